@@ -1,0 +1,43 @@
+#include "testsandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TestSandbox::TestSandbox()
+    : previousWorkDir(QDir::currentPath())
+{
+    QDir root(dir.path());
+    root.mkpath("home");
+    root.mkpath("work");
+    qputenv("HOME", home().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
+    QDir::setCurrent(workDir());
+}
+
+TestSandbox::~TestSandbox()
+{
+    QDir::setCurrent(previousWorkDir);
+}
+
+QString TestSandbox::home() const { return dir.path() + "/home"; }
+QString TestSandbox::dataHome() const { return dir.path() + "/home/xdgdata"; }
+QString TestSandbox::workDir() const { return dir.path() + "/work"; }
+QString TestSandbox::trashFiles() const { return dataHome() + "/Trash/files"; }
+QString TestSandbox::trashInfo() const { return dataHome() + "/Trash/info"; }
+
+QString TestSandbox::makeFolder(const QString &name) const
+{
+    const QString path = dir.path() + "/" + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(content) == content.size();
+}

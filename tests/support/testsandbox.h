@@ -1,0 +1,34 @@
+#ifndef TESTSANDBOX_H
+#define TESTSANDBOX_H
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Gives a test program a private temporary HOME, XDG_DATA_HOME (so the recycle
+// bin is a throw-away one) and working directory (where set.conf lives).
+// Create one before anything reads those locations, e.g. first in initTestCase.
+class TestSandbox
+{
+public:
+    TestSandbox();
+    ~TestSandbox();
+
+    QString root() const { return dir.path(); }
+    QString home() const;
+    QString dataHome() const;   // does not exist until something creates it
+    QString workDir() const;
+    QString trashFiles() const; // dataHome()/Trash/files
+    QString trashInfo() const;  // dataHome()/Trash/info
+
+    // A fresh sub-folder of the sandbox for one test's fixture files.
+    QString makeFolder(const QString &name) const;
+
+private:
+    QTemporaryDir dir;
+    QString previousWorkDir;
+};
+
+// Writes bytes to path (creating parent folders); returns false on failure.
+bool writeFile(const QString &path, const QByteArray &content);
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef NOTICE_H
+#define NOTICE_H
+
+#include <QString>
+
+// The one way the program shows a message: a modal box of kind "success",
+// "information", "question" or "fail". Returns the standard button that
+// closed it, or 0 without showing anything for an unknown kind.
+int showNotice(const QString &title, const QString &text, const QString &kind);
+
+#endif

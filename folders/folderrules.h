@@ -1,0 +1,16 @@
+#ifndef FOLDERRULES_H
+#define FOLDERRULES_H
+
+#include <QString>
+#include <QStringList>
+
+// True when one folder is the other or lies inside it, compared by whole path
+// components ("D:/Photo" and "D:/Photos" are not nested).
+bool isNestedPath(QString first, QString second, bool ignoreCase);
+
+// Why `chosen` may not join `dirPaths`, as the notice text to show, or an
+// empty string when it may. `root` is the system drive's root
+// (QDir::rootPath() in the program).
+QString folderRefusal(const QString &chosen, const QStringList &dirPaths, const QString &root);
+
+#endif

@@ -1,0 +1,41 @@
+#include "localopen.h"
+
+#include "notice.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPoint>
+#include <QUrl>
+
+void openLocalFile(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件不存在"),
+                   QStringLiteral("information"));
+}
+
+void openLocalFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件夹不存在"),
+                   QStringLiteral("information"));
+}
+
+QString folderToOpenFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.path() : path;
+}
+
+bool runOpenFolderMenu(const QPoint &globalPos)
+{
+    QMenu menu;
+    QAction *openFolder = menu.addAction(QStringLiteral("打开文件夹"));
+    return menu.exec(globalPos) == openFolder;
+}

@@ -1,0 +1,38 @@
+#include "qwdialogshowinfo.h"
+#include "ui_qwdialogshowinfo.h"
+
+#include "appidentity.h"
+#include "filefacts.h"
+#include "filesizetext.h"
+#include "pathnames.h"
+#include "timetext.h"
+
+#include <QIcon>
+
+QWDialogShowInfo::QWDialogShowInfo(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::QWDialogShowInfo)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("查看文件信息"));
+    // Only a close button in the title bar; the size is fixed at the designed one.
+    setWindowFlags(Qt::WindowCloseButtonHint);
+    setFixedSize(width(), height());
+    setWindowIcon(QIcon(appIdentityValue(QStringLiteral("headIcon"))));
+}
+
+QWDialogShowInfo::~QWDialogShowInfo()
+{
+    delete ui;
+}
+
+void QWDialogShowInfo::setEntry(const DupEntry &entry)
+{
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const FileFacts facts = fileFacts(entry.path);
+    ui->fileNameLab->setText(fileNameOfPath(entry.path));
+    ui->fileSizeLab->setText(fileSizeText(facts.size));
+    ui->createTimeLab->setText(epochSecsToText(timeFormat, facts.createTime));
+    ui->editTimeLab->setText(epochSecsToText(timeFormat, facts.editTime));
+    ui->filePathLab->setText(entry.path);
+}

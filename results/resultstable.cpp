@@ -1,0 +1,183 @@
+#include "resultstable.h"
+
+#include "celllabel.h"
+#include "cellwidget.h"
+#include "pathnames.h"
+#include "timetext.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+namespace {
+
+const QString lockKey = QStringLiteral("锁定");
+const QString pathKey = QStringLiteral("路径");
+const QString nameKey = QStringLiteral("文件名");
+const QString timeKey = QStringLiteral("修改时间");
+const QString detailsKey = QStringLiteral("详细信息");
+const QString trashKey = QStringLiteral("操作");
+
+void setCell(QTableWidget *table, int row, int column, QWidget *widget)
+{
+    // A missing key must not put the widget nowhere and leak it.
+    if (column < 0) {
+        delete widget;
+        return;
+    }
+    table->setCellWidget(row, column, widget);
+}
+
+} // namespace
+
+QStringList resultColumnKeys()
+{
+    return {lockKey, pathKey, nameKey, timeKey, detailsKey, trashKey};
+}
+
+int resultColumn(const QStringList &columnKeys, const QString &key)
+{
+    return columnKeys.indexOf(key);
+}
+
+void setupResultsTable(QTableWidget *table, const QStringList &columnKeys)
+{
+    table->setColumnCount(6);
+    table->setHorizontalHeaderLabels({lockKey, QStringLiteral("路径（双击或右键打开）"), nameKey,
+                                      timeKey, detailsKey, trashKey});
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setDefaultSectionSize(36);
+    table->setAlternatingRowColors(true);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setStyleSheet(QStringLiteral(
+        "QHeaderView{background-color:#f0f0f0;}"
+        "QHeaderView::section{height:32px;color:#000;border:1px solid #cbcbcb;"
+        "border-left-width:0;background:transparent;}"));
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const int pathColumn = resultColumn(columnKeys, pathKey);
+    if (pathColumn >= 0)
+        header->setSectionResizeMode(pathColumn, QHeaderView::Stretch);
+
+    const QList<QPair<QString, int>> widths = {
+        {lockKey, 40}, {nameKey, 100}, {timeKey, 140}, {detailsKey, 70}, {trashKey, 90}};
+    for (const auto &width : widths) {
+        const int column = resultColumn(columnKeys, width.first);
+        if (column >= 0)
+            table->setColumnWidth(column, width.second);
+    }
+
+    table->setStyleSheet(QStringLiteral(
+        "QPushButton{background-color:#16a085;border:1px solid #16a085;color:#fff;height:22px;}"
+        "QPushButton:hover{background-color:#10ac84;border:1px solid #10ac84;}"
+        "QPushButton:disabled{background-color:#eee;border:1px solid #ccc;color:#666;}"));
+}
+
+QString groupColour(int groupCount)
+{
+    static const QStringList colours = {QStringLiteral("#f90"), QStringLiteral("#6cc"),
+                                        QStringLiteral("#9c0")};
+    return colours.at(((groupCount % 3) + 3) % 3);
+}
+
+void addResultCells(QTableWidget *table, const QStringList &columnKeys, int row,
+                    const DupEntry &entry, const QString &colour, QObject *context,
+                    const LockClicked &onLock, const DetailsClicked &onDetails)
+{
+    table->insertRow(row);
+    table->setCurrentCell(row, 0);
+
+    auto *lockBox = new QCheckBox;
+    lockBox->setChecked(entry.isFirst);
+    lockBox->setMaximumWidth(14);
+    QObject::connect(lockBox, &QCheckBox::clicked, context, [lockBox, onLock] {
+        if (onLock)
+            onLock(lockBox);
+    });
+    setCell(table, row, resultColumn(columnKeys, lockKey), wrapCellWidget(lockBox, 5));
+
+    const int pathColumn = resultColumn(columnKeys, pathKey);
+    if (pathColumn >= 0)
+        table->setItem(row, pathColumn, new QTableWidgetItem(entry.path));
+
+    QLabel *nameLabel = makeCellLabel(fileNameOfPath(entry.path), 5);
+    nameLabel->setAlignment(Qt::AlignCenter);
+    nameLabel->setStyleSheet("background-color:" + colour + ";");
+    setCell(table, row, resultColumn(columnKeys, nameKey), nameLabel);
+
+    QLabel *timeLabel =
+        makeCellLabel(epochSecsToText(QStringLiteral("yyyy-MM-dd hh:mm:ss"), entry.mtime), 5);
+    timeLabel->setAlignment(Qt::AlignCenter);
+    setCell(table, row, resultColumn(columnKeys, timeKey), timeLabel);
+
+    auto *detailsButton = new QPushButton(QStringLiteral("查看"));
+    detailsButton->setCursor(Qt::PointingHandCursor);
+    detailsButton->setStyleSheet(
+        QStringLiteral("background-color:none;border:none;color:#008000;"));
+    QObject::connect(detailsButton, &QPushButton::clicked, context, [entry, onDetails] {
+        if (onDetails)
+            onDetails(entry);
+    });
+    setCell(table, row, resultColumn(columnKeys, detailsKey), wrapCellWidget(detailsButton, 5));
+}
+
+void addTrashCell(QTableWidget *table, const QStringList &columnKeys, int row,
+                  const DupEntry &entry, QObject *context, const TrashClicked &onTrash)
+{
+    const int trashColumn = resultColumn(columnKeys, trashKey);
+    auto *trashButton = new QPushButton(QStringLiteral("移入回收站"));
+    trashButton->setMinimumSize(60, 20);
+    trashButton->setCursor(Qt::PointingHandCursor);
+    trashButton->setEnabled(!entry.isFirst);
+    // Rows inserted above move this one down, so its row is looked up per click.
+    QObject::connect(trashButton, &QPushButton::clicked, context,
+                     [table, trashButton, trashColumn, entry, onTrash] {
+                         const int current = rowOfCellWidget(table, trashButton, trashColumn);
+                         if (current >= 0 && onTrash)
+                             onTrash(current, entry);
+                     });
+    setCell(table, row, trashColumn, wrapCellWidget(trashButton, 5));
+}
+
+void buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
+                    const DupEntry &entry, const QString &colour, QObject *context,
+                    const LockClicked &onLock, const TrashClicked &onTrash,
+                    const DetailsClicked &onDetails)
+{
+    addResultCells(table, columnKeys, row, entry, colour, context, onLock, onDetails);
+    addTrashCell(table, columnKeys, row, entry, context, onTrash);
+}
+
+int rowOfCellWidget(QTableWidget *table, QWidget *cellDescendant, int column)
+{
+    if (!table || !cellDescendant || column < 0 || column >= table->columnCount())
+        return -1;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QWidget *cell = table->cellWidget(row, column);
+        if (cell && (cell == cellDescendant || cell->isAncestorOf(cellDescendant)))
+            return row;
+    }
+    return -1;
+}
+
+QPushButton *rowTrashButton(QTableWidget *table, int row, int trashColumn)
+{
+    QWidget *cell = table ? table->cellWidget(row, trashColumn) : nullptr;
+    return cell ? cell->findChild<QPushButton *>() : nullptr;
+}
+
+void applyLockToRow(QTableWidget *table, const QStringList &columnKeys,
+                    QAbstractButton *lockBox)
+{
+    const int row = rowOfCellWidget(table, lockBox, resultColumn(columnKeys, lockKey));
+    if (row < 0)
+        return;
+    if (QPushButton *trashButton = rowTrashButton(table, row, resultColumn(columnKeys, trashKey)))
+        trashButton->setDisabled(lockBox->isChecked());
+}

@@ -1,0 +1,152 @@
+#include "recyclebin.h"
+#include "testsandbox.h"
+#include "trashedfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <memory>
+
+class TestRecycleBin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstTrashMakesTheDataFolder();
+    void refusesWhatIsNoRegularFile_data();
+    void refusesWhatIsNoRegularFile();
+    void sameNameTwiceStaysRestorable();
+    void fileStaysWhenNoBinCanBeMade_data();
+    void fileStaysWhenNoBinCanBeMade();
+
+private:
+    static QByteArray contentOf(const QString &path);
+    QString homeTrash() const { return sandbox->dataHome() + "/Trash"; }
+
+    std::unique_ptr<TestSandbox> sandbox;
+};
+
+QByteArray TestRecycleBin::contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestRecycleBin::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+}
+
+// Must run first: the data folder does not exist yet, the case in which the
+// toolkit alone drops the file into ./files of the working directory.
+void TestRecycleBin::firstTrashMakesTheDataFolder()
+{
+    QVERIFY(!QFileInfo::exists(sandbox->dataHome()));
+    const QString path = sandbox->makeFolder("first") + "/报告 1.txt";
+    QVERIFY(writeFile(path, "first copy"));
+
+    QVERIFY(moveToRecycleBin(path));
+
+    QVERIFY(!QFileInfo::exists(path));
+    const QList<TrashedFile> trashed = trashedFiles(homeTrash());
+    QCOMPARE(trashed.size(), 1);
+    QCOMPARE(trashed.first().originalPath, path);
+    QCOMPARE(contentOf(sandbox->trashFiles() + "/" + trashed.first().nameInBin),
+             QByteArray("first copy"));
+    QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
+
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(sandbox->dataHome()).permissions() & others, QFile::Permissions());
+
+    QVERIFY(restoreTrashedFile(homeTrash(), trashed.first()));
+    QCOMPARE(contentOf(path), QByteArray("first copy"));
+}
+
+void TestRecycleBin::refusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<bool>("makeFolder");
+    QTest::newRow("folder") << "refused/folder" << true;
+    QTest::newRow("missing file") << "refused/gone.txt" << false;
+    QTest::newRow("empty path") << "" << false;
+}
+
+void TestRecycleBin::refusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(bool, makeFolder);
+    const QString path = relativePath.isEmpty() ? QString() : sandbox->root() + "/" + relativePath;
+    if (makeFolder)
+        QVERIFY(writeFile(path + "/inside.txt", "kept"));
+    const QStringList before = folderEntries(sandbox->trashFiles());
+
+    QVERIFY(!moveToRecycleBin(path));
+
+    QCOMPARE(folderEntries(sandbox->trashFiles()), before);
+    if (makeFolder)
+        QCOMPARE(contentOf(path + "/inside.txt"), QByteArray("kept"));
+    QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
+}
+
+void TestRecycleBin::sameNameTwiceStaysRestorable()
+{
+    const QString first = sandbox->makeFolder("twice/a") + "/same.bin";
+    const QString second = sandbox->makeFolder("twice/b") + "/same.bin";
+    QVERIFY(writeFile(first, "from a"));
+    QVERIFY(writeFile(second, "from b"));
+    const int binBefore = trashedFiles(homeTrash()).size();
+
+    QVERIFY(moveToRecycleBin(first));
+    QVERIFY(moveToRecycleBin(second));
+
+    QVERIFY(!QFileInfo::exists(first));
+    QVERIFY(!QFileInfo::exists(second));
+    QList<TrashedFile> ours;
+    for (const TrashedFile &file : trashedFiles(homeTrash())) {
+        if (file.originalPath == first || file.originalPath == second)
+            ours << file;
+    }
+    QCOMPARE(ours.size(), 2);
+    QCOMPARE(trashedFiles(homeTrash()).size(), binBefore + 2);
+    QVERIFY(ours.at(0).nameInBin != ours.at(1).nameInBin);
+
+    for (const TrashedFile &file : std::as_const(ours))
+        QVERIFY(restoreTrashedFile(homeTrash(), file));
+    QCOMPARE(contentOf(first), QByteArray("from a"));
+    QCOMPARE(contentOf(second), QByteArray("from b"));
+}
+
+// Without a home trash the toolkit would report success and leave the file
+// in ./files of the working directory; the file must stay put instead.
+void TestRecycleBin::fileStaysWhenNoBinCanBeMade_data()
+{
+    QTest::addColumn<QString>("blockingFile");
+    QTest::addColumn<QString>("dataHome");
+    QTest::newRow("data folder inside a file") << "blocked/file" << "blocked/file/data";
+    QTest::newRow("Trash is a file") << "taken/data/Trash" << "taken/data";
+}
+
+void TestRecycleBin::fileStaysWhenNoBinCanBeMade()
+{
+    QFETCH(QString, blockingFile);
+    QFETCH(QString, dataHome);
+    QVERIFY(writeFile(sandbox->root() + "/" + blockingFile, "not a folder"));
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox->root() + "/" + dataHome));
+    const QString path = sandbox->makeFolder(QTest::currentDataTag()) + "/keep.txt";
+    QVERIFY(writeFile(path, "still here"));
+
+    const bool moved = moveToRecycleBin(path);
+    qputenv("XDG_DATA_HOME", previous);
+
+    QVERIFY(!moved);
+    QCOMPARE(contentOf(path), QByteArray("still here"));
+    QCOMPARE(folderEntries(sandbox->workDir()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestRecycleBin)
+#include "tst_recyclebin.moc"

@@ -1,8 +1,12 @@
 #include "modalanswerer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -44,10 +48,39 @@ void ModalAnswerer::poll()
         titles << modal->windowTitle();
         texts << QString();
     }
-    if (handlerFn) {
+    if (handlerFn)
         handlerFn(modal);
-        return;
+    else
+        dismiss(modal);
+}
+
+bool ModalAnswerer::chooseFolder(QWidget *modal, const QString &folder)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    if (!dialog)
+        return false;
+    // A missing folder would make the dialog open a warning box of its own,
+    // and this poll's timer does not fire again while the box waits.
+    if (!QFileInfo(folder).isDir()) {
+        dialog->reject();
+        return true;
     }
+    // Opening the folder and pressing "Choose" with nothing typed picks the
+    // open folder itself (the file name field keeps focus, so selectFile()
+    // would not reach it).
+    dialog->setDirectory(folder);
+    if (auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        view->clearSelection();
+    if (auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        nameEdit->clear();
+    static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides its override
+    if (dialog->isVisible())
+        dialog->reject();
+    return true;
+}
+
+void ModalAnswerer::dismiss(QWidget *modal)
+{
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         const auto buttons = box->buttons();
         if (!buttons.isEmpty())

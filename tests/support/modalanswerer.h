@@ -30,6 +30,12 @@ public:
 
     // Presses the button with this text on a QMessageBox or any dialog.
     static bool pressButton(QWidget *modal, const QString &text);
+    // Chooses `folder` in a (non-native) QFileDialog and accepts it; returns
+    // false, leaving the widget alone, when `modal` is no file dialog. A
+    // missing folder, or one the dialog refuses, rejects the dialog instead.
+    static bool chooseFolder(QWidget *modal, const QString &folder);
+    // What happens to a modal widget when no handler is set.
+    static void dismiss(QWidget *modal);
 
 private:
     void poll();

@@ -1,0 +1,265 @@
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "testsandbox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString nestedMessage = QStringLiteral("新增目录不能与已有目录存在相互包含关系");
+
+// What the folder chooser looked like when it opened.
+struct ChooserSeen
+{
+    int opened = 0;
+    QString caption;
+    QString directory;
+    bool dirsOnly = false;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QWidget *parent = nullptr;
+};
+
+} // namespace
+
+class TestFolderList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void chooserOpensInWorkingFolder();
+    void cancelAddsNothing();
+    void addedFoldersGetRows();
+    void refusedFolderChangesNothing_data();
+    void refusedFolderChangesNothing();
+    void removalHidesRow();
+    void clearStartsRowsAgain();
+
+private:
+    // Clicks "添加文件夹" and chooses `folder` in the real folder chooser;
+    // any notice box is answered with its button.
+    void addFolder(const QString &folder);
+    QTableWidget *table() const { return window->findChild<QTableWidget *>("dirPathsTab"); }
+    QPushButton *removeButton(int row) const;
+    QStringList noticeTexts() const;
+
+    std::unique_ptr<TestSandbox> sandbox;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<ModalAnswerer> answerer;
+    QString a, b, c, d;
+};
+
+void TestFolderList::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    a = sandbox->makeFolder("a");
+    b = sandbox->makeFolder("b");
+    c = sandbox->makeFolder("c");
+    d = sandbox->makeFolder("d");
+    sandbox->makeFolder("a/inner");
+}
+
+void TestFolderList::init()
+{
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    answerer = std::make_unique<ModalAnswerer>();
+}
+
+void TestFolderList::cleanup()
+{
+    answerer.reset();
+    window.reset();
+}
+
+void TestFolderList::addFolder(const QString &folder)
+{
+    answerer->setHandler([folder](QWidget *modal) {
+        if (!ModalAnswerer::chooseFolder(modal, folder))
+            ModalAnswerer::dismiss(modal);
+    });
+    window->findChild<QPushButton *>("addDirBtn")->click();
+}
+
+QPushButton *TestFolderList::removeButton(int row) const
+{
+    QWidget *cell = table()->cellWidget(row, 1);
+    auto *button = cell ? cell->findChild<QPushButton *>() : nullptr;
+    if (!button)
+        qFatal("no remove button in row %d", row);
+    return button;
+}
+
+QStringList TestFolderList::noticeTexts() const
+{
+    QStringList texts = answerer->seenTexts();
+    texts.removeAll(QString());
+    return texts;
+}
+
+void TestFolderList::chooserOpensInWorkingFolder()
+{
+    ChooserSeen seen;
+    answerer->setHandler([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            ++seen.opened;
+            seen.caption = dialog->windowTitle();
+            seen.directory = dialog->directory().absolutePath();
+            seen.dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+            seen.fileMode = dialog->fileMode();
+            seen.parent = dialog->parentWidget();
+        }
+        ModalAnswerer::dismiss(modal);
+    });
+    window->findChild<QPushButton *>("addDirBtn")->click();
+
+    QCOMPARE(seen.opened, 1);
+    QCOMPARE(seen.caption, QStringLiteral("选择文件夹"));
+    QCOMPARE(seen.directory, QDir::currentPath());
+    QCOMPARE(seen.directory, QDir(sandbox->workDir()).absolutePath());
+    QVERIFY(seen.dirsOnly);
+    QCOMPARE(seen.fileMode, QFileDialog::Directory);
+    QCOMPARE(seen.parent, window.get());
+}
+
+void TestFolderList::cancelAddsNothing()
+{
+    window->findChild<QPushButton *>("addDirBtn")->click();
+    QCOMPARE(answerer->seenCount(), 1);
+    QVERIFY(noticeTexts().isEmpty());
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(window->searchFolders().isEmpty());
+}
+
+void TestFolderList::addedFoldersGetRows()
+{
+    addFolder(a);
+    addFolder(b);
+
+    QVERIFY(noticeTexts().isEmpty());
+    QCOMPARE(window->searchFolders(), (QStringList{a, b}));
+    QCOMPARE(table()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(table()->item(row, 0));
+        QCOMPARE(table()->item(row, 0)->text(), window->searchFolders().at(row));
+        QPushButton *button = removeButton(row);
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("删除"));
+        QVERIFY(qobject_cast<QLabel *>(table()->cellWidget(row, 1)));
+    }
+    QCOMPARE(table()->currentRow(), 1);
+}
+
+void TestFolderList::refusedFolderChangesNothing_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("same folder twice") << "a" << nestedMessage;
+    QTest::newRow("folder inside a listed one") << "a/inner" << nestedMessage;
+    QTest::newRow("folder holding a listed one") << "" << nestedMessage;
+#ifndef Q_OS_WIN
+    QTest::newRow("system root") << "/" << QStringLiteral("为了您的电脑安全，不可以选择整个系统盘");
+    QTest::newRow("pseudo file system") << "/proc" << QStringLiteral("为了您的电脑安全，不可以选择系统敏感路径");
+#endif
+}
+
+void TestFolderList::refusedFolderChangesNothing()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    const QString chosen = folder.startsWith('/') ? folder
+                         : folder.isEmpty()       ? sandbox->root()
+                                                  : sandbox->root() + "/" + folder;
+    const bool needsListed = !folder.startsWith('/');
+    if (needsListed)
+        addFolder(a);
+    const QStringList before = window->searchFolders();
+    const int rowsBefore = table()->rowCount();
+
+    QString buttonText;
+    answerer->setHandler([&](QWidget *modal) {
+        if (ModalAnswerer::chooseFolder(modal, chosen))
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            const auto buttons = box->buttons();
+            if (buttons.size() == 1)
+                buttonText = buttons.first()->text();
+        }
+        ModalAnswerer::dismiss(modal);
+    });
+    window->findChild<QPushButton *>("addDirBtn")->click();
+
+    QCOMPARE(noticeTexts(), QStringList{message});
+    QCOMPARE(answerer->seenTitles().last(), QStringLiteral("温馨提示"));
+    QCOMPARE(buttonText, QStringLiteral("确定"));
+    QCOMPARE(window->searchFolders(), before);
+    QCOMPARE(table()->rowCount(), rowsBefore);
+}
+
+void TestFolderList::removalHidesRow()
+{
+    addFolder(a);
+    addFolder(b);
+    addFolder(c);
+
+    removeButton(1)->click();
+
+    QVERIFY(table()->isRowHidden(1));
+    QVERIFY(!table()->isRowHidden(0));
+    QVERIFY(!table()->isRowHidden(2));
+    QCOMPARE(table()->rowCount(), 3);
+    QCOMPARE(window->searchFolders(), (QStringList{a, c}));
+
+    addFolder(d);
+    QCOMPARE(table()->rowCount(), 4);
+    QCOMPARE(table()->item(3, 0)->text(), d);
+    QCOMPARE(window->searchFolders(), (QStringList{a, c, d}));
+
+    // The row indices carried by the buttons stay right after a removal.
+    removeButton(3)->click();
+    QVERIFY(table()->isRowHidden(3));
+    QCOMPARE(window->searchFolders(), (QStringList{a, c}));
+
+    // A removed folder can come back, in a new row at the end.
+    addFolder(b);
+    QVERIFY(noticeTexts().isEmpty());
+    QCOMPARE(table()->rowCount(), 5);
+    QCOMPARE(table()->item(4, 0)->text(), b);
+    QVERIFY(table()->isRowHidden(1));
+    QCOMPARE(window->searchFolders(), (QStringList{a, c, b}));
+}
+
+void TestFolderList::clearStartsRowsAgain()
+{
+    addFolder(a);
+    addFolder(b);
+    auto *clear = window->findChild<QPushButton *>("clearBtn");
+    clear->setEnabled(true);
+    clear->click();
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(window->searchFolders().isEmpty());
+
+    addFolder(b);
+    QCOMPARE(table()->rowCount(), 1);
+    QCOMPARE(table()->item(0, 0)->text(), b);
+    QCOMPARE(window->searchFolders(), QStringList{b});
+
+    removeButton(0)->click();
+    QVERIFY(table()->isRowHidden(0));
+    QVERIFY(window->searchFolders().isEmpty());
+}
+
+QTEST_MAIN(TestFolderList)
+#include "tst_folderlist.moc"

@@ -103,8 +103,10 @@ bool saveSearchSettings(const SearchSettings &settings)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = searchSettingsToJson(settings).toUtf8();
-    // Without commit() the destructor throws the temporary file away.
-    if (file.write(bytes) != bytes.size())
+    // Qt 6.4's commit() renames even after the buffered write failed (disk
+    // full), so the flush is checked first; without commit() the destructor
+    // throws the temporary file away.
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return false;
     return file.commit();
 }

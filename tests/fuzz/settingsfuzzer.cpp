@@ -1,0 +1,29 @@
+// libFuzzer target: any set.conf content must parse without crashing, hanging
+// or leaking, and what it parses to must survive a write and a read unchanged.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "searchsettings.h"
+
+static bool survivesUtf8(const QString &text)
+{
+    // A JSON "\ud800" escape yields a lone surrogate, which no UTF-8 file can
+    // hold; such strings are left out of the round-trip check.
+    return QString::fromUtf8(text.toUtf8()) == text;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const SearchSettings parsed = parseSearchSettings(QString::fromUtf8(bytes));
+
+    if (survivesUtf8(parsed.admitExt) && survivesUtf8(parsed.excludeExt)) {
+        const QString json = searchSettingsToJson(parsed);
+        if (json.contains(QLatin1Char('\n')) || parseSearchSettings(json) != parsed)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,281 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QtTest>
+#include <memory>
+
+#include "filesizelimit.h"
+#include "searchsettings.h"
+#include "settingsfixtures.h"
+#include "testsandbox.h"
+
+class TestSearchSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void missingFileGivesDefaultsAndStaysMissing();
+    void defaultRecordWritesExactDocument();
+    void loadFromFile_data();
+    void loadFromFile();
+    void fileNotReadableGivesDefaults_data();
+    void fileNotReadableGivesDefaults();
+    void roundTrip_data();
+    void roundTrip();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+
+private:
+    std::unique_ptr<TestSandbox> sandbox;
+};
+
+static SearchSettings withMembers(SearchSettings s, void (*edit)(SearchSettings &))
+{
+    edit(s);
+    return s;
+}
+
+void TestSearchSettings::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+}
+
+void TestSearchSettings::init()
+{
+    removeSettingsFile();
+}
+
+void TestSearchSettings::cleanupTestCase()
+{
+    removeSettingsFile();
+    sandbox.reset();
+}
+
+void TestSearchSettings::missingFileGivesDefaultsAndStaysMissing()
+{
+    const SearchSettings s = loadSearchSettings();
+    QCOMPARE(s.contrastMd5, true);
+    QCOMPARE(s.contrastName, false);
+    QCOMPARE(s.depthAll, true);
+    QCOMPARE(s.depthFirst, false);
+    QCOMPARE(s.admitEnable, false);
+    QCOMPARE(s.admitExt, QString());
+    QCOMPARE(s.excludeEnable, true);
+    QCOMPARE(s.excludeHide, true);
+    QCOMPARE(s.excludeLnk, true);
+    QCOMPARE(s.excludeSub, false);
+    QCOMPARE(s.excludeExt, QString());
+    QVERIFY(!QFileInfo::exists(searchSettingsFileName()));
+}
+
+void TestSearchSettings::defaultRecordWritesExactDocument()
+{
+    // A longer old file must not leave its tail behind.
+    QVERIFY(writeFile(searchSettingsFileName(), QByteArray(4000, 'x') + "\n"));
+
+    QCOMPARE(searchSettingsToJson(SearchSettings()).toUtf8(), defaultDocument());
+    QVERIFY(saveSearchSettings(SearchSettings()));
+    const QByteArray bytes = settingsFileBytes();
+    QCOMPARE(bytes.size(), 177);
+    QCOMPARE(bytes, defaultDocument());
+    QVERIFY(strayTempFiles().isEmpty());
+}
+
+void TestSearchSettings::loadFromFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<SearchSettings>("expected");
+
+    const SearchSettings off = allOffSettings();
+    const QByteArray doc = defaultDocument();
+
+    QTest::newRow("default document") << doc << SearchSettings();
+    QTest::newRow("default document, CRLF and more lines")
+        << doc + "\r\n{\"contrast\":{\"md5\":false}}\r\n" << SearchSettings();
+    QTest::newRow("empty file") << QByteArray() << off;
+    QTest::newRow("pretty-printed over several lines")
+        << QJsonDocument::fromJson(doc).toJson(QJsonDocument::Indented) << off;
+    QTest::newRow("document on the second line") << "\n" + doc << off;
+    QTest::newRow("only contrast md5")
+        << QByteArray("{\"contrast\":{\"md5\":true}}")
+        << withMembers(off, [](SearchSettings &s) { s.contrastMd5 = true; });
+    QTest::newRow("admit ext as number")
+        << QByteArray("{\"admit\":{\"enable\":true,\"ext\":5},\"exclude\":{\"ext\":\"bmp\"}}")
+        << withMembers(off, [](SearchSettings &s) {
+               s.admitEnable = true;
+               s.excludeExt = QStringLiteral("bmp");
+           });
+    QTest::newRow("top level an array") << QByteArray("[" + doc + "]") << off;
+    QTest::newRow("top level a string") << QByteArray("\"set\"") << off;
+    QTest::newRow("wrong types everywhere")
+        << QByteArray("{\"contrast\":[true,true],\"depth\":\"all\","
+                      "\"admit\":{\"enable\":\"true\",\"ext\":[\"jpg\"]},"
+                      "\"exclude\":{\"enable\":1,\"hide\":null,\"lnk\":{},\"sub\":\"false\",\"ext\":7}}")
+        << off;
+    QTest::newRow("binary bytes")
+        << QByteArray("\x00\xff\xfe{\"contrast\":\x80\x81}\x01\x02\xc3", 23) << off;
+    QTest::newRow("valid document followed by binary on the line")
+        << doc + QByteArray("\x00\xff", 2) << off;
+    QTest::newRow("invalid UTF-8 inside a string")
+        << QByteArray("{\"admit\":{\"ext\":\"jp\xffg\"},\"depth\":{\"all\":true}}")
+        << withMembers(off, [](SearchSettings &s) {
+               s.admitExt = QStringLiteral("jp\uFFFDg");
+               s.depthAll = true;
+           });
+
+    // The parser gives up past its nesting limit instead of recursing on.
+    const int depth = 200000;
+    QTest::newRow("deeply nested, over the limit")
+        << QByteArray("{\"depth\":{\"all\":true},\"x\":") + QByteArray(depth, '[') + QByteArray(depth, ']')
+               + "}"
+        << off;
+    QTest::newRow("deeply nested objects, never closed")
+        << QByteArray("{\"depth\":{\"all\":true},\"x\":") + QByteArray("{\"a\":").repeated(depth) << off;
+    QTest::newRow("nested within the limit beside real keys")
+        << QByteArray("{\"depth\":{\"all\":true,\"x\":") + QByteArray(500, '[') + QByteArray(500, ']')
+               + "}}"
+        << withMembers(off, [](SearchSettings &s) { s.depthAll = true; });
+
+    const int big = 16 * 1024 * 1024;
+    SearchSettings hugeExt = off;
+    hugeExt.admitExt = QString(big, QLatin1Char('a'));
+    QTest::newRow("line of many megabytes")
+        << "{\"admit\":{\"ext\":\"" + QByteArray(big, 'a') + "\"}}" << hugeExt;
+    QTest::newRow("many megabytes of garbage") << QByteArray(big, '\x9c') << off;
+}
+
+void TestSearchSettings::loadFromFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(SearchSettings, expected);
+
+    QVERIFY(writeFile(searchSettingsFileName(), content));
+    QCOMPARE(loadSearchSettings(), expected);
+}
+
+void TestSearchSettings::fileNotReadableGivesDefaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a directory named set.conf") << "directory";
+    QTest::newRow("a link to nothing") << "dangling link";
+    QTest::newRow("a file that cannot be opened") << "unreadable";
+}
+
+void TestSearchSettings::fileNotReadableGivesDefaults()
+{
+    QFETCH(QString, kind);
+    const QString name = searchSettingsFileName();
+    const QByteArray offDocument = searchSettingsToJson(allOffSettings()).toUtf8();
+
+    if (kind == "directory") {
+        QVERIFY(QDir().mkdir(name));
+        QVERIFY(writeFile(name + "/set.conf", offDocument));
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(sandbox->root() + "/nowhere", name));
+    } else {
+        QVERIFY(writeFile(name, offDocument));
+        QVERIFY(QFile::setPermissions(name, QFileDevice::WriteOwner));
+        QFile probe(name);
+        if (probe.open(QIODevice::ReadOnly)) {
+            // Root reads past permission bits; procfs still refuses it this file.
+            probe.close();
+            QFile::remove(name);
+            const QString writeOnly = QStringLiteral("/proc/sys/vm/drop_caches");
+            QFile procProbe(writeOnly);
+            if (!QFileInfo(writeOnly).isFile() || procProbe.open(QIODevice::ReadOnly))
+                QSKIP("no regular file here that this user cannot open");
+            QVERIFY(QFile::link(writeOnly, name));
+        }
+    }
+
+    QCOMPARE(loadSearchSettings(), SearchSettings());
+}
+
+void TestSearchSettings::roundTrip_data()
+{
+    QTest::addColumn<SearchSettings>("settings");
+
+    SearchSettings allOn;
+    allOn.contrastMd5 = allOn.contrastName = allOn.depthAll = allOn.depthFirst = true;
+    allOn.admitEnable = allOn.excludeEnable = true;
+    allOn.excludeHide = allOn.excludeLnk = allOn.excludeSub = true;
+    allOn.admitExt = QStringLiteral("jpg png  mp4");
+    allOn.excludeExt = QStringLiteral(" tar-gz my_ext ");
+
+    QTest::newRow("defaults") << SearchSettings();
+    QTest::newRow("every option off") << allOffSettings();
+    QTest::newRow("every option on, spaced lists") << allOn;
+
+    const auto texts = {
+        std::make_pair("non-ASCII", QStringLiteral("图片 ВИДЕО ñandú 😀")),
+        std::make_pair("quotes and backslashes", QStringLiteral("a\"b \\c \\\" '/' \\u0041")),
+        std::make_pair("line breaks and tabs", QStringLiteral("jpg\npng\r\nmp4\tavi\u2028x")),
+        std::make_pair("control characters", QStringLiteral("\x01\x1f\x7f")),
+        std::make_pair("a JSON document", QString::fromUtf8(defaultDocument())),
+    };
+    for (const auto &t : texts) {
+        SearchSettings s = allOffSettings();
+        s.admitExt = t.second;
+        s.excludeExt = t.second + QStringLiteral(" tail");
+        s.excludeSub = true;
+        QTest::newRow(t.first) << s;
+    }
+}
+
+void TestSearchSettings::roundTrip()
+{
+    QFETCH(SearchSettings, settings);
+
+    QVERIFY(saveSearchSettings(settings));
+    const QByteArray bytes = settingsFileBytes();
+    // The reader takes one line, so the writer must never break one.
+    QVERIFY(!bytes.contains('\n'));
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(!bytes.startsWith("\xef\xbb\xbf"));
+    QCOMPARE(loadSearchSettings(), settings);
+}
+
+void TestSearchSettings::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("set.conf is a directory") << "directory";
+    QTest::newRow("disk full while writing") << "disk full";
+}
+
+void TestSearchSettings::failedSaveKeepsOldFile()
+{
+    QFETCH(QString, obstacle);
+    const QString name = searchSettingsFileName();
+
+    SearchSettings next = allOffSettings();
+    next.admitExt = QString(5000, QLatin1Char('z'));
+
+    if (obstacle == "directory") {
+        QVERIFY(QDir().mkdir(name));
+        QVERIFY(writeFile(name + "/inside", "keep"));
+        QVERIFY(!saveSearchSettings(next));
+        QVERIFY(QFileInfo(name).isDir());
+        QFile inside(name + "/inside");
+        QVERIFY(inside.open(QIODevice::ReadOnly));
+        QCOMPARE(inside.readAll(), QByteArray("keep"));
+    } else {
+        if (!FileSizeLimit::isSupported())
+            QSKIP("no file size limit on this system");
+        QVERIFY(saveSearchSettings(SearchSettings()));
+        {
+            FileSizeLimit limit(100);
+            QVERIFY(limit.isActive());
+            QVERIFY(!saveSearchSettings(next));
+        }
+        QCOMPARE(settingsFileBytes(), defaultDocument());
+        QCOMPARE(loadSearchSettings(), SearchSettings());
+    }
+    QCOMPARE(strayTempFiles(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestSearchSettings)
+#include "tst_searchsettings.moc"

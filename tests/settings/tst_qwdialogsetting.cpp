@@ -343,7 +343,7 @@ void TestQWDialogSetting::fileIsShown_data()
         << QByteArray("{\"contrast\":{\"name\":true},\"depth\":{\"first\":true},\"admit\":{\"enable\":true}}")
         << "md5=0 name=1 all=0 first=1 admit=1 excl=0 hide=0 lnk=0 sub=0 admitExt=[] exclExt=[]";
     QTest::newRow("not JSON")
-        << QByteArray("\x00\xffnot json", 10)
+        << QByteArrayLiteral("\x00\xff" "not json")
         << "md5=0 name=1 all=0 first=1 admit=1 excl=0 hide=0 lnk=0 sub=0 admitExt=[] exclExt=[]";
     QTest::newRow("non-ASCII lists kept as stored")
         << QByteArray("{\"admit\":{\"ext\":\"图片 \\\"q\\\"\"},\"exclude\":{\"enable\":true,\"ext\":\" a\\tb \"}}")

@@ -117,9 +117,9 @@ void TestSearchSettings::loadFromFile_data()
                       "\"exclude\":{\"enable\":1,\"hide\":null,\"lnk\":{},\"sub\":\"false\",\"ext\":7}}")
         << off;
     QTest::newRow("binary bytes")
-        << QByteArray("\x00\xff\xfe{\"contrast\":\x80\x81}\x01\x02\xc3", 23) << off;
+        << QByteArrayLiteral("\x00\xff\xfe{\"contrast\":\x80\x81}\x01\x02\xc3") << off;
     QTest::newRow("valid document followed by binary on the line")
-        << doc + QByteArray("\x00\xff", 2) << off;
+        << doc + QByteArrayLiteral("\x00\xff") << off;
     QTest::newRow("invalid UTF-8 inside a string")
         << QByteArray("{\"admit\":{\"ext\":\"jp\xffg\"},\"depth\":{\"all\":true}}")
         << withMembers(off, [](SearchSettings &s) {

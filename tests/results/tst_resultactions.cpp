@@ -1,0 +1,342 @@
+#include "localopen.h"
+#include "modalanswerer.h"
+#include "resultactions.h"
+#include "resultstable.h"
+#include "testsandbox.h"
+#include "trashedfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum Column { LockCol, PathCol, NameCol };
+
+// Stands in for the desktop: records what would have been opened.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void openUrl(const QUrl &url) { urls << url; }
+};
+
+// Answers the context menu: picks its first action or dismisses it.
+class PopupAnswerer : public QObject
+{
+public:
+    explicit PopupAnswerer(bool pick)
+        : pick(pick)
+    {
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, &PopupAnswerer::poll);
+        timer.start();
+    }
+
+    int menusSeen = 0;
+    QStringList actionTexts;
+    QObject *menuParent = nullptr;
+    QPoint menuPos;
+
+private:
+    void poll()
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        ++menusSeen;
+        actionTexts.clear();
+        for (QAction *action : menu->actions())
+            actionTexts << action->text();
+        menuParent = menu->parent();
+        menuPos = menu->pos();
+        if (pick && !menu->actions().isEmpty()) {
+            menu->setActiveAction(menu->actions().first());
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    }
+
+    bool pick;
+    QTimer timer;
+};
+
+DupEntry makeEntry(const QString &path, bool isFirst)
+{
+    DupEntry entry;
+    entry.path = path;
+    entry.isFirst = isFirst;
+    return entry;
+}
+
+} // namespace
+
+class TestResultActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void openFile_data();
+    void openFile();
+    void openFolder_data();
+    void openFolder();
+    void folderToOpen_data();
+    void folderToOpen();
+    void menuRunner_data();
+    void menuRunner();
+    void doubleClickOpensOnlyPaths();
+    void contextMenuOnPaths_data();
+    void contextMenuOnPaths();
+    void contextMenuElsewhereShowsNothing();
+    void trashOfVanishedFileOnlyHides();
+
+private:
+    void fillTable(QTableWidget *table);
+
+    std::unique_ptr<TestSandbox> sandbox;
+    UrlCatcher catcher;
+    QString existingFile;
+    QString existingFolder;
+    QString missingFile;
+    const QStringList keys = resultColumnKeys();
+};
+
+void TestResultActions::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    existingFolder = sandbox->makeFolder("shown");
+    existingFile = existingFolder + "/a.txt";
+    missingFile = existingFolder + "/gone.txt";
+    QVERIFY(writeFile(existingFile, "a"));
+    QDesktopServices::setUrlHandler("file", &catcher, "openUrl");
+}
+
+void TestResultActions::init()
+{
+    catcher.urls.clear();
+}
+
+void TestResultActions::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+void TestResultActions::openFile_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("existing file") << "file" << true;
+    QTest::newRow("missing file") << "missing" << false;
+    QTest::newRow("a folder") << "folder" << false;
+}
+
+void TestResultActions::openFile()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, opens);
+    const QString path = which == "file" ? existingFile
+        : which == "folder"              ? existingFolder
+                                         : missingFile;
+    ModalAnswerer answerer;
+    openLocalFile(path);
+    if (opens) {
+        QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(path)}));
+        QCOMPARE(answerer.seenCount(), 0);
+    } else {
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(answerer.seenTexts(), QStringList({"文件不存在"}));
+        QCOMPARE(answerer.seenTitles(), QStringList({"温馨提示"}));
+    }
+}
+
+void TestResultActions::openFolder_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("existing folder") << "folder" << true;
+    QTest::newRow("missing folder") << "missing" << false;
+    QTest::newRow("a file") << "file" << false;
+}
+
+void TestResultActions::openFolder()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, opens);
+    const QString path = which == "file" ? existingFile
+        : which == "folder"              ? existingFolder
+                                         : existingFolder + "/no-such-folder";
+    ModalAnswerer answerer;
+    openLocalFolder(path);
+    if (opens) {
+        QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(path)}));
+        QCOMPARE(answerer.seenCount(), 0);
+    } else {
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(answerer.seenTexts(), QStringList({"文件夹不存在"}));
+        QCOMPARE(answerer.seenTitles(), QStringList({"温馨提示"}));
+    }
+}
+
+void TestResultActions::folderToOpen_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file opens its folder") << "file" << "folder";
+    QTest::newRow("missing file is tried as a folder") << "missing" << "missing";
+    QTest::newRow("folder stays") << "folder" << "folder";
+}
+
+void TestResultActions::folderToOpen()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, expected);
+    const auto pathOf = [this](const QString &name) {
+        return name == "file" ? existingFile : name == "folder" ? existingFolder : missingFile;
+    };
+    QCOMPARE(folderToOpenFor(pathOf(which)), pathOf(expected));
+}
+
+void TestResultActions::menuRunner_data()
+{
+    QTest::addColumn<bool>("pick");
+    QTest::newRow("picked") << true;
+    QTest::newRow("dismissed") << false;
+}
+
+void TestResultActions::menuRunner()
+{
+    QFETCH(bool, pick);
+    PopupAnswerer answerer(pick);
+    const QPoint where(120, 80);
+    QCOMPARE(runOpenFolderMenu(where), pick);
+    QCOMPARE(answerer.menusSeen, 1);
+    QCOMPARE(answerer.actionTexts, QStringList({"打开文件夹"}));
+    QCOMPARE(answerer.menuParent, nullptr);
+    QCOMPARE(answerer.menuPos, where);
+}
+
+void TestResultActions::fillTable(QTableWidget *table)
+{
+    setupResultsTable(table, keys);
+    buildResultRow(table, keys, 0, makeEntry(existingFile, true), groupColour(1), table,
+                   nullptr, nullptr, nullptr);
+    buildResultRow(table, keys, 1, makeEntry(missingFile, false), groupColour(1), table,
+                   nullptr, nullptr, nullptr);
+    table->resize(900, 300);
+    table->show();
+}
+
+void TestResultActions::doubleClickOpensOnlyPaths()
+{
+    QTableWidget table;
+    fillTable(&table);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    connect(&table, &QTableWidget::itemDoubleClicked, &table,
+            [this](QTableWidgetItem *item) { openResultItem(item, keys); });
+    ModalAnswerer answerer;
+
+    const QRect pathCell = table.visualItemRect(table.item(0, PathCol));
+    // A view takes a double click only on the cell its press went to.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, pathCell.center());
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, pathCell.center());
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(existingFile)}));
+
+    // Items only ever sit in the path column; one elsewhere is not a path.
+    table.setItem(0, NameCol, new QTableWidgetItem(existingFile));
+    openResultItem(table.item(0, NameCol), keys);
+    const QTableWidgetItem detached(existingFile);
+    openResultItem(&detached, keys);
+    openResultItem(nullptr, keys);
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(answerer.seenCount(), 0);
+
+    openResultItem(table.item(1, PathCol), keys);
+    QCOMPARE(answerer.seenTexts(), QStringList({"文件不存在"}));
+}
+
+void TestResultActions::contextMenuOnPaths_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("file: its folder") << 0 << true << existingFolder << "";
+    QTest::newRow("vanished file: tried as folder") << 1 << true << "" << "文件夹不存在";
+    QTest::newRow("dismissed") << 0 << false << "" << "";
+}
+
+void TestResultActions::contextMenuOnPaths()
+{
+    QFETCH(int, row);
+    QFETCH(bool, pick);
+    QFETCH(QString, opened);
+    QFETCH(QString, notice);
+    QTableWidget table;
+    fillTable(&table);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    ModalAnswerer notices;
+    PopupAnswerer menus(pick);
+
+    const QPoint pos = table.visualItemRect(table.item(row, PathCol)).center();
+    runResultMenu(&table, keys, pos);
+
+    QCOMPARE(menus.menusSeen, 1);
+    QCOMPARE(menus.menuPos, table.viewport()->mapToGlobal(pos));
+    QCOMPARE(catcher.urls,
+             opened.isEmpty() ? QList<QUrl>() : QList<QUrl>({QUrl::fromLocalFile(opened)}));
+    QCOMPARE(notices.seenTexts(), notice.isEmpty() ? QStringList() : QStringList({notice}));
+}
+
+void TestResultActions::contextMenuElsewhereShowsNothing()
+{
+    QTableWidget table;
+    fillTable(&table);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    PopupAnswerer menus(true);
+    for (const int column : {int(LockCol), int(NameCol), 3, 4, 5}) {
+        const QRect cell(table.columnViewportPosition(column), table.rowViewportPosition(0),
+                         table.columnWidth(column), table.rowHeight(0));
+        runResultMenu(&table, keys, cell.center());
+    }
+    runResultMenu(&table, keys, QPoint(5, table.viewport()->height() - 5));
+    QTest::qWait(60);
+    QCOMPARE(menus.menusSeen, 0);
+    QVERIFY(catcher.urls.isEmpty());
+}
+
+void TestResultActions::trashOfVanishedFileOnlyHides()
+{
+    QTableWidget table;
+    fillTable(&table);
+    ModalAnswerer notices;
+    const QStringList binBefore = folderEntries(sandbox->trashFiles());
+
+    trashResultRow(&table, 1, makeEntry(missingFile, false));
+    trashResultRow(&table, 0, makeEntry(existingFolder, true));
+
+    QVERIFY(table.isRowHidden(1));
+    QVERIFY(table.isRowHidden(0));
+    QCOMPARE(table.rowCount(), 2);
+    QVERIFY(QFileInfo(existingFolder).isDir());
+    QVERIFY(QFileInfo(existingFile).isFile());
+    QCOMPARE(folderEntries(sandbox->trashFiles()), binBefore);
+    QCOMPARE(notices.seenCount(), 0);
+}
+
+QTEST_MAIN(TestResultActions)
+#include "tst_resultactions.moc"

@@ -1,0 +1,202 @@
+#include "filefacts.h"
+#include "modalanswerer.h"
+#include "qwdialogshowinfo.h"
+#include "testsandbox.h"
+#include "timetext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QString labelText(const QDialog &dialog, const char *name)
+{
+    const auto *label = dialog.findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+} // namespace
+
+class TestShowInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void gridCells_data();
+    void gridCells();
+    void dialogFrame();
+    void showsTheFileAsItIsNow();
+    void removedFileShowsZeroSize();
+    void longPathKeepsTheSize();
+    void closeButtonEndsTheDialog();
+
+private:
+    std::unique_ptr<TestSandbox> sandbox;
+};
+
+void TestShowInfo::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+}
+
+void TestShowInfo::gridCells_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("captionText");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("name") << 0 << "label" << "文件名：" << "fileNameLab";
+    QTest::newRow("size") << 1 << "label_2" << "文件大小：" << "fileSizeLab";
+    QTest::newRow("created") << 2 << "label_3" << "创建时间：" << "createTimeLab";
+    QTest::newRow("modified") << 3 << "label_4" << "修改时间：" << "editTimeLab";
+    QTest::newRow("path") << 4 << "label_5" << "文件路径：" << "filePathLab";
+}
+
+void TestShowInfo::gridCells()
+{
+    QFETCH(int, row);
+    QFETCH(QString, caption);
+    QFETCH(QString, captionText);
+    QFETCH(QString, value);
+    QWDialogShowInfo dialog(nullptr);
+    auto *grid = dialog.findChild<QGridLayout *>("gridLayout");
+    QVERIFY(grid);
+    QCOMPARE(grid->verticalSpacing(), 20);
+    QCOMPARE(grid->contentsMargins(), QMargins(20, 10, 20, 10));
+
+    auto *captionLabel = qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget());
+    auto *valueLabel = qobject_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget());
+    QVERIFY(captionLabel && valueLabel);
+    QCOMPARE(captionLabel->objectName(), caption);
+    QCOMPARE(captionLabel->text(), captionText);
+    QCOMPARE(captionLabel->minimumSize(), QSize(65, 0));
+    QCOMPARE(captionLabel->maximumSize(), QSize(65, QWIDGETSIZE_MAX));
+    QCOMPARE(valueLabel->objectName(), value);
+    QCOMPARE(valueLabel->text(), QString());
+
+    if (value == "filePathLab") {
+        QCOMPARE(captionLabel->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(valueLabel->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(valueLabel->minimumSize(), QSize(0, 50));
+        QCOMPARE(valueLabel->maximumSize(), QSize(QWIDGETSIZE_MAX, 50));
+        QVERIFY(!valueLabel->wordWrap());
+    }
+}
+
+void TestShowInfo::dialogFrame()
+{
+    QWDialogShowInfo dialog(nullptr);
+    QCOMPARE(dialog.objectName(), QString("QWDialogShowInfo"));
+    QCOMPARE(dialog.windowTitle(), QString("查看文件信息"));
+    // The close-button hint alone, as the toolkit completes it for a
+    // parentless widget: no dialog type, no other title-bar button.
+    QWidget reference;
+    reference.setWindowFlags(Qt::WindowCloseButtonHint);
+    QCOMPARE(dialog.windowFlags(), reference.windowFlags());
+    QCOMPARE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                     | Qt::WindowContextHelpButtonHint),
+             Qt::WindowFlags());
+    QVERIFY(dialog.isWindow());
+    QCOMPARE(dialog.size(), QSize(400, 300));
+    QCOMPARE(dialog.minimumSize(), QSize(400, 300));
+    QCOMPARE(dialog.maximumSize(), QSize(400, 300));
+    QVERIFY(!dialog.windowIcon().isNull());
+
+    auto *button = dialog.findChild<QPushButton *>("pushButton");
+    QVERIFY(button);
+    QCOMPARE(button->text(), QString("关闭"));
+    QCOMPARE(button->minimumSize(), QSize(100, 32));
+}
+
+void TestShowInfo::showsTheFileAsItIsNow()
+{
+    const QString path = sandbox->makeFolder("info") + "/报告 v2.dat";
+    QVERIFY(writeFile(path, QByteArray(1536, 'x')));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1672599845),
+                                 QFileDevice::FileModificationTime));
+    }
+    DupEntry entry;
+    entry.path = path;
+    entry.mtime = 7; // the row's copy may be stale; the dialog reads the file
+
+    QWDialogShowInfo dialog(nullptr);
+    dialog.setEntry(entry);
+
+    QCOMPARE(labelText(dialog, "fileNameLab"), QString("报告 v2.dat"));
+    QCOMPARE(labelText(dialog, "fileSizeLab"), QString("1536 B = 1.5 KB"));
+    QCOMPARE(labelText(dialog, "editTimeLab"), QString("2023-01-02 03:04:05"));
+    QCOMPARE(labelText(dialog, "filePathLab"), path);
+    const QString created = labelText(dialog, "createTimeLab");
+    QCOMPARE(created, epochSecsToText(timeFormat, fileFacts(path).createTime));
+    if (QFileInfo(path).birthTime().isValid()) {
+        const QDateTime shown = QDateTime::fromString(created, timeFormat);
+        QVERIFY2(qAbs(shown.secsTo(QDateTime::currentDateTime())) < 600, qPrintable(created));
+    }
+}
+
+void TestShowInfo::removedFileShowsZeroSize()
+{
+    const QString path = sandbox->makeFolder("removed") + "/was-here.txt";
+    QVERIFY(writeFile(path, "some bytes"));
+    QVERIFY(QFile::remove(path));
+    DupEntry entry;
+    entry.path = path;
+
+    QWDialogShowInfo dialog(nullptr);
+    dialog.setEntry(entry);
+
+    QCOMPARE(labelText(dialog, "fileNameLab"), QString("was-here.txt"));
+    QCOMPARE(labelText(dialog, "fileSizeLab"), QString("0 B = 0 KB"));
+    QCOMPARE(labelText(dialog, "filePathLab"), path);
+    const FileFacts facts = fileFacts(path);
+    QCOMPARE(labelText(dialog, "createTimeLab"), epochSecsToText(timeFormat, facts.createTime));
+    QCOMPARE(labelText(dialog, "editTimeLab"), epochSecsToText(timeFormat, facts.editTime));
+}
+
+void TestShowInfo::longPathKeepsTheSize()
+{
+    DupEntry entry;
+    entry.path = "/" + QString("很长的文件夹名称/").repeated(30) + "file.txt";
+    QWDialogShowInfo dialog(nullptr);
+    dialog.setEntry(entry);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.adjustSize();
+    QCOMPARE(dialog.size(), QSize(400, 300));
+    auto *pathLabel = dialog.findChild<QLabel *>("filePathLab");
+    QCOMPARE(pathLabel->text(), entry.path);
+    QVERIFY(!pathLabel->wordWrap());
+    QCOMPARE(pathLabel->height(), 50);
+}
+
+void TestShowInfo::closeButtonEndsTheDialog()
+{
+    ModalAnswerer answerer;
+    bool pressed = false;
+    answerer.setHandler([&pressed](QWidget *modal) {
+        pressed = ModalAnswerer::pressButton(modal, "关闭");
+    });
+    QWDialogShowInfo dialog(nullptr);
+    dialog.exec();
+    QVERIFY(pressed);
+    QCOMPARE(answerer.seenTitles(), QStringList({"查看文件信息"}));
+    QVERIFY(!dialog.isVisible());
+}
+
+QTEST_MAIN(TestShowInfo)
+#include "tst_showinfo.moc"

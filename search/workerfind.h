@@ -2,6 +2,7 @@
 #define WORKERFIND_H
 
 #include "dupentry.h"
+#include "searchcounters.h"
 #include "searchsettings.h"
 
 #include <QList>
@@ -10,6 +11,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
+
+class SearchEngine;
 
 // One search on a thread of its own. Created by the window per search, given
 // the folders and the mode, started, and released by freeWorker after its
@@ -32,6 +36,18 @@ public:
     // A copy of results taken under the lock.
     QList<DupEntry> resultsSnapshot() const;
 
+    // Progress figures, cheap to read from any thread while the search runs.
+    SearchStage stage() const;
+    qint64 filesCollected() const;
+    qint64 filesDigested() const;
+    qint64 bytesToDigest() const;
+    qint64 bytesDigested() const; // all content read, samples included
+    qint64 groupsStored() const;
+    qint64 filesStored() const;
+    // The size of the stored files that are not group heads.
+    qint64 duplicateBytesStored() const;
+    qint64 stageMsecs(SearchStage stage) const;
+
 signals:
     void signalRet(MysignalRetType);
 
@@ -44,6 +60,12 @@ private:
     void sendRet(const QString &type, const QString &msg);
     void runCompAll();
     void runCompFirst();
+    void groupAll(const SearchEngine &engine);
+    void groupFirst(const SearchEngine &engine, qsizetype firstCount);
+    // Stores head and members (positions, in the order to store) at once, so
+    // a batch take sees a group whole or not at all.
+    void storeGroup(const SearchEngine &engine, const std::vector<qint32> &group);
+    void finish();
 
     std::atomic<bool> stopFlag{false};
     SearchSettings settings;
@@ -51,6 +73,8 @@ private:
     QString mode;
     QList<DupEntry> results;
     mutable std::mutex resultsMutex;
+    SearchCounters counters;
+    std::vector<bool> stored;
 };
 
 QList<DupBatchEntry> takeNewEntries(WorkerFind *worker, int limit);

@@ -1,0 +1,65 @@
+#ifndef COLLECTEDFILES_H
+#define COLLECTEDFILES_H
+
+#include "dirlisting.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+// A folder the walk entered, under the path through which it was entered.
+struct WalkedDir
+{
+    QString path;
+    QByteArray utf8Path;
+    qint32 listing = -1;
+};
+
+// A collected file: its folder (an index into dirs) and its place in that
+// folder's listing. Paths are built only when needed.
+struct CollectedFile
+{
+    quint32 dir = 0;
+    quint32 file = 0;
+};
+
+// The files of a search in collection order, compactly: a position in files
+// is the file's position in the key list.
+struct CollectedFiles
+{
+    std::deque<DirListing> listings;
+    std::vector<WalkedDir> dirs;
+    std::vector<CollectedFile> files;
+    // Per searched folder, the number of files collected up to its end.
+    std::vector<qsizetype> folderEnds;
+
+    qsizetype count() const { return qsizetype(files.size()); }
+    const ListedFile &fileAt(qsizetype pos) const
+    {
+        const CollectedFile &f = files[size_t(pos)];
+        return listings[size_t(dirs[f.dir].listing)].files[f.file];
+    }
+    QByteArrayView nameAt(qsizetype pos) const
+    {
+        const CollectedFile &f = files[size_t(pos)];
+        const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
+        return listing.nameOf(listing.files[f.file]);
+    }
+    QString pathAt(qsizetype pos) const
+    {
+        return dirs[files[size_t(pos)].dir].path + QLatin1Char('/') + QString::fromUtf8(nameAt(pos));
+    }
+    QByteArray utf8PathAt(qsizetype pos) const
+    {
+        const QByteArrayView name = nameAt(pos);
+        const QByteArray &dir = dirs[files[size_t(pos)].dir].utf8Path;
+        QByteArray path;
+        path.reserve(dir.size() + 1 + name.size());
+        path.append(dir).append('/').append(name.data(), name.size());
+        return path;
+    }
+};
+
+#endif

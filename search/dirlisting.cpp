@@ -1,0 +1,278 @@
+#include "dirlisting.h"
+
+#include "fileidentity.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <climits>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A name the toolkit would decode into something else would later be opened
+// (or moved to the bin) as another file, so such names are left out.
+bool survivesNameEncoding(QByteArrayView name)
+{
+    if (isAscii(name))
+        return true;
+    const QByteArray bytes = QByteArray::fromRawData(name.data(), name.size());
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+bool containsName(const QByteArrayList &list, QByteArrayView name)
+{
+    for (const QByteArray &entry : list) {
+        if (QByteArrayView(entry) == name)
+            return true;
+    }
+    return false;
+}
+
+quint32 appendName(DirListing *out, QByteArrayView name)
+{
+    const auto offset = static_cast<quint32>(out->names.size());
+    out->names.append(name.data(), name.size());
+    return offset;
+}
+
+bool fitsListing(const DirListing *out, QByteArrayView name)
+{
+    return name.size() <= std::numeric_limits<quint16>::max()
+        && qint64(out->names.size()) + name.size() <= std::numeric_limits<quint32>::max();
+}
+
+qint32 wholeSeconds(qint64 msecs)
+{
+    return static_cast<qint32>(msecs / 1000);
+}
+
+} // namespace
+
+ListingRules::ListingRules(const WalkFilter &filter)
+    : walkFilter(filter)
+{
+    for (const QString &ext : filter.admitExts)
+        admitUtf8.append(ext.toUtf8());
+    for (const QString &ext : filter.excludeExts)
+        excludeUtf8.append(ext.toUtf8());
+}
+
+bool ListingRules::suffixExcluded(QByteArrayView name) const
+{
+    if (admitUtf8.isEmpty() && excludeUtf8.isEmpty())
+        return false;
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArrayView suffix = dot < 0 ? QByteArrayView() : name.sliced(dot + 1);
+    if (!isAscii(suffix))
+        return ::suffixExcluded(walkFilter, QString::fromUtf8(suffix).toLower());
+    char lower[256];
+    if (suffix.size() > qsizetype(sizeof lower))
+        return ::suffixExcluded(walkFilter, QString::fromUtf8(suffix).toLower());
+    for (qsizetype i = 0; i < suffix.size(); ++i) {
+        const char c = suffix[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    const QByteArrayView lowered(lower, suffix.size());
+    if (!admitUtf8.isEmpty() && !containsName(admitUtf8, lowered))
+        return true;
+    if (!excludeUtf8.isEmpty() && containsName(excludeUtf8, lowered))
+        return true;
+    return false;
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+qint64 statxMsecs(const struct statx_timestamp &t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Opened and closed at once: the readability test. Non-blocking so that an
+// entry swapped for a pipe since its stat cannot hang the walk.
+bool opensForReading(int dirFd, const char *name)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
+                   const std::atomic<bool> &stop, DirListing *out)
+{
+    const WalkFilter &filter = rules.filter();
+    const int dirFd = ::open(utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return !stop.load(std::memory_order_relaxed);
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return !stop.load(std::memory_order_relaxed);
+    }
+    const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+    bool completed = true;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (stop.load(std::memory_order_relaxed)) {
+            completed = false;
+            break;
+        }
+        const char *cname = entry->d_name;
+        if (cname[0] == '.' && (cname[1] == '\0' || (cname[1] == '.' && cname[2] == '\0')))
+            continue;
+        const unsigned char type = entry->d_type;
+        // Pipes, sockets and devices are never listed; links may lead to either kind.
+        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+            continue;
+        const QByteArrayView name(cname);
+        const bool hidden = cname[0] == '.';
+        const bool dirSkippedByName = filter.skipSubDirs || (filter.skipHidden && hidden);
+        const bool fileSkippedByName = (filter.skipHidden && hidden) || rules.suffixExcluded(name);
+        if (type == DT_DIR && dirSkippedByName)
+            continue;
+        if (type == DT_REG && fileSkippedByName)
+            continue;
+        if (!survivesNameEncoding(name) || !fitsListing(out, name))
+            continue;
+        struct statx st;
+        if (::statx(dirFd, cname, AT_STATX_SYNC_AS_STAT, wanted, &st) != 0)
+            continue;
+        const qint64 mtimeMsecs = statxMsecs(st.stx_mtime);
+        const qint64 birthMsecs = (st.stx_mask & STATX_BTIME) ? statxMsecs(st.stx_btime) : mtimeMsecs;
+        if (S_ISREG(st.stx_mode)) {
+            if (fileSkippedByName || isFlashBirth(birthMsecs) || !opensForReading(dirFd, cname))
+                continue;
+            ListedFile file;
+            file.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+            file.inode = st.stx_ino;
+            file.size = qint64(st.stx_size);
+            file.mtime = wholeSeconds(mtimeMsecs);
+            file.nameLength = quint16(name.size());
+            file.nameOffset = appendName(out, name);
+            out->files.push_back(file);
+        } else if (S_ISDIR(st.stx_mode)) {
+            if (dirSkippedByName || isFlashBirth(birthMsecs))
+                continue;
+            ListedDir sub;
+            sub.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+            sub.inode = st.stx_ino;
+            sub.nameLength = quint16(name.size());
+            sub.nameOffset = appendName(out, name);
+            out->subDirs.push_back(sub);
+        }
+    }
+    ::closedir(dir);
+    return completed;
+}
+
+FileIdentity folderIdentity(const QByteArray &utf8Path)
+{
+    FileIdentity id;
+    struct statx st;
+    if (::statx(AT_FDCWD, utf8Path.constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_INO, &st) == 0
+        && S_ISDIR(st.stx_mode)) {
+        id.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+        id.index = st.stx_ino;
+        id.valid = true;
+    }
+    return id;
+}
+
+qsizetype longestOpenablePath()
+{
+    return PATH_MAX - 1;
+}
+
+#else
+
+FileIdentity folderIdentity(const QByteArray &utf8Path)
+{
+    const QString path = QString::fromUtf8(utf8Path);
+    if (!QFileInfo(path).isDir())
+        return FileIdentity();
+    return fileIdentity(path);
+}
+
+qsizetype longestOpenablePath()
+{
+    return std::numeric_limits<qsizetype>::max();
+}
+
+bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
+                   const std::atomic<bool> &stop, DirListing *out)
+{
+    return listDirectoryPortable(utf8Path, rules, stop, out);
+}
+
+#endif
+
+bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules,
+                           const std::atomic<bool> &stop, DirListing *out)
+{
+    const WalkFilter &filter = rules.filter();
+    const QString folder = QString::fromUtf8(utf8Path);
+    const QStringList names = QDir(folder).entryList(
+        QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &nameText : names) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        const QByteArray name = nameText.toUtf8();
+        if (!survivesNameEncoding(name) || !fitsListing(out, name))
+            continue;
+        const QString path = folder + QLatin1Char('/') + nameText;
+        const QFileInfo info(path);
+        const qint64 mtimeMsecs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+        const QDateTime birth = info.fileTime(QFileDevice::FileBirthTime);
+        const qint64 birthMsecs = birth.isValid() ? birth.toMSecsSinceEpoch() : mtimeMsecs;
+        if (info.isFile()) {
+            if (isFlashBirth(birthMsecs) || isUnreadable(path) || rules.suffixExcluded(name)
+                || (filter.skipHidden && info.isHidden()))
+                continue;
+            const FileIdentity id = fileIdentity(path);
+            ListedFile file;
+            file.device = id.device;
+            file.inode = id.index;
+            file.size = info.size();
+            file.mtime = wholeSeconds(mtimeMsecs);
+            file.nameLength = quint16(name.size());
+            file.nameOffset = appendName(out, name);
+            out->files.push_back(file);
+        } else if (info.isDir()) {
+            if (isFlashBirth(birthMsecs) || (filter.skipHidden && info.isHidden()) || filter.skipSubDirs)
+                continue;
+            const FileIdentity id = fileIdentity(path);
+            ListedDir sub;
+            sub.device = id.device;
+            sub.inode = id.index;
+            sub.nameLength = quint16(name.size());
+            sub.nameOffset = appendName(out, name);
+            out->subDirs.push_back(sub);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,13 @@
+#ifndef PATHNAMES_H
+#define PATHNAMES_H
+
+#include <QString>
+
+// The last segment of path after its last "/"; the whole path when it has none.
+QString fileNameOfPath(const QString &path);
+
+// A folder path, "/", then an entry name: the form of every path a search
+// produces.
+QString joinPath(const QString &folder, const QString &name);
+
+#endif

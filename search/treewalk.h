@@ -1,0 +1,22 @@
+#ifndef TREEWALK_H
+#define TREEWALK_H
+
+#include "collectedfiles.h"
+#include "walkfilter.h"
+
+#include <QStringList>
+
+#include <atomic>
+
+class QThreadPool;
+struct SearchCounters;
+
+// The search's walk of all its folders: the same files in the same order as
+// collectFiles, folder after folder, except that a real folder is entered
+// only once in the whole search. Folders are listed on several threads;
+// the collection order is fixed afterwards in one pass, so it never depends
+// on thread timing. Returns false when the stop flag ended it.
+bool walkFolders(const QStringList &folders, const WalkFilter &filter, QThreadPool *pool,
+                 const std::atomic<bool> &stop, SearchCounters *counters, CollectedFiles *out);
+
+#endif

@@ -154,7 +154,7 @@ void buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
     addTrashCell(table, columnKeys, row, entry, context, onTrash);
 }
 
-int rowOfCellWidget(QTableWidget *table, QWidget *cellDescendant, int column)
+int rowOfCellWidget(const QTableWidget *table, QWidget *cellDescendant, int column)
 {
     if (!table || !cellDescendant || column < 0 || column >= table->columnCount())
         return -1;
@@ -166,7 +166,7 @@ int rowOfCellWidget(QTableWidget *table, QWidget *cellDescendant, int column)
     return -1;
 }
 
-QPushButton *rowTrashButton(QTableWidget *table, int row, int trashColumn)
+QPushButton *rowTrashButton(const QTableWidget *table, int row, int trashColumn)
 {
     QWidget *cell = table ? table->cellWidget(row, trashColumn) : nullptr;
     return cell ? cell->findChild<QPushButton *>() : nullptr;

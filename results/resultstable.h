@@ -52,9 +52,9 @@ void buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
 
 // The row whose cell widget in column is cellDescendant or holds it, now;
 // -1 when no row does.
-int rowOfCellWidget(QTableWidget *table, QWidget *cellDescendant, int column);
+int rowOfCellWidget(const QTableWidget *table, QWidget *cellDescendant, int column);
 // The first push button inside the cell widget of (row, trashColumn), or null.
-QPushButton *rowTrashButton(QTableWidget *table, int row, int trashColumn);
+QPushButton *rowTrashButton(const QTableWidget *table, int row, int trashColumn);
 // Disables the trash button of the row now holding lockBox while the box is
 // checked, enables it otherwise.
 void applyLockToRow(QTableWidget *table, const QStringList &columnKeys,

@@ -62,7 +62,7 @@ struct ResultsHarness
     }
     QPushButton *trashButton(int row) const
     {
-        return rowTrashButton(const_cast<QTableWidget *>(&table), row, TrashCol);
+        return rowTrashButton(&table, row, TrashCol);
     }
     QLabel *label(int row, int column) const
     {

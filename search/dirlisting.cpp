@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 #ifdef Q_OS_UNIX
@@ -65,6 +66,85 @@ bool fitsListing(const DirListing *out, QByteArrayView name)
 qint32 wholeSeconds(qint64 msecs)
 {
     return static_cast<qint32>(msecs / 1000);
+}
+
+// The toolkit's listing comes sorted by name, ignoring case: each name in
+// lower case (QString::toLower), compared by UTF-16 code units; names that
+// tie keep the order in which the folder enumerates them.
+class NameOrder
+{
+public:
+    using NameAt = QByteArrayView (*)(const DirListing &, size_t);
+
+    NameOrder(const DirListing &listing, NameAt nameAt, size_t count)
+        : listing(listing), nameAt(nameAt), lowered(count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const QByteArrayView name = nameAt(listing, i);
+            if (!isAscii(name))
+                lowered[i] = QString::fromUtf8(name).toLower();
+        }
+    }
+
+    bool operator()(size_t a, size_t b) const
+    {
+        const QByteArrayView x = nameAt(listing, a);
+        const QByteArrayView y = nameAt(listing, b);
+        if (lowered[a].isNull() && lowered[b].isNull()) {
+            const qsizetype common = qMin(x.size(), y.size());
+            for (qsizetype i = 0; i < common; ++i) {
+                const char cx = asciiLower(x[i]);
+                const char cy = asciiLower(y[i]);
+                if (cx != cy)
+                    return cx < cy;
+            }
+            return x.size() < y.size();
+        }
+        return loweredName(a, x).compare(loweredName(b, y)) < 0;
+    }
+
+private:
+    static char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+    QString loweredName(size_t i, QByteArrayView name) const
+    {
+        return lowered[i].isNull() ? QString::fromLatin1(name.data(), name.size()).toLower() : lowered[i];
+    }
+
+    const DirListing &listing;
+    NameAt nameAt;
+    std::vector<QString> lowered;
+};
+
+template <typename Entry>
+void sortEntries(const DirListing &listing, std::vector<Entry> *entries, NameOrder::NameAt nameAt)
+{
+    if (entries->size() < 2)
+        return;
+    std::vector<size_t> order(entries->size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), NameOrder(listing, nameAt, entries->size()));
+    std::vector<Entry> sorted;
+    sorted.reserve(entries->size());
+    for (size_t i : order)
+        sorted.push_back((*entries)[i]);
+    entries->swap(sorted);
+}
+
+QByteArrayView fileNameAt(const DirListing &listing, size_t i)
+{
+    return listing.nameOf(listing.files[i]);
+}
+
+QByteArrayView dirNameAt(const DirListing &listing, size_t i)
+{
+    return listing.nameOf(listing.subDirs[i]);
+}
+
+void sortLikeToolkit(DirListing *listing)
+{
+    sortEntries(*listing, &listing->files, fileNameAt);
+    sortEntries(*listing, &listing->subDirs, dirNameAt);
 }
 
 } // namespace
@@ -187,6 +267,7 @@ bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
         }
     }
     ::closedir(dir);
+    sortLikeToolkit(out);
     return completed;
 }
 

@@ -66,7 +66,8 @@ private:
     QByteArrayList excludeUtf8;
 };
 
-// Lists the folder at utf8Path and keeps what the walk keeps: regular files
+// Lists the folder at utf8Path in the toolkit's listing order (by name,
+// ignoring case) and keeps what the walk keeps: regular files
 // (symbolic links followed) that pass the file tests, and sub-folders that
 // pass the folder tests. Broken links, pipes, sockets and devices are never
 // kept and never opened; nor are names that do not survive the toolkit's

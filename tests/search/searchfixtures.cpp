@@ -1,0 +1,100 @@
+#include "searchfixtures.h"
+
+#include "collectedfiles.h"
+#include "searchcounters.h"
+#include "searchengine.h"
+#include "workerfind.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+SearchSettings plainSettings()
+{
+    SearchSettings settings;
+    settings.excludeHide = false;
+    settings.excludeLnk = false;
+    return settings;
+}
+
+QStringList relativeTo(const QString &root, const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &path : paths)
+        out.append(path.startsWith(root + "/") ? path.mid(root.size() + 1) : path);
+    return out;
+}
+
+QStringList engineCollect(const QStringList &folders, const SearchSettings &settings)
+{
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(settings, stop, &counters);
+    QStringList paths;
+    if (!engine.collect(folders))
+        return paths;
+    for (qsizetype pos = 0; pos < engine.files().count(); ++pos)
+        paths.append(engine.files().pathAt(pos));
+    return paths;
+}
+
+SearchRun runSearch(const QStringList &folders, const QString &mode, const SearchSettings &settings,
+                    const std::function<void(WorkerFind *, int)> &onNotice)
+{
+    SearchRun run;
+    std::mutex mutex;
+    WorkerFind worker;
+    worker.setDirPaths(folders);
+    worker.setMode(mode);
+    worker.setSettings(settings);
+    QObject::connect(&worker, &WorkerFind::signalRet, &worker, [&](const MysignalRetType &ret) {
+        int index;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            index = int(run.notices.size());
+            run.notices.append(ret.type);
+        }
+        if (onNotice)
+            onNotice(&worker, index);
+    }, Qt::DirectConnection);
+    worker.start();
+    worker.wait();
+    run.results = worker.resultsSnapshot();
+    return run;
+}
+
+QStringList describe(const QString &root, const QList<DupEntry> &results)
+{
+    QStringList lines;
+    for (const DupEntry &entry : results)
+        lines.append(QString(entry.isFirst ? "H " : "M ") + relativeTo(root, {entry.path}).first());
+    return lines;
+}
+
+UnprivilegedScope::UnprivilegedScope()
+{
+    if (::geteuid() == 0)
+        switched = ::seteuid(65534) == 0;
+}
+
+UnprivilegedScope::~UnprivilegedScope()
+{
+    if (switched && ::seteuid(0) != 0)
+        qFatal("could not return to the original user");
+}
+
+void openUpForOthers(const QString &sandboxRoot, const QString &path)
+{
+    QString current = path;
+    for (;;) {
+        ::chmod(QFile::encodeName(current).constData(), 0777);
+        if (current == sandboxRoot || !current.startsWith(sandboxRoot))
+            break;
+        current = QFileInfo(current).path();
+    }
+}

@@ -1,0 +1,59 @@
+#ifndef SEARCHFIXTURES_H
+#define SEARCHFIXTURES_H
+
+#include "dupentry.h"
+#include "searchsettings.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class WorkerFind;
+
+Q_DECLARE_METATYPE(SearchSettings)
+
+// Settings as the dialog leaves them by default, with hidden files and
+// shortcuts kept, so fixtures need no special names.
+SearchSettings plainSettings();
+
+// Paths of files below root, relative to it, in the given order.
+QStringList relativeTo(const QString &root, const QStringList &paths);
+
+// The engine's own walk of folders (after dropping second paths of a file).
+QStringList engineCollect(const QStringList &folders, const SearchSettings &settings);
+
+struct SearchRun
+{
+    QList<DupEntry> results;
+    QStringList notices;
+};
+
+// Runs one search to its end on its own thread. onNotice runs on the worker
+// thread right after each notice, with the notice's 0-based index.
+SearchRun runSearch(const QStringList &folders, const QString &mode, const SearchSettings &settings,
+                    const std::function<void(WorkerFind *, int)> &onNotice = {});
+
+// "H path" / "M path" lines of results, relative to root.
+QStringList describe(const QString &root, const QList<DupEntry> &results);
+
+// Runs the calling code with the effective user of nobody when it is root,
+// so permission bits hold; restores it at the end of the scope.
+class UnprivilegedScope
+{
+public:
+    UnprivilegedScope();
+    ~UnprivilegedScope();
+    UnprivilegedScope(const UnprivilegedScope &) = delete;
+    UnprivilegedScope &operator=(const UnprivilegedScope &) = delete;
+
+private:
+    bool switched = false;
+};
+
+// Lets nobody reach path and everything above it inside the sandbox.
+void openUpForOthers(const QString &sandboxRoot, const QString &path);
+
+#endif

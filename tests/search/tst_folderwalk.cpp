@@ -1,0 +1,441 @@
+#include "dirlisting.h"
+#include "folderwalk.h"
+#include "searchclock.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+#include "walkfilter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Fixtures are made at the start of the program; looking at them as if ten
+// seconds had passed makes none of them transient.
+constexpr qint64 agedOffset = 10000;
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+bool makeRawFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, "x", 1) == 1;
+    ::close(fd);
+    return ok;
+}
+
+qint64 birthMsecs(const QString &path)
+{
+    return QFileInfo(path).birthTime().toMSecsSinceEpoch();
+}
+
+} // namespace
+
+class TestFolderWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void filters_data();
+    void filters();
+    void walkOrder();
+    void topFolder();
+    void transientItems_data();
+    void transientItems();
+    void linkCycles();
+    void specialFilesNeverOpened();
+    void unreadableLeftOut();
+    void awkwardNames();
+    void undecodableNameNotMistaken();
+    void overlongPaths();
+    void portableListingAgrees_data();
+    void portableListingAgrees();
+
+private:
+    QString filtersRoot;
+    QString allRoot;
+    TestSandbox *sandbox = nullptr;
+};
+
+void TestFolderWalk::initTestCase()
+{
+    sandbox = new TestSandbox;
+    allRoot = sandbox->makeFolder("trees");
+    filtersRoot = allRoot + "/filters";
+    const QStringList files = {"a.jpg", "b.JPG", "c.Png", "d.gif", "README", "x.tmp", "y.TMP", "z.lnk",
+                               "archive.tar.gz", ".hidden.txt", ".hiddendir/h.txt", "sub/s.txt",
+                               "sub/deeper/t.jpg"};
+    for (const QString &name : files)
+        QVERIFY(writeFile(filtersRoot + "/" + name, name.toUtf8()));
+    SearchClock::setOffsetMsecs(agedOffset);
+}
+
+void TestFolderWalk::cleanup()
+{
+    SearchClock::setOffsetMsecs(agedOffset);
+}
+
+void TestFolderWalk::filters_data()
+{
+    QTest::addColumn<SearchSettings>("settings");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList all = {".hidden.txt", ".hiddendir/h.txt", "README", "a.jpg", "archive.tar.gz",
+                             "b.JPG", "c.Png", "d.gif", "sub/deeper/t.jpg", "sub/s.txt",
+                             "x.tmp", "y.TMP", "z.lnk"};
+    auto without = [&](const QStringList &gone) {
+        QStringList list = all;
+        for (const QString &g : gone)
+            list.removeAll(g);
+        return list;
+    };
+
+    SearchSettings s = plainSettings();
+    QTest::newRow("nothing excluded") << s << all;
+
+    QTest::newRow("defaults: hidden and shortcuts out")
+        << SearchSettings() << without({".hidden.txt", ".hiddendir/h.txt", "z.lnk"});
+
+    s = plainSettings();
+    s.admitEnable = true;
+    s.admitExt = "  JPG   png ";
+    QTest::newRow("include-only, any case") << s << QStringList{"a.jpg", "b.JPG", "c.Png", "sub/deeper/t.jpg"};
+
+    s = plainSettings();
+    s.admitEnable = true;
+    s.admitExt = "   ";
+    s.excludeEnable = true;
+    s.excludeLnk = true;
+    s.excludeExt = "tmp";
+    QTest::newRow("blank include-only list ignores exclusions") << s << all;
+
+    s = plainSettings();
+    s.admitEnable = true;
+    s.admitExt = "lnk";
+    s.excludeLnk = true;
+    QTest::newRow("include-only shortcuts") << s << QStringList{"z.lnk"};
+
+    s = plainSettings();
+    s.excludeExt = "tmp";
+    s.excludeLnk = true;
+    QTest::newRow("excluded list and shortcuts") << s << without({"x.tmp", "y.TMP", "z.lnk"});
+
+    s = plainSettings();
+    s.excludeEnable = false;
+    s.excludeLnk = true;
+    QTest::newRow("shortcut choice needs exclusions on") << s << all;
+
+    s = plainSettings();
+    s.excludeEnable = false;
+    s.excludeHide = true;
+    QTest::newRow("hidden files and folders") << s << without({".hidden.txt", ".hiddendir/h.txt"});
+
+    s = plainSettings();
+    s.excludeSub = true;
+    QTest::newRow("no sub-folders") << s << without({".hiddendir/h.txt", "sub/s.txt", "sub/deeper/t.jpg"});
+
+    s = plainSettings();
+    s.excludeExt = "gz";
+    QTest::newRow("last suffix only: gz") << s << without({"archive.tar.gz"});
+
+    s = plainSettings();
+    s.excludeExt = "tar";
+    QTest::newRow("last suffix only: tar") << s << all;
+
+    s = plainSettings();
+    s.excludeExt = "bashrc hidden.txt txt";
+    QTest::newRow("leading dot is no suffix boundary")
+        << s << without({".hidden.txt", ".hiddendir/h.txt", "sub/s.txt"});
+}
+
+void TestFolderWalk::filters()
+{
+    QFETCH(SearchSettings, settings);
+    QFETCH(QStringList, expected);
+
+    const QStringList reference = collectFiles(filtersRoot, makeWalkFilter(settings));
+    QCOMPARE(sorted(relativeTo(filtersRoot, reference)), sorted(expected));
+    QCOMPARE(engineCollect({filtersRoot}, settings), reference);
+}
+
+void TestFolderWalk::walkOrder()
+{
+    const QString top = allRoot + "/order";
+    for (const QString &name : {"b", "a", "s/c", "s/t/d", "s/u/e", "s/t/v/f"})
+        QVERIFY(writeFile(top + "/" + name, QByteArray(name.toUtf8()).repeated(3)));
+    const WalkFilter filter = makeWalkFilter(plainSettings());
+
+    // The folder's own files in listing order, then each sub-folder's own
+    // files before those below it, siblings in listing order.
+    QStringList expected;
+    const QStringList topFiles = QDir(top).entryList(QDir::Files, QDir::NoSort);
+    for (const QString &name : topFiles)
+        expected.append(top + "/" + name);
+    expected.append(top + "/s/c");
+    QStringList below;
+    for (const QString &sub : QDir(top + "/s").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        if (sub == "t")
+            below << top + "/s/t/d" << top + "/s/t/v/f";
+        else
+            below << top + "/s/u/e";
+    }
+    expected.append(below);
+
+    QCOMPARE(collectFiles(top, filter), expected);
+    QCOMPARE(engineCollect({top}, plainSettings()), expected);
+    QCOMPARE(collectSubDirs(top, filter).size(), 4);
+}
+
+void TestFolderWalk::topFolder()
+{
+    SearchSettings settings = plainSettings();
+    settings.excludeHide = true;
+    const WalkFilter filter = makeWalkFilter(settings);
+
+    QVERIFY(collectFiles(allRoot + "/missing", filter).isEmpty());
+    QVERIFY(engineCollect({allRoot + "/missing"}, settings).isEmpty());
+
+    const QString hidden = allRoot + "/.hiddentop";
+    QVERIFY(writeFile(hidden + "/kept.txt", "k"));
+    QVERIFY(writeFile(hidden + "/.sub/gone.txt", "g"));
+    QCOMPARE(collectFiles(hidden, filter), QStringList{hidden + "/kept.txt"});
+    QCOMPARE(engineCollect({hidden}, settings), QStringList{hidden + "/kept.txt"});
+
+    // A file given as the folder lists nothing.
+    QVERIFY(collectFiles(hidden + "/kept.txt", filter).isEmpty());
+    QVERIFY(engineCollect({hidden + "/kept.txt"}, settings).isEmpty());
+}
+
+void TestFolderWalk::transientItems_data()
+{
+    QTest::addColumn<qint64>("age");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("born 1.5 s ago") << qint64(1500) << false;
+    QTest::newRow("born 2 s ago") << qint64(2000) << true;
+    QTest::newRow("born 5 s ago") << qint64(5000) << true;
+    QTest::newRow("born in the future") << qint64(-1000) << false;
+}
+
+void TestFolderWalk::transientItems()
+{
+    QFETCH(qint64, age);
+    QFETCH(bool, kept);
+
+    const QString top = sandbox->makeFolder(QString("flash-%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(writeFile(top + "/new.txt", "n"));
+    QVERIFY(writeFile(top + "/newdir/inside.txt", "i"));
+    const QList<qint64> births = {birthMsecs(top + "/new.txt"), birthMsecs(top + "/newdir"),
+                                  birthMsecs(top + "/newdir/inside.txt")};
+    QVERIFY(*std::min_element(births.begin(), births.end()) > 0);
+    // Kept items must be at least age old, left-out ones younger than it.
+    const qint64 reference = kept ? *std::max_element(births.begin(), births.end())
+                                  : *std::min_element(births.begin(), births.end());
+    SearchClock::setOffsetMsecs(reference + age - QDateTime::currentMSecsSinceEpoch());
+
+    QCOMPARE(isFlashFile(top + "/new.txt"), !kept);
+    QCOMPARE(isFlashDir(top + "/newdir"), !kept);
+    const QStringList expected = kept ? QStringList{top + "/new.txt", top + "/newdir/inside.txt"} : QStringList();
+    QCOMPARE(sorted(collectFiles(top, makeWalkFilter(plainSettings()))), expected);
+    QCOMPARE(sorted(engineCollect({top}, plainSettings())), expected);
+}
+
+void TestFolderWalk::linkCycles()
+{
+    const QString top = allRoot + "/cycle";
+    const QString outside = allRoot + "/outside";
+    QVERIFY(writeFile(top + "/a.txt", "a"));
+    QVERIFY(writeFile(top + "/sub/b.txt", "b"));
+    QVERIFY(writeFile(outside + "/o.txt", "o"));
+    QVERIFY(QFile::link(top, top + "/sub/up"));
+    QVERIFY(QFile::link(top + "/sub", top + "/twin1"));
+    QVERIFY(QFile::link(top + "/sub", top + "/twin2"));
+    QVERIFY(QFile::link(outside, top + "/away"));
+    QVERIFY(QFile::link(top, outside + "/back"));
+
+    const WalkFilter filter = makeWalkFilter(plainSettings());
+    const QStringList reference = collectFiles(top, filter);
+    QStringList names;
+    for (const QString &path : reference)
+        names.append(QFileInfo(path).fileName());
+    QCOMPARE(sorted(names), (QStringList{"a.txt", "b.txt", "o.txt"}));
+    // One of the three paths to sub, and the outside folder without its link back.
+    QCOMPARE(collectSubDirs(top, filter).size(), 2);
+    QCOMPARE(engineCollect({top}, plainSettings()), reference);
+    // A second searched folder already reached through a link adds nothing.
+    QCOMPARE(engineCollect({top, outside}, plainSettings()), reference);
+}
+
+void TestFolderWalk::specialFilesNeverOpened()
+{
+    const QString top = allRoot + "/special";
+    QVERIFY(writeFile(top + "/plain.txt", "p"));
+    QCOMPARE(::mkfifo(QFile::encodeName(top + "/pipe").constData(), 0644), 0);
+    QVERIFY(QFile::link(top + "/pipe", top + "/pipelink"));
+    QVERIFY(QFile::link(top + "/nowhere", top + "/dangling"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(sock >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray sockPath = QFile::encodeName(top + "/sock");
+    QVERIFY(size_t(sockPath.size()) < sizeof address.sun_path);
+    qstrcpy(address.sun_path, sockPath.constData());
+    QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    // Opening the pipe for reading would block this test for good.
+    const QStringList expected = {top + "/plain.txt"};
+    QCOMPARE(collectFiles(top, makeWalkFilter(plainSettings())), expected);
+    QCOMPARE(engineCollect({top}, plainSettings()), expected);
+    ::close(sock);
+}
+
+void TestFolderWalk::unreadableLeftOut()
+{
+    const QString top = allRoot + "/perm";
+    QVERIFY(writeFile(top + "/ok.txt", "ok"));
+    QVERIFY(writeFile(top + "/locked.txt", "locked"));
+    QVERIFY(writeFile(top + "/closed/inside.txt", "inside"));
+    openUpForOthers(sandbox->root(), top);
+    QVERIFY(QFile::setPermissions(top + "/locked.txt", QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(top + "/closed", QFileDevice::WriteOwner));
+
+    const QStringList expected = {top + "/ok.txt"};
+    {
+        UnprivilegedScope unprivileged;
+        QVERIFY(isUnreadable(top + "/locked.txt"));
+        QVERIFY(!isUnreadable(top + "/ok.txt"));
+        QCOMPARE(collectFiles(top, makeWalkFilter(plainSettings())), expected);
+        QCOMPARE(engineCollect({top}, plainSettings()), expected);
+    }
+    QFile::setPermissions(top + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestFolderWalk::awkwardNames()
+{
+    const QString top = allRoot + "/awkward";
+    const QStringList names = {"line\nbreak.txt", "trailing space ", QString(251, 'n') + ".txt", "..dots",
+                               QString::fromUtf8("中文名.TXT")};
+    for (const QString &name : names)
+        QVERIFY(writeFile(top + "/" + name, name.toUtf8()));
+    const QByteArray base = QFile::encodeName(top);
+    QVERIFY(makeRawFile(base + "/bad\xff.txt"));
+    QCOMPARE(::mkdir(base + "/dir\xfe", 0755), 0);
+    QVERIFY(makeRawFile(base + "/dir\xfe/inside.txt"));
+
+    QStringList expected;
+    for (const QString &name : names)
+        expected.append(top + "/" + name);
+    const QStringList reference = collectFiles(top, makeWalkFilter(plainSettings()));
+    QCOMPARE(sorted(reference), sorted(expected));
+    QCOMPARE(engineCollect({top}, plainSettings()), reference);
+}
+
+void TestFolderWalk::undecodableNameNotMistaken()
+{
+    // The toolkit decodes the invalid byte to U+FFFD, the very name of the
+    // second file: that file must be listed once, never for the first.
+    const QString top = allRoot + "/lookalike";
+    QVERIFY(QDir().mkpath(top));
+    const QByteArray base = QFile::encodeName(top);
+    QVERIFY(makeRawFile(base + "/bad\xff.txt"));
+    QVERIFY(makeRawFile(base + "/bad\xef\xbf\xbd.txt"));
+    QCOMPARE(engineCollect({top}, plainSettings()), QStringList{top + QString::fromUtf8("/bad\xef\xbf\xbd.txt")});
+}
+
+void TestFolderWalk::overlongPaths()
+{
+    const QString top = allRoot + "/deep";
+    QVERIFY(QDir().mkpath(top));
+    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const QByteArray level(200, 'd');
+    qsizetype length = QFile::encodeName(top).size();
+    QStringList reachable;
+    QString path = top;
+    for (int depth = 0; depth < 30; ++depth) {
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT, 0644);
+        QVERIFY(file >= 0);
+        QCOMPARE(::write(file, "f", 1), ssize_t(1));
+        ::close(file);
+        if (length + 2 <= PATH_MAX - 1)
+            reachable.append(path + "/f");
+        QCOMPARE(::mkdirat(fd, level.constData(), 0755), 0);
+        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        QVERIFY(fd >= 0);
+        length += 1 + level.size();
+        path += "/" + QString::fromLatin1(level);
+    }
+    ::close(fd);
+
+    const QStringList reference = collectFiles(top, makeWalkFilter(plainSettings()));
+    QCOMPARE(reference, reachable);
+    QCOMPARE(engineCollect({top}, plainSettings()), reference);
+}
+
+void TestFolderWalk::portableListingAgrees_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<SearchSettings>("settings");
+    SearchSettings admit = plainSettings();
+    admit.admitEnable = true;
+    admit.admitExt = "jpg Txt";
+    for (const QString &folder : {QString("filters"), QString("filters/sub"), QString("cycle"), QString("special")}) {
+        QTest::newRow(qPrintable(folder + " plain")) << folder << plainSettings();
+        QTest::newRow(qPrintable(folder + " defaults")) << folder << SearchSettings();
+        QTest::newRow(qPrintable(folder + " include-only")) << folder << admit;
+    }
+}
+
+void TestFolderWalk::portableListingAgrees()
+{
+    QFETCH(QString, folder);
+    QFETCH(SearchSettings, settings);
+    const QString path = allRoot + "/" + folder;
+    if (!QFileInfo(path).isDir())
+        QSKIP("fixture made by an earlier test function");
+    const ListingRules rules(makeWalkFilter(settings));
+    const std::atomic<bool> stop{false};
+    DirListing fast;
+    DirListing portable;
+    QVERIFY(listDirectory(QFile::encodeName(path), rules, stop, &fast));
+    QVERIFY(listDirectoryPortable(QFile::encodeName(path), rules, stop, &portable));
+
+    auto filesOf = [](const DirListing &listing) {
+        QStringList out;
+        for (const ListedFile &f : listing.files)
+            out.append(QString("%1 %2 %3 %4 %5").arg(QString::fromUtf8(listing.nameOf(f))).arg(f.size)
+                           .arg(f.device).arg(f.inode).arg(f.mtime));
+        return out;
+    };
+    auto dirsOf = [](const DirListing &listing) {
+        QStringList out;
+        for (const ListedDir &d : listing.subDirs)
+            out.append(QString("%1 %2 %3").arg(QString::fromUtf8(listing.nameOf(d))).arg(d.device).arg(d.inode));
+        return out;
+    };
+    QCOMPARE(filesOf(fast), filesOf(portable));
+    QCOMPARE(dirsOf(fast), dirsOf(portable));
+}
+
+QTEST_GUILESS_MAIN(TestFolderWalk)
+#include "tst_folderwalk.moc"

@@ -116,13 +116,17 @@ public:
         add(dir, name, base);
 
         if (rng.chance(profile.copyChance)) {
+            std::vector<size_t> nameDirs = {dir};
             const int copies = int(rng.range(profile.copiesLo, profile.copiesHi));
             for (int i = 0; i < copies && !full(); ++i) {
                 const size_t copyDir = randomDir();
                 // Same-name copies elsewhere are realistic, but would add name
                 // groups to a profile whose truth is by name.
-                const bool keepName = profile.key == TruthKey::Content && copyDir != dir
+                const bool keepName = profile.key == TruthKey::Content
+                                      && !std::count(nameDirs.begin(), nameDirs.end(), copyDir)
                                       && rng.chance(0.4);
+                if (keepName)
+                    nameDirs.push_back(copyDir);
                 add(copyDir, keepName ? name : freshName(), base);
                 ++plan->copies;
             }

@@ -169,22 +169,17 @@ void TestFolderList::refusedFolderChangesNothing_data()
     QTest::newRow("same folder twice") << "a" << nestedMessage;
     QTest::newRow("folder inside a listed one") << "a/inner" << nestedMessage;
     QTest::newRow("folder holding a listed one") << "" << nestedMessage;
-#ifndef Q_OS_WIN
-    QTest::newRow("system root") << "/" << QStringLiteral("为了您的电脑安全，不可以选择整个系统盘");
-    QTest::newRow("pseudo file system") << "/proc" << QStringLiteral("为了您的电脑安全，不可以选择系统敏感路径");
-#endif
 }
 
 void TestFolderList::refusedFolderChangesNothing()
 {
     QFETCH(QString, folder);
     QFETCH(QString, message);
-    const QString chosen = folder.startsWith('/') ? folder
-                         : folder.isEmpty()       ? sandbox->root()
-                                                  : sandbox->root() + "/" + folder;
-    const bool needsListed = !folder.startsWith('/');
-    if (needsListed)
-        addFolder(a);
+    // The chooser only ever opens sandbox folders: listing system folders
+    // such as /proc makes it read their entries. The drive and sensitive
+    // folder rules are covered by tst_folderrules.
+    const QString chosen = folder.isEmpty() ? sandbox->root() : sandbox->root() + "/" + folder;
+    addFolder(a);
     const QStringList before = window->searchFolders();
     const int rowsBefore = table()->rowCount();
 

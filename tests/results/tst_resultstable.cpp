@@ -1,4 +1,5 @@
 #include "resultactions.h"
+#include "resultsbatch.h"
 #include "resultstable.h"
 #include "testsandbox.h"
 #include "timetext.h"
@@ -104,6 +105,8 @@ private slots:
     void rowsInsertedAboveKeepTheirActions();
     void trashHidesOnlyItsRow();
     void rowOfCellWidgetFindsHolders();
+    void batchShowsTheLastRowWithFocus();
+    void batchLeavesHiddenTableHidden();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -406,6 +409,64 @@ void TestResultsTable::rowOfCellWidgetFindsHolders()
 
     QCOMPARE(rowTrashButton(table, 2, TrashCol), nullptr);
     QCOMPARE(rowTrashButton(table, 0, PathCol), nullptr);
+}
+
+void TestResultsTable::batchShowsTheLastRowWithFocus()
+{
+    QWidget window;
+    const auto harness = std::make_unique<ResultsHarness>();
+    harness->table.setParent(&window);
+    harness->table.setGeometry(0, 0, 800, 300);
+    // Another widget that can take the focus when the table hides.
+    auto *other = new QPushButton("other", &window);
+    other->setGeometry(0, 300, 80, 20);
+    window.resize(800, 320);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    harness->table.setFocus();
+    QCOMPARE(QApplication::focusWidget(), &harness->table);
+    harness->addRow(0, makeEntry("/d/first", true));
+    {
+        // A batch that adds nothing changes nothing.
+        ResultsTableBatch empty(&harness->table);
+    }
+    QCOMPARE(QApplication::focusWidget(), &harness->table);
+    QCOMPARE(harness->table.currentRow(), 0);
+    QCOMPARE(harness->table.currentColumn(), 0);
+    {
+        ResultsTableBatch batch(&harness->table);
+        for (int row = 1; row < 60; ++row)
+            harness->addRow(row, makeEntry(QString("/d/%1").arg(row), row % 4 == 0));
+        harness->addRow(30, makeEntry("/d/middle", false));
+    }
+    QVERIFY(harness->table.isVisible());
+    QCOMPARE(QApplication::focusWidget(), &harness->table);
+    QCOMPARE(harness->table.rowCount(), 61);
+    QCOMPARE(harness->pathAt(31), QString("/d/30"));
+    QCOMPARE(harness->pathAt(30), QString("/d/middle"));
+    QCOMPARE(harness->table.currentRow(), 30);
+    QTRY_VERIFY(harness->table.viewport()->rect().contains(
+        harness->table.visualItemRect(harness->table.item(30, PathCol)).center()));
+    // Widgets of the batch sit in their cells once shown.
+    QTRY_VERIFY(harness->trashButton(30)->isVisible());
+    harness->trashButton(30)->click();
+    QCOMPARE(harness->trashCalls.last(), qMakePair(30, QString("/d/middle")));
+}
+
+void TestResultsTable::batchLeavesHiddenTableHidden()
+{
+    QWidget window;
+    const auto harness = std::make_unique<ResultsHarness>();
+    harness->table.setParent(&window);
+    harness->table.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    {
+        ResultsTableBatch batch(&harness->table);
+        harness->addRow(0, makeEntry("/d/a", true));
+    }
+    QVERIFY(harness->table.isHidden());
+    QCOMPARE(harness->table.rowCount(), 1);
 }
 
 QTEST_MAIN(TestResultsTable)

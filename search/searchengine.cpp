@@ -253,7 +253,8 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         counters->add(counters->bytesToDigest, totalBytes);
         std::stable_sort(order.begin(), order.end(),
                          [&](qint32 a, qint32 b) { return sampled[size_t(a)].size > sampled[size_t(b)].size; });
-        std::vector<bool> readable(sampled.size(), false);
+        // One byte each: threads write neighbouring flags at once.
+        std::vector<char> readable(sampled.size(), 0);
         forEachWithReader(&pool, qsizetype(order.size()), stop, counters,
                           [&](ContentReader &reader, qsizetype i) {
                               const size_t index = size_t(order[size_t(i)]);
@@ -265,7 +266,7 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
                               d.size = c.size;
                               d.pos = c.pos;
                               std::memcpy(d.md5.data(), md5.constData(), d.md5.size());
-                              readable[index] = true;
+                              readable[index] = 1;
                               counters->add(counters->filesDigested, 1);
                           });
         if (stop.load(std::memory_order_relaxed))

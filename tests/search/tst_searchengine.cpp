@@ -1,4 +1,486 @@
+#include "searchclock.h"
+#include "searchcounters.h"
+#include "searchengine.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+#include "treewalk.h"
+#include "workerfind.h"
+
+#include <QFile>
+#include <QThreadPool>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+QStringList expectedNotices(int stageNotices)
+{
+    QStringList notices(stageNotices + 2, "progress");
+    notices.append("End Signal");
+    return notices;
+}
+
+int stageNoticesFor(int n)
+{
+    return n / (n / 8 + 1);
+}
+
+SearchSettings withDepth(bool depthAll)
+{
+    SearchSettings s = plainSettings();
+    s.depthAll = depthAll;
+    s.depthFirst = !depthAll;
+    return s;
+}
+
+SearchSettings byName(bool depthAll)
+{
+    SearchSettings s = withDepth(depthAll);
+    s.contrastMd5 = false;
+    s.contrastName = true;
+    return s;
+}
+
+} // namespace
+
+class TestSearchEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void groups_data();
+    void groups();
+    void noticeCounts_data();
+    void noticeCounts();
+    void onePhysicalFileOnce_data();
+    void onePhysicalFileOnce();
+    void unreadableAtDigestLeftOut();
+    void degenerateComparison_data();
+    void degenerateComparison();
+    void samplesSplitOnlyUnequalFiles();
+    void countersAfterSearch();
+    void stopBeforeAndDuringGrouping_data();
+    void stopBeforeAndDuringGrouping();
+    void stopDuringDigest();
+    void stopDuringWalk();
+
+private:
+    QString path(const QString &relative) const { return root + "/" + relative; }
+    void write(const QString &relative, const QByteArray &content)
+    {
+        QVERIFY(writeFile(path(relative), content));
+    }
+
+    TestSandbox *sandbox = nullptr;
+    QString root;
+};
+
+void TestSearchEngine::initTestCase()
+{
+    sandbox = new TestSandbox;
+    root = sandbox->makeFolder("engine");
+    // The listing order is by name, so names give the collection order.
+    for (const char *name : {"three/a", "three/b", "three/c"})
+        write(name, "same");
+    write("three/u", "unique");
+    for (const char *name : {"four/a", "four/b", "four/c", "four/d"})
+        write(name, "four");
+    write("pairs/1", "XX");
+    write("pairs/2", "YY");
+    write("pairs/3", "XX");
+    write("pairs/4", "YY");
+    write("names1/Report.doc", "A");
+    write("names1/a.txt", "x");
+    write("names2/report.doc", "A");
+    write("names2/a.txt", "yyy");
+    write("first/a1", "cross");
+    write("first/a2", "cross");
+    write("first/f1", "inside");
+    write("first/f2", "inside");
+    write("second/b1", "cross");
+    write("second/b2", "cross");
+    write("second/w1", "others");
+    write("third/w2", "others");
+    write("nfirst/x.txt", "1");
+    write("nsecond/x.txt", "22");
+    write("nthird/x.txt", "333");
+    write("nthird/X.TXT", "4444");
+    write("empties/e1", "");
+    write("empties/e2", "");
+    QVERIFY(QDir().mkpath(path("empty")));
+    for (int n : {1, 7, 8, 16, 100}) {
+        for (int i = 0; i < n; ++i)
+            write(QString("unique%1/f%2").arg(n).arg(i, 3, 10, QChar('0')), QByteArray(i + 1, 'u'));
+    }
+    write("hard1/n.txt", "hard content");
+    QVERIFY(QDir().mkpath(path("hard2")));
+    QCOMPARE(::link(QFile::encodeName(path("hard1/n.txt")).constData(),
+                    QFile::encodeName(path("hard2/n.txt")).constData()),
+             0);
+    write("soft/a.txt", "soft");
+    write("soft/c.txt", "soft");
+    QVERIFY(QFile::link(path("soft/a.txt"), path("soft/b.txt")));
+    write("linked1/x", "linked");
+    write("linked2/y", "linked");
+    QVERIFY(QFile::link(path("linked2"), path("linked1/zlink")));
+    write("degen1/same.txt", "one");
+    write("degen1/x", "content");
+    write("degen2/same.txt", "two!");
+    write("degen2/y", "content");
+    SearchClock::setOffsetMsecs(10000);
+}
+
+void TestSearchEngine::groups_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<SearchSettings>("settings");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString all = "compAll";
+    const QString first = "compFirst";
+    QTest::newRow("three equal, all copies") << QStringList{"three"} << all << withDepth(true)
+                                             << QStringList{"H three/a", "M three/c", "M three/b"};
+    QTest::newRow("three equal, first copy") << QStringList{"three"} << all << withDepth(false)
+                                             << QStringList{"H three/a", "M three/b"};
+    QTest::newRow("four equal, first copy") << QStringList{"four"} << all << withDepth(false)
+                                            << QStringList{"H four/a", "M four/b", "H four/c", "M four/d"};
+    QTest::newRow("four equal, all copies") << QStringList{"four"} << all << withDepth(true)
+                                            << QStringList{"H four/a", "M four/d", "M four/c", "M four/b"};
+    QTest::newRow("interleaved sets") << QStringList{"pairs"} << all << withDepth(true)
+                                      << QStringList{"H pairs/1", "M pairs/3", "H pairs/2", "M pairs/4"};
+    QTest::newRow("across folders, in folder order") << QStringList{"four", "three"} << all << withDepth(false)
+                                                     << QStringList{"H four/a", "M four/b", "H four/c", "M four/d",
+                                                                    "H three/a", "M three/b"};
+    QTest::newRow("by name, case counts") << QStringList{"names1", "names2"} << all << byName(true)
+                                          << QStringList{"H names1/a.txt", "M names2/a.txt"};
+    QTest::newRow("empty files are equal") << QStringList{"empties"} << all << withDepth(true)
+                                           << QStringList{"H empties/e1", "M empties/e2"};
+    QTest::newRow("first folder, all copies") << QStringList{"first", "second", "third"} << first << withDepth(true)
+                                              << QStringList{"H first/a1", "M second/b2", "M second/b1"};
+    QTest::newRow("first folder, first copy") << QStringList{"first", "second", "third"} << first << withDepth(false)
+                                              << QStringList{"H first/a1", "M second/b1"};
+    QTest::newRow("first folder by name") << QStringList{"nfirst", "nsecond", "nthird"} << first << byName(true)
+                                          << QStringList{"H nfirst/x.txt", "M nthird/x.txt", "M nsecond/x.txt"};
+    QTest::newRow("only other folders match") << QStringList{"three", "second", "third"} << first << withDepth(true)
+                                              << QStringList();
+}
+
+void TestSearchEngine::groups()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, mode);
+    QFETCH(SearchSettings, settings);
+    QFETCH(QStringList, expected);
+
+    QStringList absolute;
+    for (const QString &folder : folders)
+        absolute.append(path(folder));
+    const SearchRun run = runSearch(absolute, mode, settings);
+    QCOMPARE(describe(root, run.results), expected);
+    for (const DupEntry &entry : run.results) {
+        QCOMPARE(entry.delivered, 0);
+        QCOMPARE(entry.mtime, qint32(QFileInfo(entry.path).lastModified().toSecsSinceEpoch()));
+    }
+    QCOMPARE(run.notices.last(), QString("End Signal"));
+    QCOMPARE(run.notices.count("End Signal"), 1);
+}
+
+void TestSearchEngine::noticeCounts_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<SearchSettings>("settings");
+    QTest::addColumn<int>("stageNotices");
+
+    for (bool digest : {true, false}) {
+        const SearchSettings s = digest ? withDepth(true) : byName(true);
+        const QString how = digest ? " by digest" : " by name";
+        QTest::newRow(qPrintable("no file" + how)) << QStringList{"empty"} << "compAll" << s << 0;
+        QTest::newRow(qPrintable("missing folder" + how)) << QStringList{"nowhere"} << "compAll" << s << 0;
+        for (int n : {1, 7, 8, 16, 100})
+            QTest::newRow(qPrintable(QString("%1 files").arg(n) + how))
+                << QStringList{QString("unique%1").arg(n)} << "compAll" << s << stageNoticesFor(n);
+        QTest::newRow(qPrintable("16 first-folder files, others empty" + how))
+            << QStringList{"unique16", "empty"} << "compFirst" << s << 5;
+        QTest::newRow(qPrintable("empty first folder" + how))
+            << QStringList{"empty", "unique16"} << "compFirst" << s << 0;
+        QTest::newRow(qPrintable("7 first-folder files" + how))
+            << QStringList{"unique7", "unique100"} << "compFirst" << s << 7;
+    }
+}
+
+void TestSearchEngine::noticeCounts()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, mode);
+    QFETCH(SearchSettings, settings);
+    QFETCH(int, stageNotices);
+    QStringList absolute;
+    for (const QString &folder : folders)
+        absolute.append(path(folder));
+    const SearchRun run = runSearch(absolute, mode, settings);
+    QCOMPARE(run.notices, expectedNotices(stageNotices));
+    if (mode == "compAll")
+        QVERIFY(run.results.isEmpty());
+}
+
+void TestSearchEngine::onePhysicalFileOnce_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<SearchSettings>("settings");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("hard link in another folder") << QStringList{"hard1", "hard2"} << withDepth(true) << QStringList();
+    QTest::newRow("hard link, same name") << QStringList{"hard1", "hard2"} << byName(true) << QStringList();
+    QTest::newRow("link to a file and a real copy")
+        << QStringList{"soft"} << withDepth(true) << QStringList{"H soft/a.txt", "M soft/c.txt"};
+    QTest::newRow("linked folder reaching a searched folder")
+        << QStringList{"linked1", "linked2"} << withDepth(true)
+        << QStringList{"H linked1/x", "M linked1/zlink/y"};
+}
+
+void TestSearchEngine::onePhysicalFileOnce()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(SearchSettings, settings);
+    QFETCH(QStringList, expected);
+    QStringList absolute;
+    for (const QString &folder : folders)
+        absolute.append(path(folder));
+    QCOMPARE(describe(root, runSearch(absolute, "compAll", settings).results), expected);
+}
+
+void TestSearchEngine::unreadableAtDigestLeftOut()
+{
+    write("vanish/e1", "");
+    write("vanish/e2", "");
+    write("vanish/e3", "");
+    write("vanish/s1", "sized");
+    write("vanish/s2", "sized");
+    write("vanish/s3", "sized");
+    write("vanish/t1", "alone");
+    write("vanish/t2", "alone");
+
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(withDepth(true), stop, &counters);
+    QVERIFY(engine.collect({path("vanish")}));
+    QCOMPARE(engine.files().count(), qsizetype(8));
+    // Gone between the walk and the digest: no longer readable at all.
+    for (const char *gone : {"vanish/e3", "vanish/s3", "vanish/t2"})
+        QVERIFY(QFile::remove(path(gone)));
+    QVERIFY(engine.buildClasses(-1));
+
+    const KeyClasses &classes = engine.classes();
+    auto setOf = [&](qsizetype pos) {
+        QStringList members;
+        const qint32 slot = classes.slotOf[size_t(pos)];
+        if (slot < 0)
+            return members;
+        qint32 begin = slot;
+        while (begin > 0 && classes.setEnd[size_t(begin - 1)] == classes.setEnd[size_t(slot)])
+            --begin;
+        for (qint32 s = begin; s < classes.setEnd[size_t(slot)]; ++s)
+            members.append(relativeTo(root, {engine.files().pathAt(classes.members[size_t(s)])}).first());
+        return members;
+    };
+    QCOMPARE(setOf(0), (QStringList{"vanish/e1", "vanish/e2"}));
+    QVERIFY(setOf(2).isEmpty());
+    QCOMPARE(setOf(3), (QStringList{"vanish/s1", "vanish/s2"}));
+    QVERIFY(setOf(5).isEmpty());
+    QVERIFY(setOf(6).isEmpty());
+    QVERIFY(setOf(7).isEmpty());
+}
+
+void TestSearchEngine::degenerateComparison_data()
+{
+    QTest::addColumn<bool>("md5");
+    QTest::addColumn<bool>("name");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("both set: by digest") << true << true << QStringList{"H degen1/x", "M degen2/y"};
+    QTest::newRow("neither set: by name") << false << false
+                                          << QStringList{"H degen1/same.txt", "M degen2/same.txt"};
+}
+
+void TestSearchEngine::degenerateComparison()
+{
+    QFETCH(bool, md5);
+    QFETCH(bool, name);
+    QFETCH(QStringList, expected);
+    SearchSettings settings = withDepth(true);
+    settings.contrastMd5 = md5;
+    settings.contrastName = name;
+    QCOMPARE(describe(root, runSearch({path("degen1"), path("degen2")}, "compAll", settings).results), expected);
+}
+
+void TestSearchEngine::samplesSplitOnlyUnequalFiles()
+{
+    QByteArray base(100 * 1024, '\0');
+    for (qsizetype i = 0; i < base.size(); ++i)
+        base[i] = char(i * 7);
+    QByteArray middle = base;
+    middle[middle.size() / 2] = char(middle[middle.size() / 2] + 1);
+    QByteArray last = base;
+    last[last.size() - 1] = char(last[last.size() - 1] + 1);
+    QByteArray firstByte = base;
+    firstByte[0] = char(firstByte[0] + 1);
+    write("decoys/a", base);
+    write("decoys/b", middle);
+    write("decoys/c", last);
+    write("decoys/d", base);
+    write("decoys/e", firstByte);
+
+    WorkerFind worker;
+    worker.setSettings(withDepth(true));
+    worker.setDirPaths({path("decoys")});
+    worker.start();
+    worker.wait();
+    QCOMPARE(describe(root, worker.resultsSnapshot()), (QStringList{"H decoys/a", "M decoys/d"}));
+    // The middle-byte decoy needs the full digest; the edge decoys do not.
+    QCOMPARE(worker.filesDigested(), qint64(3));
+}
+
+void TestSearchEngine::countersAfterSearch()
+{
+    WorkerFind byDigest;
+    byDigest.setSettings(withDepth(true));
+    byDigest.setDirPaths({path("three")});
+    byDigest.start();
+    byDigest.wait();
+    QCOMPARE(byDigest.stage(), SearchStage::Finished);
+    QCOMPARE(byDigest.filesCollected(), qint64(4));
+    QCOMPARE(byDigest.filesDigested(), qint64(3)); // the unique size is never read
+    QCOMPARE(byDigest.groupsStored(), qint64(1));
+    QCOMPARE(byDigest.filesStored(), qint64(3));
+    QCOMPARE(byDigest.duplicateBytesStored(), qint64(8));
+    QVERIFY(byDigest.bytesDigested() >= 12);
+    QVERIFY(byDigest.bytesToDigest() >= 12);
+
+    WorkerFind names;
+    names.setSettings(byName(true));
+    names.setDirPaths({path("names1"), path("names2")});
+    names.start();
+    names.wait();
+    QCOMPARE(names.filesCollected(), qint64(4));
+    QCOMPARE(names.filesDigested(), qint64(0));
+    QCOMPARE(names.bytesDigested(), qint64(0));
+    QCOMPARE(names.groupsStored(), qint64(1));
+
+    // A size that occurs only among the other folders is never read.
+    write("sizes1/a", "12345");
+    write("sizes2/b", "abcd");
+    write("sizes2/c", "abcd");
+    WorkerFind first;
+    first.setSettings(withDepth(true));
+    first.setMode("compFirst");
+    first.setDirPaths({path("sizes1"), path("sizes2")});
+    first.start();
+    first.wait();
+    QCOMPARE(first.filesCollected(), qint64(3));
+    QCOMPARE(first.bytesDigested(), qint64(0));
+    QVERIFY(first.resultsSnapshot().isEmpty());
+}
+
+void TestSearchEngine::stopBeforeAndDuringGrouping_data()
+{
+    QTest::addColumn<int>("stopAtNotice"); // -1: before the start
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("progressCount");
+    QTest::newRow("before the start") << -1 << QStringList() << 2;
+    QTest::newRow("at the start notice") << 0 << QStringList() << 2;
+    // Four files: a notice at every pass, before the pass is handled.
+    QTest::newRow("at the first pass") << 1 << QStringList() << 3;
+    QTest::newRow("at the second pass") << 2 << QStringList{"H three/a", "M three/c", "M three/b"} << 4;
+}
+
+void TestSearchEngine::stopBeforeAndDuringGrouping()
+{
+    QFETCH(int, stopAtNotice);
+    QFETCH(QStringList, expected);
+    QFETCH(int, progressCount);
+
+    SearchRun run;
+    if (stopAtNotice < 0) {
+        WorkerFind worker;
+        worker.setSettings(withDepth(true));
+        worker.setDirPaths({path("three")});
+        worker.setStopFlag();
+        QStringList notices;
+        connect(&worker, &WorkerFind::signalRet, &worker,
+                [&](const MysignalRetType &ret) { notices.append(ret.type); }, Qt::DirectConnection);
+        worker.start();
+        worker.wait();
+        QCOMPARE(worker.filesCollected(), qint64(0));
+        run.results = worker.resultsSnapshot();
+        run.notices = notices;
+    } else {
+        run = runSearch({path("three")}, "compAll", withDepth(true), [&](WorkerFind *worker, int index) {
+            if (index == stopAtNotice)
+                worker->setStopFlag();
+        });
+    }
+    QCOMPARE(describe(root, run.results), expected);
+    QCOMPARE(run.notices, expectedNotices(progressCount - 2));
+}
+
+void TestSearchEngine::stopDuringDigest()
+{
+    // Two equal sparse files: reading them whole would take many seconds.
+    const qint64 size = Q_INT64_C(3) * 1024 * 1024 * 1024;
+    for (const char *name : {"bigpair/one", "bigpair/two"}) {
+        QVERIFY(writeFile(path(name), QByteArray()));
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(size));
+    }
+    WorkerFind worker;
+    worker.setSettings(withDepth(true));
+    worker.setDirPaths({path("bigpair")});
+    QStringList notices;
+    connect(&worker, &WorkerFind::signalRet, &worker,
+            [&](const MysignalRetType &ret) { notices.append(ret.type); }, Qt::DirectConnection);
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            if (worker.stage() == SearchStage::Digesting && worker.bytesDigested() > 0) {
+                worker.setStopFlag();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    worker.start();
+    worker.wait();
+    done = true;
+    watcher.join();
+    QVERIFY(worker.stopRequested());
+    QVERIFY(worker.bytesDigested() < 2 * size);
+    QVERIFY(worker.resultsSnapshot().isEmpty());
+    QCOMPARE(notices, expectedNotices(0));
+    QFile::remove(path("bigpair/one"));
+    QFile::remove(path("bigpair/two"));
+}
+
+void TestSearchEngine::stopDuringWalk()
+{
+    std::atomic<bool> stop{true};
+    SearchCounters counters;
+    QThreadPool pool;
+    CollectedFiles files;
+    QVERIFY(!walkFolders({path("unique100")}, makeWalkFilter(plainSettings()), &pool, stop, &counters, &files));
+    QCOMPARE(files.count(), qsizetype(0));
+
+    DirListing listing;
+    QVERIFY(!listDirectory(QFile::encodeName(path("unique100")), ListingRules(makeWalkFilter(plainSettings())), stop,
+                           &listing));
+    QVERIFY(listing.files.empty());
+}
+
+QTEST_GUILESS_MAIN(TestSearchEngine)
 #include "tst_searchengine.moc"

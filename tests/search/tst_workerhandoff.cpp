@@ -1,4 +1,182 @@
+#include "searchclock.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+#include "workerfind.h"
+
+#include <QPointer>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+// count entries in groups of two (and one of three when count is odd).
+void writeGroups(const QString &folder, int count)
+{
+    int file = 0;
+    int group = 0;
+    while (count > 0) {
+        const int size = (count == 3) ? 3 : 2;
+        for (int i = 0; i < size; ++i)
+            QVERIFY(writeFile(QString("%1/f%2").arg(folder).arg(file++, 5, 10, QChar('0')),
+                              QString("group %1").arg(group).toUtf8()));
+        count -= size;
+        ++group;
+    }
+}
+
+WorkerFind *finishedSearch(const QStringList &folders)
+{
+    auto *worker = new WorkerFind;
+    worker->setSettings(plainSettings());
+    worker->setDirPaths(folders);
+    worker->start();
+    worker->wait();
+    return worker;
+}
+
+} // namespace
+
+class TestWorkerHandoff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void batchTake_data();
+    void batchTake();
+    void takesDuringSearchSeeWholeGroups();
+    void queuedNoticesAndRelease();
+    void constructionDefaults();
+
+private:
+    TestSandbox *sandbox = nullptr;
+    QString root;
+};
+
+void TestWorkerHandoff::initTestCase()
+{
+    sandbox = new TestSandbox;
+    root = sandbox->makeFolder("handoff");
+    writeGroups(root + "/take1051", 1051);
+    writeGroups(root + "/take1052", 1052);
+    writeGroups(root + "/take30", 30);
+    SearchClock::setOffsetMsecs(10000);
+}
+
+void TestWorkerHandoff::batchTake_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("1051 entries, window limit") << "take1051" << 1000 << 1051 << false;
+    QTest::newRow("1052 entries, window limit") << "take1052" << 1000 << 1051 << true;
+    QTest::newRow("22 of 30 entries, limit 20") << "take30" << 20 << 22 << true;
+    QTest::newRow("30 entries, limit 40") << "take30" << 40 << 30 << false;
+}
+
+void TestWorkerHandoff::batchTake()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, limit);
+    QFETCH(int, expectedCount);
+    QFETCH(bool, stops);
+
+    WorkerFind *worker = finishedSearch({root + "/" + folder});
+    const QList<DupEntry> before = worker->resultsSnapshot();
+    QVERIFY2(before.size() >= expectedCount, qPrintable(QString::number(before.size())));
+    QVERIFY(!worker->stopRequested());
+
+    const QList<DupBatchEntry> batch = takeNewEntries(worker, limit);
+    QCOMPARE(batch.size(), expectedCount);
+    for (int i = 0; i < batch.size(); ++i) {
+        QCOMPARE(batch[i].row, i);
+        QCOMPARE(batch[i].entry.path, before[i].path);
+        QCOMPARE(batch[i].entry.isFirst, before[i].isFirst);
+        QCOMPARE(batch[i].entry.delivered, 0);
+    }
+    QCOMPARE(worker->stopRequested(), stops);
+    const QList<DupEntry> after = worker->resultsSnapshot();
+    for (int i = 0; i < after.size(); ++i)
+        QCOMPARE(after[i].delivered, i < expectedCount ? 1 : 0);
+
+    // Nothing new: an empty batch.
+    QVERIFY(takeNewEntries(worker, limit).isEmpty());
+    freeWorker(worker);
+}
+
+void TestWorkerHandoff::takesDuringSearchSeeWholeGroups()
+{
+    auto *worker = new WorkerFind;
+    worker->setSettings(plainSettings());
+    worker->setDirPaths({root + "/take1052", root + "/take1051"});
+    QList<DupBatchEntry> taken;
+    QList<int> batchEnds;
+    worker->start();
+    while (!worker->isFinished()) {
+        const QList<DupBatchEntry> batch = takeNewEntries(worker, 5000);
+        for (int i = 1; i < batch.size(); ++i)
+            QVERIFY(batch[i - 1].row < batch[i].row);
+        taken.append(batch);
+        batchEnds.append(taken.size());
+    }
+    taken.append(takeNewEntries(worker, 5000));
+    const QList<DupEntry> results = worker->resultsSnapshot();
+    QCOMPARE(taken.size(), results.size());
+    for (int i = 0; i < taken.size(); ++i) {
+        QCOMPARE(taken[i].row, i);
+        QCOMPARE(taken[i].entry.path, results[i].path);
+    }
+    // Each batch ends where a group ends: none was seen half stored.
+    for (int end : batchEnds) {
+        if (end > 0 && end < results.size())
+            QVERIFY2(results[end].isFirst, qPrintable(QString("batch ended inside a group at %1").arg(end)));
+    }
+    freeWorker(worker);
+}
+
+void TestWorkerHandoff::queuedNoticesAndRelease()
+{
+    QPointer<WorkerFind> worker = new WorkerFind(this);
+    worker->setSettings(plainSettings());
+    worker->setDirPaths({root + "/take30"});
+    QStringList received;
+    QList<Qt::HANDLE> threads;
+    connect(worker.data(), &WorkerFind::signalRet, this, [&](MysignalRetType ret) {
+        received.append(ret.type);
+        threads.append(QThread::currentThreadId());
+        QVERIFY(ret.msg.isEmpty());
+        if (ret.type == "End Signal")
+            freeWorker(worker.data());
+    });
+    worker->start(QThread::InheritPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 30000);
+    QCOMPARE(received.last(), QString("End Signal"));
+    QCOMPARE(received.count("progress"), 2 + 30 / (30 / 8 + 1));
+    for (Qt::HANDLE thread : threads)
+        QCOMPARE(thread, QThread::currentThreadId());
+}
+
+void TestWorkerHandoff::constructionDefaults()
+{
+    // The constructor reads set.conf from the working directory.
+    SearchSettings saved = plainSettings();
+    saved.depthAll = false;
+    saved.depthFirst = true;
+    QVERIFY(saveSearchSettings(saved));
+    auto *worker = new WorkerFind;
+    worker->setDirPaths({root + "/take30"});
+    QVERIFY(!worker->stopRequested());
+    worker->start();
+    worker->wait();
+    // One copy per group: the groups of three lose their third file.
+    QCOMPARE(worker->resultsSnapshot().size(), 30);
+    const QList<DupEntry> results = worker->resultsSnapshot();
+    for (int i = 0; i < results.size(); ++i)
+        QCOMPARE(results[i].isFirst, i % 2 == 0);
+    freeWorker(worker);
+    QFile::remove(searchSettingsFileName());
+}
+
+QTEST_GUILESS_MAIN(TestWorkerHandoff)
 #include "tst_workerhandoff.moc"

@@ -24,8 +24,8 @@ const QString trashKey = QStringLiteral("操作");
 
 void setCell(QTableWidget *table, int row, int column, QWidget *widget)
 {
-    // A missing key must not put the widget nowhere and leak it.
-    if (column < 0) {
+    // A cell that is not there would not take the widget, which would leak.
+    if (column < 0 || column >= table->columnCount() || row < 0 || row >= table->rowCount()) {
         delete widget;
         return;
     }
@@ -86,10 +86,12 @@ QString groupColour(int groupCount)
     return colours.at(((groupCount % 3) + 3) % 3);
 }
 
-void addResultCells(QTableWidget *table, const QStringList &columnKeys, int row,
-                    const DupEntry &entry, const QString &colour, QObject *context,
-                    const LockClicked &onLock, const DetailsClicked &onDetails)
+int addResultCells(QTableWidget *table, const QStringList &columnKeys, int row,
+                   const DupEntry &entry, const QString &colour, QObject *context,
+                   const LockClicked &onLock, const DetailsClicked &onDetails)
 {
+    // After "清空" during a search the rows still to come point past the end.
+    row = qBound(0, row, table->rowCount());
     table->insertRow(row);
     table->setCurrentCell(row, 0);
 
@@ -125,6 +127,7 @@ void addResultCells(QTableWidget *table, const QStringList &columnKeys, int row,
             onDetails(entry);
     });
     setCell(table, row, resultColumn(columnKeys, detailsKey), wrapCellWidget(detailsButton, 5));
+    return row;
 }
 
 void addTrashCell(QTableWidget *table, const QStringList &columnKeys, int row,
@@ -145,13 +148,15 @@ void addTrashCell(QTableWidget *table, const QStringList &columnKeys, int row,
     setCell(table, row, trashColumn, wrapCellWidget(trashButton, 5));
 }
 
-void buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
+int buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
                     const DupEntry &entry, const QString &colour, QObject *context,
                     const LockClicked &onLock, const TrashClicked &onTrash,
                     const DetailsClicked &onDetails)
 {
-    addResultCells(table, columnKeys, row, entry, colour, context, onLock, onDetails);
-    addTrashCell(table, columnKeys, row, entry, context, onTrash);
+    const int built = addResultCells(table, columnKeys, row, entry, colour, context, onLock,
+                                     onDetails);
+    addTrashCell(table, columnKeys, built, entry, context, onTrash);
+    return built;
 }
 
 int rowOfCellWidget(const QTableWidget *table, QWidget *cellDescendant, int column)

@@ -37,18 +37,19 @@ using DetailsClicked = std::function<void(const DupEntry &entry)>;
 
 // Inserts a row at row (made the current cell) and fills every cell but the
 // trash cell: lock box, path item, file name on colour, time, details button.
-// Connections use context, so they end with it.
-void addResultCells(QTableWidget *table, const QStringList &columnKeys, int row,
-                    const DupEntry &entry, const QString &colour, QObject *context,
-                    const LockClicked &onLock, const DetailsClicked &onDetails);
-// The trash cell of row: enabled unless the entry heads its group.
+// A row past the end is appended; returns the row built, the one to give
+// addTrashCell. Connections use context, so they end with it.
+int addResultCells(QTableWidget *table, const QStringList &columnKeys, int row,
+                   const DupEntry &entry, const QString &colour, QObject *context,
+                   const LockClicked &onLock, const DetailsClicked &onDetails);
+// The trash cell of an existing row: enabled unless the entry heads its group.
 void addTrashCell(QTableWidget *table, const QStringList &columnKeys, int row,
                   const DupEntry &entry, QObject *context, const TrashClicked &onTrash);
-// Both of the above.
-void buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
-                    const DupEntry &entry, const QString &colour, QObject *context,
-                    const LockClicked &onLock, const TrashClicked &onTrash,
-                    const DetailsClicked &onDetails);
+// Both of the above; returns the row built.
+int buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
+                   const DupEntry &entry, const QString &colour, QObject *context,
+                   const LockClicked &onLock, const TrashClicked &onTrash,
+                   const DetailsClicked &onDetails);
 
 // The row whose cell widget in column is cellDescendant or holds it, now;
 // -1 when no row does.

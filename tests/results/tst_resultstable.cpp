@@ -36,11 +36,11 @@ struct ResultsHarness
         setupResultsTable(&table, keys);
     }
 
-    void addRow(int row, const DupEntry &entry)
+    int addRow(int row, const DupEntry &entry)
     {
         if (entry.isFirst)
             ++groupCount;
-        buildResultRow(
+        return buildResultRow(
             &table, keys, row, entry, groupColour(groupCount), &table,
             [this](QAbstractButton *box) { applyLockToRow(&table, keys, box); },
             [this](int clickedRow, const DupEntry &clicked) {
@@ -105,6 +105,7 @@ private slots:
     void rowsInsertedAboveKeepTheirActions();
     void trashHidesOnlyItsRow();
     void rowOfCellWidgetFindsHolders();
+    void rowPastTheEndIsAppended();
     void batchShowsTheLastRowWithFocus();
     void batchLeavesHiddenTableHidden();
 
@@ -409,6 +410,24 @@ void TestResultsTable::rowOfCellWidgetFindsHolders()
 
     QCOMPARE(rowTrashButton(table, 2, TrashCol), nullptr);
     QCOMPARE(rowTrashButton(table, 0, PathCol), nullptr);
+}
+
+// After "清空" during a search, later rows still carry their old positions.
+void TestResultsTable::rowPastTheEndIsAppended()
+{
+    ResultsHarness harness;
+    harness.addRow(0, makeEntry("/d/a", true));
+    QCOMPARE(harness.addRow(7, makeEntry("/d/b", false)), 1);
+    QCOMPARE(harness.addRow(3, makeEntry("/d/c", false)), 2);
+    QCOMPARE(harness.table.rowCount(), 3);
+    QCOMPARE(harness.pathAt(1), QString("/d/b"));
+    QCOMPARE(harness.pathAt(2), QString("/d/c"));
+    QCOMPARE(harness.label(2, NameCol)->text(), QString("c"));
+    harness.trashButton(2)->click();
+    QCOMPARE(harness.trashCalls.last(), qMakePair(2, QString("/d/c")));
+    harness.lockBox(1)->click();
+    QVERIFY(!harness.trashButton(1)->isEnabled());
+    QVERIFY(harness.trashButton(2)->isEnabled());
 }
 
 void TestResultsTable::batchShowsTheLastRowWithFocus()

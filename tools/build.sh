@@ -9,6 +9,8 @@ what="${1:-run}"
 BUILD_DIR="${BUILD_DIR:-build}"
 
 packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev"
+# The interface is Chinese; without a CJK font its texts show as empty boxes.
+if [ "$what" = run ]; then packages="$packages fonts-noto-cjk"; fi
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

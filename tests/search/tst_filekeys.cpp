@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,13 +34,13 @@ private slots:
     void identities();
 
 private:
-    TestSandbox *sandbox = nullptr;
+    std::unique_ptr<TestSandbox> sandbox;
     QString root;
 };
 
 void TestFileKeys::initTestCase()
 {
-    sandbox = new TestSandbox;
+    sandbox = std::make_unique<TestSandbox>();
     root = sandbox->makeFolder("keys");
 }
 

@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <memory>
+
 #include <algorithm>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +31,26 @@ QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
+}
+
+// Removes a tree too deep for path-based calls, one folder at a time.
+void removeTreeAt(int parentFd, const char *name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd >= 0) {
+        DIR *dir = ::fdopendir(fd);
+        QByteArrayList names;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names.append(entry->d_name);
+        }
+        for (const QByteArray &child : names) {
+            if (::unlinkat(fd, child.constData(), 0) != 0)
+                removeTreeAt(fd, child.constData());
+        }
+        ::closedir(dir);
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
 
 bool makeRawFile(const QByteArray &path)
@@ -73,12 +96,12 @@ private slots:
 private:
     QString filtersRoot;
     QString allRoot;
-    TestSandbox *sandbox = nullptr;
+    std::unique_ptr<TestSandbox> sandbox;
 };
 
 void TestFolderWalk::initTestCase()
 {
-    sandbox = new TestSandbox;
+    sandbox = std::make_unique<TestSandbox>();
     allRoot = sandbox->makeFolder("trees");
     filtersRoot = allRoot + "/filters";
     const QStringList files = {"a.jpg", "b.JPG", "c.Png", "d.gif", "README", "x.tmp", "y.TMP", "z.lnk",
@@ -390,6 +413,7 @@ void TestFolderWalk::overlongPaths()
     const QStringList reference = collectFiles(top, makeWalkFilter(plainSettings()));
     QCOMPARE(reference, reachable);
     QCOMPARE(engineCollect({top}, plainSettings()), reference);
+    removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
 }
 
 void TestFolderWalk::portableListingAgrees_data()

@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <memory>
+
 #include <thread>
 
 #include <unistd.h>
@@ -76,13 +78,13 @@ private:
         QVERIFY(writeFile(path(relative), content));
     }
 
-    TestSandbox *sandbox = nullptr;
+    std::unique_ptr<TestSandbox> sandbox;
     QString root;
 };
 
 void TestSearchEngine::initTestCase()
 {
-    sandbox = new TestSandbox;
+    sandbox = std::make_unique<TestSandbox>();
     root = sandbox->makeFolder("engine");
     // The listing order is by name, so names give the collection order.
     for (const char *name : {"three/a", "three/b", "three/c"})

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // count entries in groups of two (and one of three when count is odd).
@@ -49,13 +51,13 @@ private slots:
     void constructionDefaults();
 
 private:
-    TestSandbox *sandbox = nullptr;
+    std::unique_ptr<TestSandbox> sandbox;
     QString root;
 };
 
 void TestWorkerHandoff::initTestCase()
 {
-    sandbox = new TestSandbox;
+    sandbox = std::make_unique<TestSandbox>();
     root = sandbox->makeFolder("handoff");
     writeGroups(root + "/take1051", 1051);
     writeGroups(root + "/take1052", 1052);

@@ -369,6 +369,8 @@ void TestFolderWalk::awkwardNames()
     const QStringList reference = collectFiles(top, makeWalkFilter(plainSettings()));
     QCOMPARE(sorted(reference), sorted(expected));
     QCOMPARE(engineCollect({top}, plainSettings()), reference);
+    // The sandbox's own clean-up cannot name undecodable entries.
+    removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
 }
 
 void TestFolderWalk::undecodableNameNotMistaken()
@@ -381,6 +383,7 @@ void TestFolderWalk::undecodableNameNotMistaken()
     QVERIFY(makeRawFile(base + "/bad\xff.txt"));
     QVERIFY(makeRawFile(base + "/bad\xef\xbf\xbd.txt"));
     QCOMPARE(engineCollect({top}, plainSettings()), QStringList{top + QString::fromUtf8("/bad\xef\xbf\xbd.txt")});
+    removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
 }
 
 void TestFolderWalk::overlongPaths()

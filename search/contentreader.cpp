@@ -1,10 +1,13 @@
 #include "contentreader.h"
 
+#include "collectedfiles.h"
 #include "searchcounters.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHashFunctions>
+
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -17,136 +20,161 @@ namespace {
 constexpr qint64 readPiece = 1 << 20;
 constexpr size_t sampleSeed = 0x5eed5eedU;
 
-// An open file for reading at offsets; closed with the object.
-class InputFile
+#ifndef Q_OS_UNIX
+// Without descriptors of our own, files are the toolkit's, kept by number.
+std::vector<QFile *> &openFiles()
 {
-public:
-    explicit InputFile(const QByteArray &utf8Path)
-    {
-#ifdef Q_OS_UNIX
-        // Non-blocking and checked to be a regular file: an entry swapped for
-        // a pipe since the walk must neither hang nor be read.
-        fd = ::open(utf8Path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        struct stat st;
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd >= 0)
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#else
-        file.setFileName(QString::fromUtf8(utf8Path));
-        opened = file.open(QIODevice::ReadOnly);
+    thread_local std::vector<QFile *> files;
+    return files;
+}
 #endif
-    }
-    ~InputFile()
-    {
-#ifdef Q_OS_UNIX
-        if (fd >= 0)
-            ::close(fd);
-#endif
-    }
-    InputFile(const InputFile &) = delete;
-    InputFile &operator=(const InputFile &) = delete;
-
-    bool isOpen() const
-    {
-#ifdef Q_OS_UNIX
-        return fd >= 0;
-#else
-        return opened;
-#endif
-    }
-
-    // Bytes read (0 at the end), or -1 on a read error.
-    qint64 readAt(qint64 offset, char *data, qint64 length)
-    {
-#ifdef Q_OS_UNIX
-        for (;;) {
-            const ssize_t got = ::pread(fd, data, size_t(length), off_t(offset));
-            if (got >= 0 || errno != EINTR)
-                return got;
-        }
-#else
-        if (!file.seek(offset))
-            return -1;
-        return file.read(data, length);
-#endif
-    }
-
-private:
-#ifdef Q_OS_UNIX
-    int fd = -1;
-#else
-    QFile file;
-    bool opened = false;
-#endif
-};
 
 } // namespace
 
-ContentReader::ContentReader(const std::atomic<bool> &stop, SearchCounters *counters)
-    : stop(stop), counters(counters)
+ContentReader::ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop,
+                             SearchCounters *counters)
+    : files(files), stop(stop), counters(counters)
 {
 }
 
-ContentReader::Outcome ContentReader::sample(const QByteArray &utf8Path, qint64 size, quint64 *hash)
+ContentReader::~ContentReader()
 {
-    InputFile file(utf8Path);
-    if (!file.isOpen())
+#ifdef Q_OS_UNIX
+    if (dirFd >= 0)
+        ::close(dirFd);
+#endif
+}
+
+// A descriptor, or -1 when the file cannot be opened for reading.
+int ContentReader::open(qsizetype pos)
+{
+#ifdef Q_OS_UNIX
+    const quint32 dir = files.files[size_t(pos)].dir;
+    if (dirFd < 0 || dir != openDir) {
+        if (dirFd >= 0)
+            ::close(dirFd);
+        openDir = dir;
+        dirFd = ::open(files.dirs[dir].utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    const QByteArrayView entry = files.nameAt(pos);
+    name = QByteArray(entry.data(), entry.size());
+    // Non-blocking and checked to be a regular file: an entry swapped for a
+    // pipe since the walk must neither hang nor be read.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = dirFd >= 0 ? ::openat(dirFd, name.constData(), flags)
+                              : ::open(files.utf8PathAt(pos).constData(), flags);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    auto *file = new QFile(files.pathAt(pos));
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return -1;
+    }
+    openFiles().push_back(file);
+    return int(openFiles().size() - 1);
+#endif
+}
+
+// Bytes read (0 at the end), or -1 on a read error.
+qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
+{
+#ifdef Q_OS_UNIX
+    for (;;) {
+        const ssize_t got = ::pread(fd, data, size_t(length), off_t(offset));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+#else
+    QFile *file = openFiles()[size_t(fd)];
+    if (!file->seek(offset))
+        return -1;
+    return file->read(data, length);
+#endif
+}
+
+void ContentReader::close(int fd)
+{
+#ifdef Q_OS_UNIX
+    ::close(fd);
+#else
+    delete openFiles()[size_t(fd)];
+    openFiles().pop_back();
+#endif
+}
+
+ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)
+{
+    const qint64 size = files.fileAt(pos).size;
+    const int fd = open(pos);
+    if (fd < 0)
         return Outcome::Unreadable;
     const bool whole = size <= wholeSampleLimit;
+    // One byte more than expected tells a file that grew since the walk.
     const qint64 wanted = whole ? size + 1 : 2 * edgeSampleSize;
     if (buffer.size() < wanted)
         buffer.resize(qMax<qint64>(wanted, 2 * edgeSampleSize));
     char *data = buffer.data();
     qint64 got = 0;
+    bool failed = false;
     if (whole) {
-        // One byte more than expected tells a file that grew since the walk.
-        while (got <= size) {
-            const qint64 room = qMin<qint64>(size + 1 - got, buffer.size() - got);
-            if (room <= 0)
+        while (got < wanted) {
+            const qint64 n = readAt(fd, got, data + got, wanted - got);
+            if (n <= 0) {
+                failed = n < 0;
                 break;
-            const qint64 n = file.readAt(got, data + got, room);
-            if (n < 0)
-                return Outcome::Unreadable;
-            if (n == 0)
-                break;
+            }
             got += n;
         }
     } else {
-        const qint64 head = file.readAt(0, data, edgeSampleSize);
-        const qint64 tail = file.readAt(size - edgeSampleSize, data + edgeSampleSize, edgeSampleSize);
-        if (head < 0 || tail < 0)
-            return Outcome::Unreadable;
-        got = head + tail;
+        const qint64 head = readAt(fd, 0, data, edgeSampleSize);
+        const qint64 tail = readAt(fd, size - edgeSampleSize, data + edgeSampleSize, edgeSampleSize);
+        failed = head < 0 || tail < 0;
+        got = failed ? 0 : head + tail;
     }
+    close(fd);
+    if (failed)
+        return Outcome::Unreadable;
     counters->add(counters->bytesDigested, got);
     *hash = qHashBits(data, size_t(got), sampleSeed) ^ quint64(got);
     return stop.load(std::memory_order_relaxed) ? Outcome::Stopped : Outcome::Done;
 }
 
-ContentReader::Outcome ContentReader::md5(const QByteArray &utf8Path, QByteArray *digest)
+ContentReader::Outcome ContentReader::md5(qsizetype pos, QByteArray *digest)
 {
-    InputFile file(utf8Path);
-    if (!file.isOpen())
+    const int fd = open(pos);
+    if (fd < 0)
         return Outcome::Unreadable;
+#ifdef Q_OS_UNIX
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
     if (buffer.size() < readPiece)
         buffer.resize(readPiece);
     QCryptographicHash hash(QCryptographicHash::Md5);
     qint64 offset = 0;
+    Outcome outcome = Outcome::Done;
     for (;;) {
-        if (stop.load(std::memory_order_relaxed))
-            return Outcome::Stopped;
-        const qint64 got = file.readAt(offset, buffer.data(), readPiece);
-        if (got < 0)
-            return Outcome::Unreadable;
+        if (stop.load(std::memory_order_relaxed)) {
+            outcome = Outcome::Stopped;
+            break;
+        }
+        const qint64 got = readAt(fd, offset, buffer.data(), readPiece);
+        if (got < 0) {
+            outcome = Outcome::Unreadable;
+            break;
+        }
         if (got == 0)
             break;
         hash.addData(QByteArrayView(buffer.constData(), got));
         offset += got;
         counters->add(counters->bytesDigested, got);
     }
-    *digest = hash.result();
-    return Outcome::Done;
+    close(fd);
+    if (outcome == Outcome::Done)
+        *digest = hash.result();
+    return outcome;
 }

@@ -190,15 +190,13 @@ qint64 statxMsecs(const struct statx_timestamp &t)
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Opened and closed at once: the readability test. Non-blocking so that an
-// entry swapped for a pipe since its stat cannot hang the walk.
+// The readability test. Asked of the kernel with the effective user's
+// rights rather than by opening the file: many threads opening and closing
+// at once queue on the process's one descriptor table, and an unopened file
+// cannot block, whatever it has become since its stat.
 bool opensForReading(int dirFd, const char *name)
 {
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return ::faccessat(dirFd, name, R_OK, AT_EACCESS) == 0;
 }
 
 } // namespace

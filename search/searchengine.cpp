@@ -70,22 +70,26 @@ void keepMatchableRuns(const std::vector<Entry> &sorted, qsizetype boundary, Sam
 // Runs body(reader, i) for i in [0, count) on every pool thread, each with a
 // reader of its own; hands out no further index once the stop flag is set.
 template <typename Body>
-void forEachWithReader(QThreadPool *pool, qsizetype count, const std::atomic<bool> &stop,
-                       SearchCounters *counters, Body body)
+void forEachWithReader(QThreadPool *pool, const CollectedFiles &files, qsizetype count, qsizetype chunk,
+                       const std::atomic<bool> &stop, SearchCounters *counters, Body body)
 {
     if (count <= 0)
         return;
     std::atomic<qsizetype> next{0};
-    const int threads = int(std::min<qsizetype>(pool->maxThreadCount(), count));
+    const int threads = int(std::min<qsizetype>(pool->maxThreadCount(), (count + chunk - 1) / chunk));
     runOnThreads(pool, threads, [&] {
-        ContentReader reader(stop, counters);
+        ContentReader reader(files, stop, counters);
         for (;;) {
-            if (stop.load(std::memory_order_relaxed))
+            // Neighbouring indexes come in runs, so files of one folder tend
+            // to be read by one thread through one open folder.
+            const qsizetype begin = next.fetch_add(chunk, std::memory_order_relaxed);
+            for (qsizetype i = begin; i < std::min(begin + chunk, count); ++i) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                body(reader, i);
+            }
+            if (begin + chunk >= count)
                 return;
-            const qsizetype i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count)
-                return;
-            body(reader, i);
         }
     });
 }
@@ -200,6 +204,8 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         candidates.reserve(sized.size());
         for (const SizeEntry &entry : sized)
             candidates.push_back(Candidate{entry.size, 0, entry.pos, true});
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate &a, const Candidate &b) { return a.pos < b.pos; });
     }
 
     std::vector<Candidate> sampled;
@@ -209,15 +215,15 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         for (const Candidate &c : candidates)
             sampleBytes += c.size <= ContentReader::wholeSampleLimit ? c.size : 2 * ContentReader::edgeSampleSize;
         counters->add(counters->bytesToDigest, sampleBytes);
-        forEachWithReader(&pool, qsizetype(candidates.size()), stop, counters,
+        // Candidates come in collection order, where a folder's files are together.
+        forEachWithReader(&pool, collected, qsizetype(candidates.size()), 64, stop, counters,
                           [&](ContentReader &reader, qsizetype i) {
                               Candidate &c = candidates[size_t(i)];
                               // Empty files are all alike; their readability is
                               // tested when they are digested.
                               if (c.size == 0)
                                   return;
-                              const QByteArray path = collected.utf8PathAt(c.pos);
-                              if (reader.sample(path, c.size, &c.sample) == ContentReader::Outcome::Unreadable)
+                              if (reader.sample(c.pos, &c.sample) == ContentReader::Outcome::Unreadable)
                                   c.readable = false;
                           });
         if (stop.load(std::memory_order_relaxed))
@@ -255,12 +261,12 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
                          [&](qint32 a, qint32 b) { return sampled[size_t(a)].size > sampled[size_t(b)].size; });
         // One byte each: threads write neighbouring flags at once.
         std::vector<char> readable(sampled.size(), 0);
-        forEachWithReader(&pool, qsizetype(order.size()), stop, counters,
+        forEachWithReader(&pool, collected, qsizetype(order.size()), 1, stop, counters,
                           [&](ContentReader &reader, qsizetype i) {
                               const size_t index = size_t(order[size_t(i)]);
                               const Candidate &c = sampled[index];
                               QByteArray md5;
-                              if (reader.md5(collected.utf8PathAt(c.pos), &md5) != ContentReader::Outcome::Done)
+                              if (reader.md5(c.pos, &md5) != ContentReader::Outcome::Done)
                                   return;
                               DigestedFile &d = digested[index];
                               d.size = c.size;

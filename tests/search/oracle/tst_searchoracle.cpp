@@ -275,7 +275,11 @@ void SearchOracleTest::stopAtRandomMoment()
                 worker->setStopFlag();
         };
     } else {
-        delayUsecs = qint64(rng() % quint32(qMax<qint64>(1, fullNsecs / 1000)));
+        // Grouping is the short tail of a search, so half the delays are
+        // drawn from the last part of the full run's time.
+        const qint64 fullUsecs = qMax<qint64>(1, fullNsecs / 1000);
+        const qint64 from = rng() % 2 ? 0 : fullUsecs * 6 / 10;
+        delayUsecs = from + qint64(rng() % quint32(qMax<qint64>(1, fullUsecs - from)));
     }
     run.start();
     if (!fromNotice) {

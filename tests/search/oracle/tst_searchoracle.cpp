@@ -107,6 +107,7 @@ private slots:
     void randomTrees_data();
     void randomTrees();
     void caseTiedNamesInLargeFolder();
+    void searchesLeaveNoDescriptorsOpen();
     void stopBeforeStart_data();
     void stopBeforeStart();
     void stopAtRandomMoment_data();
@@ -191,6 +192,28 @@ void SearchOracleTest::caseTiedNamesInLargeFolder()
     const SearchOutcome got = runEngine(job, &faults);
     VERIFY_OR_LOG(sameEntries(got.results, want.results) && got.notices == want.notices && faults.isEmpty(),
                   mismatchReport(baseSeed, 0, job, root, want, got, faults));
+}
+
+// A window runs search after search in one process; whatever a search opens
+// (files, threads' wake-up descriptors) must be closed when it has ended.
+void SearchOracleTest::searchesLeaveNoDescriptorsOpen()
+{
+    const QDir fdDir("/proc/self/fd");
+    if (!fdDir.exists())
+        QSKIP("needs /proc/self/fd");
+    auto openDescriptors = [&fdDir] {
+        return int(fdDir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    };
+    const QString root = sandbox->makeFolder("descriptors");
+    SearchSettings s;
+    const SearchJob job{buildGroupTree(root, 5u, 30, 10, 2).topFolders, "compAll", s};
+    runEngine(job); // lets the toolkit set up what it keeps for the process
+    const int before = openDescriptors();
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(int(runEngine(job).results.size()), 90);
+    const int after = openDescriptors();
+    QVERIFY2(after <= before + 2, qPrintable(QString("%1 descriptors open before 20 searches, %2 after")
+                                                 .arg(before).arg(after)));
 }
 
 void SearchOracleTest::stopBeforeStart_data()

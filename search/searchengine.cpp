@@ -2,6 +2,7 @@
 
 #include "contentreader.h"
 #include "parallelrun.h"
+#include "parallelsort.h"
 #include "searchcounters.h"
 #include "searchsettings.h"
 #include "stagetimer.h"
@@ -51,10 +52,9 @@ bool runCanMatch(const Entry *begin, const Entry *end, qsizetype boundary)
     return inFirst && inOthers;
 }
 
-// Appends to out the entries of every run of equal keys that can match.
-template <typename Entry, typename SameKey>
-void keepMatchableRuns(const std::vector<Entry> &sorted, qsizetype boundary, SameKey sameKey,
-                       std::vector<Entry> *out)
+// Calls take(begin, end) for every run of equal keys that can match.
+template <typename Entry, typename SameKey, typename Take>
+void forEachMatchableRun(const std::vector<Entry> &sorted, qsizetype boundary, SameKey sameKey, Take take)
 {
     size_t begin = 0;
     while (begin < sorted.size()) {
@@ -62,9 +62,14 @@ void keepMatchableRuns(const std::vector<Entry> &sorted, qsizetype boundary, Sam
         while (end < sorted.size() && sameKey(sorted[begin], sorted[end]))
             ++end;
         if (runCanMatch(sorted.data() + begin, sorted.data() + end, boundary))
-            out->insert(out->end(), sorted.begin() + qsizetype(begin), sorted.begin() + qsizetype(end));
+            take(begin, end);
         begin = end;
     }
+}
+
+bool sameFile(const ListedFile &a, const ListedFile &b)
+{
+    return a.inode == b.inode && a.device == b.device;
 }
 
 // Runs body(reader, i) for i in [0, count) on every pool thread, each with a
@@ -113,42 +118,68 @@ bool SearchEngine::collect(const QStringList &folders)
             return false;
     }
     StageTimer timer(counters, SearchStage::Sorting);
-    dropSecondPaths();
-    return !stop.load(std::memory_order_relaxed);
+    return dropSecondPaths();
 }
 
 // Hard links, links to collected files and folders reached twice give one
 // physical file several paths; only the first in collection order stays.
-// Such paths share their size, so sorting by size first finds them.
-void SearchEngine::dropSecondPaths()
+// Such paths share their size, so only files of equal size are compared.
+bool SearchEngine::dropSecondPaths()
 {
     const qsizetype n = collected.count();
     sizeOrder.resize(size_t(n));
-    for (qsizetype pos = 0; pos < n; ++pos) {
-        const ListedFile &file = collected.fileAt(pos);
-        sizeOrder[size_t(pos)] = SizeEntry{file.size, file.device, file.inode, qint32(pos)};
-    }
-    std::sort(sizeOrder.begin(), sizeOrder.end(), [](const SizeEntry &a, const SizeEntry &b) {
-        if (a.size != b.size)
-            return a.size < b.size;
-        if (a.device != b.device)
-            return a.device < b.device;
-        if (a.inode != b.inode)
-            return a.inode < b.inode;
-        return a.pos < b.pos;
+    for (qsizetype pos = 0; pos < n; ++pos)
+        sizeOrder[size_t(pos)] = SizeEntry{collected.fileAt(pos).size, qint32(pos)};
+    parallelSort(&pool, &sizeOrder, [](const SizeEntry &a, const SizeEntry &b) {
+        return a.size != b.size ? a.size < b.size : a.pos < b.pos;
     });
+    if (stop.load(std::memory_order_relaxed))
+        return false;
     std::vector<bool> dropped(size_t(n), false);
     bool anyDropped = false;
-    for (size_t i = 1; i < sizeOrder.size(); ++i) {
-        const SizeEntry &a = sizeOrder[i - 1];
-        const SizeEntry &b = sizeOrder[i];
-        if (a.size == b.size && a.device == b.device && a.inode == b.inode) {
-            dropped[size_t(b.pos)] = true;
-            anyDropped = true;
+    struct Identity
+    {
+        quint64 device;
+        quint64 inode;
+        qint32 pos;
+    };
+    std::vector<Identity> identities;
+    forEachMatchableRun(sizeOrder, -1, [](const SizeEntry &a, const SizeEntry &b) { return a.size == b.size; },
+                        [&](size_t begin, size_t end) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        if (end - begin <= 16) {
+            for (size_t i = begin + 1; i < end; ++i) {
+                const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
+                for (size_t j = begin; j < i; ++j) {
+                    if (sameFile(file, collected.fileAt(sizeOrder[j].pos))) {
+                        dropped[size_t(sizeOrder[i].pos)] = true;
+                        anyDropped = true;
+                        break;
+                    }
+                }
+            }
+            return;
         }
-    }
-    if (!anyDropped)
-        return;
+        identities.clear();
+        for (size_t i = begin; i < end; ++i) {
+            const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
+            identities.push_back(Identity{file.device, file.inode, sizeOrder[i].pos});
+        }
+        std::sort(identities.begin(), identities.end(), [](const Identity &a, const Identity &b) {
+            if (a.device != b.device)
+                return a.device < b.device;
+            return a.inode != b.inode ? a.inode < b.inode : a.pos < b.pos;
+        });
+        for (size_t i = 1; i < identities.size(); ++i) {
+            if (identities[i].device == identities[i - 1].device && identities[i].inode == identities[i - 1].inode) {
+                dropped[size_t(identities[i].pos)] = true;
+                anyDropped = true;
+            }
+        }
+    });
+    if (!anyDropped || stop.load(std::memory_order_relaxed))
+        return !stop.load(std::memory_order_relaxed);
     std::vector<qint32> newPos(size_t(n), -1);
     qint32 kept = 0;
     size_t folder = 0;
@@ -169,16 +200,15 @@ void SearchEngine::dropSecondPaths()
     collected.folderEnds = folderEnds;
     collected.files.resize(size_t(kept));
     collected.files.shrink_to_fit();
+    // The renumbering keeps the order, so sizeOrder stays sorted.
     size_t out = 0;
     for (const SizeEntry &entry : sizeOrder) {
-        if (newPos[size_t(entry.pos)] < 0)
-            continue;
-        SizeEntry moved = entry;
-        moved.pos = newPos[size_t(entry.pos)];
-        sizeOrder[out++] = moved;
+        if (newPos[size_t(entry.pos)] >= 0)
+            sizeOrder[out++] = SizeEntry{entry.size, newPos[size_t(entry.pos)]};
     }
     sizeOrder.resize(out);
     counters->filesCollected.store(kept, std::memory_order_relaxed);
+    return !stop.load(std::memory_order_relaxed);
 }
 
 bool SearchEngine::buildClasses(qsizetype boundary)
@@ -197,16 +227,21 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
     std::vector<Candidate> candidates;
     {
         StageTimer timer(counters, SearchStage::Sorting);
-        std::vector<SizeEntry> sized;
-        keepMatchableRuns(sizeOrder, boundary,
-                          [](const SizeEntry &a, const SizeEntry &b) { return a.size == b.size; }, &sized);
+        // Collection order, where a folder's files stand together.
+        std::vector<char> matchable(size_t(collected.count()), 0);
+        forEachMatchableRun(sizeOrder, boundary, [](const SizeEntry &a, const SizeEntry &b) { return a.size == b.size; },
+                            [&](size_t begin, size_t end) {
+                                for (size_t i = begin; i < end; ++i)
+                                    matchable[size_t(sizeOrder[i].pos)] = 1;
+                            });
         std::vector<SizeEntry>().swap(sizeOrder);
-        candidates.reserve(sized.size());
-        for (const SizeEntry &entry : sized)
-            candidates.push_back(Candidate{entry.size, 0, entry.pos, true});
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const Candidate &a, const Candidate &b) { return a.pos < b.pos; });
+        for (qsizetype pos = 0; pos < collected.count(); ++pos) {
+            if (matchable[size_t(pos)])
+                candidates.push_back(Candidate{collected.fileAt(pos).size, 0, qint32(pos), true});
+        }
     }
+    if (stop.load(std::memory_order_relaxed))
+        return false;
 
     std::vector<Candidate> sampled;
     {
@@ -215,7 +250,6 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         for (const Candidate &c : candidates)
             sampleBytes += c.size <= ContentReader::wholeSampleLimit ? c.size : 2 * ContentReader::edgeSampleSize;
         counters->add(counters->bytesToDigest, sampleBytes);
-        // Candidates come in collection order, where a folder's files are together.
         forEachWithReader(&pool, collected, qsizetype(candidates.size()), 64, stop, counters,
                           [&](ContentReader &reader, qsizetype i) {
                               Candidate &c = candidates[size_t(i)];
@@ -231,18 +265,21 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [](const Candidate &c) { return !c.readable; }),
                          candidates.end());
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        parallelSort(&pool, &candidates, [](const Candidate &a, const Candidate &b) {
             if (a.size != b.size)
                 return a.size < b.size;
             if (a.sample != b.sample)
                 return a.sample < b.sample;
             return a.pos < b.pos;
         });
-        keepMatchableRuns(candidates, boundary,
-                          [](const Candidate &a, const Candidate &b) {
-                              return a.size == b.size && a.sample == b.sample;
-                          },
-                          &sampled);
+        forEachMatchableRun(candidates, boundary,
+                            [](const Candidate &a, const Candidate &b) {
+                                return a.size == b.size && a.sample == b.sample;
+                            },
+                            [&](size_t begin, size_t end) {
+                                sampled.insert(sampled.end(), candidates.begin() + qsizetype(begin),
+                                               candidates.begin() + qsizetype(end));
+                            });
         std::vector<Candidate>().swap(candidates);
     }
 
@@ -315,7 +352,7 @@ void SearchEngine::buildNameClasses()
         named[size_t(pos)] = NamedFile{quint64(qHashBits(name.data(), size_t(name.size()), 0)), qint32(pos)};
     }
     // Names are compared whole only where their hashes agree.
-    std::sort(named.begin(), named.end(), [this](const NamedFile &a, const NamedFile &b) {
+    parallelSort(&pool, &named, [this](const NamedFile &a, const NamedFile &b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
         const int order = collected.nameAt(a.pos).compare(collected.nameAt(b.pos));

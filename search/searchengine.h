@@ -33,13 +33,11 @@ public:
     struct SizeEntry
     {
         qint64 size;
-        quint64 device;
-        quint64 inode;
         qint32 pos;
     };
 
 private:
-    void dropSecondPaths();
+    bool dropSecondPaths();
     bool buildContentClasses(qsizetype boundary);
     void buildNameClasses();
 

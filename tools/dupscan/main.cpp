@@ -69,9 +69,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption modeOption("mode", "compAll (default) or compFirst.", "mode", "compAll");
     const QCommandLineOption settingsOption("settings", "A set.conf to use instead of the defaults.", "file");
     const QCommandLineOption stopOption("stop-in",
-                                        "Ask the search to stop as soon as it reaches this stage "
-                                        "(walk, sort, sample, digest, group) and report how long it took.",
-                                        "stage");
+                                        "Ask the search to stop in this stage (walk, sort, sample, digest, "
+                                        "group), at once or MS milliseconds into it (e.g. walk+100), and "
+                                        "report how long the stop took.",
+                                        "stage[+ms]");
     parser.addOption(modeOption);
     parser.addOption(settingsOption);
     parser.addOption(stopOption);
@@ -94,7 +95,12 @@ int main(int argc, char *argv[])
         settings = parseSearchSettings(QString::fromUtf8(file.readAll()));
     }
     SearchStage stopStage = SearchStage::NotStarted;
-    if (parser.isSet(stopOption) && !stageFromName(parser.value(stopOption), &stopStage)) {
+    qint64 stopDelayMsecs = 0;
+    const QStringList stopParts = parser.value(stopOption).split('+');
+    bool delayOk = true;
+    if (stopParts.size() > 1)
+        stopDelayMsecs = stopParts[1].toLongLong(&delayOk);
+    if (parser.isSet(stopOption) && (!delayOk || !stageFromName(stopParts[0], &stopStage))) {
         std::fprintf(stderr, "dupscan: unknown stage %s\n", qPrintable(parser.value(stopOption)));
         return 2;
     }
@@ -118,11 +124,16 @@ int main(int argc, char *argv[])
     worker.start();
     if (stopStage != SearchStage::NotStarted) {
         stopper = std::thread([&] {
+            qint64 stageSeenAt = -1;
             while (!finished.load()) {
                 if (worker.stage() == stopStage) {
-                    stopAt = clock.nsecsElapsed();
-                    worker.setStopFlag();
-                    return;
+                    if (stageSeenAt < 0)
+                        stageSeenAt = clock.nsecsElapsed();
+                    if (clock.nsecsElapsed() - stageSeenAt >= stopDelayMsecs * 1000000) {
+                        stopAt = clock.nsecsElapsed();
+                        worker.setStopFlag();
+                        return;
+                    }
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }

@@ -5,19 +5,42 @@
 #include "dirpathstable.h"
 #include "folderrules.h"
 #include "notice.h"
+#include "progresstext.h"
 #include "qwdialogsetting.h"
+#include "qwdialogshowinfo.h"
+#include "resultactions.h"
+#include "resultsbatch.h"
+#include "resultstable.h"
+#include "workerfind.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QIcon>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 const char homePageUrl[] = "https://www.veldaro.com/";
 const char helpPageUrl[] = "https://www.veldaro.com/help/dupfinder";
+
+// Beyond this many rows the table would make the program freeze.
+const int maxResultRows = 1000;
+
+SearchProgress progressOf(const WorkerFind &worker)
+{
+    SearchProgress progress;
+    progress.stage = worker.stage();
+    progress.filesCollected = worker.filesCollected();
+    progress.bytesToDigest = worker.bytesToDigest();
+    progress.bytesDigested = worker.bytesDigested();
+    progress.groupsStored = worker.groupsStored();
+    progress.filesStored = worker.filesStored();
+    return progress;
+}
 
 } // namespace
 
@@ -31,14 +54,38 @@ MainWindow::MainWindow(QWidget *parent)
 
     setupDirPathsTable(ui->dirPathsTab);
 
+    columnKeys = resultColumnKeys();
+    setupResultsTable(ui->tableWidget, columnKeys);
+    connect(ui->tableWidget, &QTableWidget::customContextMenuRequested, this,
+            &MainWindow::showResultMenu);
+    connect(ui->tableWidget, &QTableWidget::itemDoubleClicked, this, &MainWindow::openResult);
+
     ui->progressBar->setValue(0);
     ui->clearBtn->setEnabled(false);
     ui->stopBtn->setEnabled(false);
+
+    progressTimer = new QTimer(this);
+    progressTimer->setInterval(100);
+    connect(progressTimer, &QTimer::timeout, this, &MainWindow::showSearchProgress);
 }
 
 MainWindow::~MainWindow()
 {
+    if (worker) {
+        worker->setStopFlag();
+        freeWorker(worker);
+        worker = nullptr;
+    }
     delete ui;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (worker) {
+        worker->setStopFlag();
+        endSearch();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::on_addDirBtn_clicked()
@@ -72,6 +119,154 @@ void MainWindow::on_settingBtn_clicked()
     dialog.exec();
 }
 
+void MainWindow::on_runBtn_clicked()
+{
+    // One worker at a time: every notice handled below works on `worker`.
+    if (worker)
+        return;
+    if (dirPaths.isEmpty()) {
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("请先选择文件夹"),
+                   QStringLiteral("information"));
+        return;
+    }
+    if (dirPaths.size() == 1 && ui->compFirstChk->isChecked()) {
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件夹对比需至少添加两个文件夹"),
+                   QStringLiteral("information"));
+        return;
+    }
+
+    ui->tableWidget->clearContents();
+    ui->tableWidget->setRowCount(0);
+    ui->progressBar->setValue(0);
+    ui->progressBar->resetFormat();
+    rowCapReached = false;
+    appendRows = false;
+
+    worker = new WorkerFind(this);
+    worker->setDirPaths(dirPaths);
+    worker->setMode(ui->compAllChk->isChecked() ? QStringLiteral("compAll")
+                                                : QStringLiteral("compFirst"));
+    connect(worker, &WorkerFind::signalRet, this, &MainWindow::onSignalRet);
+    worker->start(QThread::InheritPriority);
+    ui->runBtn->setEnabled(false);
+    ui->clearBtn->setEnabled(true);
+    progressTimer->start();
+}
+
+void MainWindow::on_stopBtn_clicked()
+{
+    if (worker)
+        worker->setStopFlag();
+}
+
+void MainWindow::onSignalRet(const MysignalRetType &ret)
+{
+    // Notices still queued from a search that closing the window released.
+    if (!worker)
+        return;
+    if (ret.type != QLatin1String("progress")) {
+        endSearch();
+        return;
+    }
+    ui->stopBtn->setEnabled(true);
+    ui->progressBar->setValue(ui->progressBar->value() + 10);
+    if (addBatch(takeNewEntries(worker, maxResultRows)))
+        return;
+    // The box runs an event loop in which the end notice may release the
+    // worker, so nothing after it may touch the worker.
+    showNotice(QStringLiteral("温馨提示"),
+               QStringLiteral("行数已超过") + QString::number(maxResultRows)
+                   + QStringLiteral("行，为避免程序卡死，已停止执行。\n"
+                                    "您可以先处理现有结果，或缩减查找范围后再运行程序。"),
+               QStringLiteral("information"));
+}
+
+// False when the table ran full: the search is asked to stop and the rest of
+// the batch is dropped.
+bool MainWindow::addBatch(const QList<DupBatchEntry> &batch)
+{
+    if (batch.isEmpty())
+        return true;
+    ResultsTableBatch tableBatch(ui->tableWidget);
+    for (const DupBatchEntry &element : batch) {
+        if (ui->tableWidget->rowCount() >= maxResultRows) {
+            worker->setStopFlag();
+            rowCapReached = true;
+            return false;
+        }
+        addResultRow(appendRows ? ui->tableWidget->rowCount() : element.row, element.entry);
+    }
+    return true;
+}
+
+void MainWindow::endSearch()
+{
+    progressTimer->stop();
+    ui->stopBtn->setEnabled(false);
+    ui->progressBar->setValue(100);
+    SearchSummary summary;
+    summary.outcome = rowCapReached ? SearchOutcome::RowCapReached
+        : worker->stopRequested()   ? SearchOutcome::Stopped
+                                    : SearchOutcome::Completed;
+    summary.groups = worker->groupsStored();
+    summary.files = worker->filesStored();
+    summary.duplicateBytes = worker->duplicateBytesStored();
+    freeWorker(worker);
+    worker = nullptr;
+    ui->progressBar->setFormat(summaryText(summary, maxResultRows));
+    ui->runBtn->setEnabled(true);
+}
+
+void MainWindow::showSearchProgress()
+{
+    if (worker)
+        ui->progressBar->setFormat(progressText(progressOf(*worker)));
+}
+
+void MainWindow::addResultRow(int row, const DupEntry &entry)
+{
+    if (entry.isFirst)
+        ++groupCount;
+    const int built = addResultCells(
+        ui->tableWidget, columnKeys, row, entry, groupColour(groupCount), this,
+        [this](QAbstractButton *lockBox) { applyRowLock(lockBox); },
+        [this](const DupEntry &shown) { showFileInfo(shown); });
+    addOperationCell(built, entry);
+}
+
+void MainWindow::addOperationCell(int row, const DupEntry &entry)
+{
+    addTrashCell(ui->tableWidget, columnKeys, row, entry, this,
+                 [this](int current, const DupEntry &trashed) { trashResult(current, trashed); });
+}
+
+void MainWindow::applyRowLock(QAbstractButton *lockBox)
+{
+    applyLockToRow(ui->tableWidget, columnKeys, lockBox);
+}
+
+void MainWindow::trashResult(int row, const DupEntry &entry)
+{
+    trashResultRow(ui->tableWidget, row, entry);
+}
+
+void MainWindow::showResultMenu(const QPoint &pos)
+{
+    runResultMenu(ui->tableWidget, columnKeys, pos);
+}
+
+void MainWindow::openResult(QTableWidgetItem *item)
+{
+    openResultItem(item, columnKeys);
+}
+
+void MainWindow::showFileInfo(const DupEntry &entry)
+{
+    QWDialogShowInfo dialog;
+    dialog.setEntry(entry);
+    dialog.exec();
+}
+
 void MainWindow::on_clearBtn_clicked()
 {
     ui->tableWidget->clearContents();
@@ -80,6 +275,8 @@ void MainWindow::on_clearBtn_clicked()
     ui->dirPathsTab->setRowCount(0);
     dirPaths.clear();
     groupCount = 0;
+    if (worker)
+        appendRows = true;
 }
 
 void MainWindow::on_actOpenWebsite_triggered()

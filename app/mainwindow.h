@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,15 @@
 namespace Ui {
 class MainWindow;
 }
+class QAbstractButton;
+class QCloseEvent;
+class QPoint;
+class QTableWidgetItem;
+class QTimer;
 class WorkerFind;
+struct DupBatchEntry;
+struct DupEntry;
+struct MysignalRetType;
 
 class MainWindow : public QMainWindow
 {
@@ -21,21 +30,48 @@ public:
     // The folders to search, in order of addition.
     const QStringList &searchFolders() const { return dirPaths; }
 
+protected:
+    // A search still running is stopped and waited for: its thread must not
+    // outlive the window that owns it.
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void on_addDirBtn_clicked();
     void on_settingBtn_clicked();
+    void on_runBtn_clicked();
     void on_clearBtn_clicked();
+    void on_stopBtn_clicked();
     void on_actOpenWebsite_triggered();
     void on_actOpenHelpUrl_triggered();
 
 private:
     void removeDirPath(int row, const QString &path);
 
+    void onSignalRet(const MysignalRetType &ret);
+    bool addBatch(const QList<DupBatchEntry> &batch);
+    void endSearch();
+    void showSearchProgress();
+
+    void addResultRow(int row, const DupEntry &entry);
+    void addOperationCell(int row, const DupEntry &entry);
+    void applyRowLock(QAbstractButton *lockBox);
+    void trashResult(int row, const DupEntry &entry);
+    void showResultMenu(const QPoint &pos);
+    void openResult(QTableWidgetItem *item);
+    void showFileInfo(const DupEntry &entry);
+
     Ui::MainWindow *ui = nullptr;
     QStringList columnKeys;
     QStringList dirPaths;
     WorkerFind *worker = nullptr;
     int groupCount = 0;
+
+    QTimer *progressTimer = nullptr;
+    // The row cap ended the running search.
+    bool rowCapReached = false;
+    // "清空" during the running search: its row numbers no longer match the
+    // table, so its later rows go to the end.
+    bool appendRows = false;
 };
 
 #endif

@@ -68,28 +68,27 @@ qint32 wholeSeconds(qint64 msecs)
     return static_cast<qint32>(msecs / 1000);
 }
 
-// The toolkit's listing comes sorted by name, ignoring case: each name in
-// lower case (QString::toLower), compared by UTF-16 code units; names that
-// tie keep the order in which the folder enumerates them.
+// The toolkit sorts its listing by name, ignoring case: each name in lower
+// case (QString::toLower), compared by UTF-16 code units, with std::sort over
+// the entries it lists in the order the folder enumerates them. Entries that
+// tie (names equal but for case) are left in whatever order std::sort makes
+// of them, so the same sort over the same entries is the only way to agree.
 class NameOrder
 {
 public:
-    using NameAt = QByteArrayView (*)(const DirListing &, size_t);
-
-    NameOrder(const DirListing &listing, NameAt nameAt, size_t count)
-        : listing(listing), nameAt(nameAt), lowered(count)
+    explicit NameOrder(const std::vector<QByteArrayView> &names)
+        : names(names), lowered(names.size())
     {
-        for (size_t i = 0; i < count; ++i) {
-            const QByteArrayView name = nameAt(listing, i);
-            if (!isAscii(name))
-                lowered[i] = QString::fromUtf8(name).toLower();
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!isAscii(names[i]))
+                lowered[i] = QFile::decodeName(QByteArray::fromRawData(names[i].data(), names[i].size())).toLower();
         }
     }
 
     bool operator()(size_t a, size_t b) const
     {
-        const QByteArrayView x = nameAt(listing, a);
-        const QByteArrayView y = nameAt(listing, b);
+        const QByteArrayView x = names[a];
+        const QByteArrayView y = names[b];
         if (lowered[a].isNull() && lowered[b].isNull()) {
             const qsizetype common = qMin(x.size(), y.size());
             for (qsizetype i = 0; i < common; ++i) {
@@ -100,51 +99,57 @@ public:
             }
             return x.size() < y.size();
         }
-        return loweredName(a, x).compare(loweredName(b, y)) < 0;
+        return loweredName(a).compare(loweredName(b)) < 0;
     }
 
 private:
     static char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-    QString loweredName(size_t i, QByteArrayView name) const
+    QString loweredName(size_t i) const
     {
-        return lowered[i].isNull() ? QString::fromLatin1(name.data(), name.size()).toLower() : lowered[i];
+        return lowered[i].isNull() ? QString::fromLatin1(names[i].data(), names[i].size()).toLower() : lowered[i];
     }
 
-    const DirListing &listing;
-    NameAt nameAt;
+    const std::vector<QByteArrayView> &names;
     std::vector<QString> lowered;
 };
 
-template <typename Entry>
-void sortEntries(const DirListing &listing, std::vector<Entry> *entries, NameOrder::NameAt nameAt)
+// An entry the toolkit would list; file or dir is its index among the kept
+// ones, -1 when it is not kept.
+struct ListingEntry
 {
-    if (entries->size() < 2)
+    quint32 nameOffset = 0;
+    quint32 nameLength = 0;
+    bool kept = false;
+    qint32 file = -1;
+    qint32 dir = -1;
+};
+
+void sortLikeToolkit(const std::vector<ListingEntry> &entries, const QByteArray &otherNames, DirListing *out)
+{
+    if (out->files.size() + out->subDirs.size() < 2)
         return;
-    std::vector<size_t> order(entries->size());
+    std::vector<QByteArrayView> names;
+    names.reserve(entries.size());
+    for (const ListingEntry &e : entries) {
+        const QByteArray &buffer = e.kept ? out->names : otherNames;
+        names.emplace_back(buffer.constData() + e.nameOffset, qsizetype(e.nameLength));
+    }
+    std::vector<size_t> order(entries.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), NameOrder(listing, nameAt, entries->size()));
-    std::vector<Entry> sorted;
-    sorted.reserve(entries->size());
-    for (size_t i : order)
-        sorted.push_back((*entries)[i]);
-    entries->swap(sorted);
-}
-
-QByteArrayView fileNameAt(const DirListing &listing, size_t i)
-{
-    return listing.nameOf(listing.files[i]);
-}
-
-QByteArrayView dirNameAt(const DirListing &listing, size_t i)
-{
-    return listing.nameOf(listing.subDirs[i]);
-}
-
-void sortLikeToolkit(DirListing *listing)
-{
-    sortEntries(*listing, &listing->files, fileNameAt);
-    sortEntries(*listing, &listing->subDirs, dirNameAt);
+    std::sort(order.begin(), order.end(), NameOrder(names));
+    std::vector<ListedFile> files;
+    std::vector<ListedDir> subDirs;
+    files.reserve(out->files.size());
+    subDirs.reserve(out->subDirs.size());
+    for (size_t i : order) {
+        if (entries[i].file >= 0)
+            files.push_back(out->files[size_t(entries[i].file)]);
+        else if (entries[i].dir >= 0)
+            subDirs.push_back(out->subDirs[size_t(entries[i].dir)]);
+    }
+    out->files.swap(files);
+    out->subDirs.swap(subDirs);
 }
 
 } // namespace
@@ -199,6 +204,12 @@ bool opensForReading(int dirFd, const char *name)
     return ::faccessat(dirFd, name, R_OK, AT_EACCESS) == 0;
 }
 
+bool isLink(int dirFd, const char *name)
+{
+    struct stat st;
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 } // namespace
 
 bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
@@ -214,6 +225,25 @@ bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
         return !stop.load(std::memory_order_relaxed);
     }
     const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+    std::vector<ListingEntry> listed;
+    QByteArray otherNames;
+    // Every entry the toolkit would list takes part in the sort, kept or not.
+    auto listAsOther = [&](QByteArrayView name) {
+        ListingEntry e;
+        e.nameOffset = quint32(otherNames.size());
+        e.nameLength = quint32(name.size());
+        otherNames.append(name.data(), name.size());
+        listed.push_back(e);
+    };
+    auto listAsKept = [&](quint32 offset, QByteArrayView name, qint32 file, qint32 dir) {
+        ListingEntry e;
+        e.nameOffset = offset;
+        e.nameLength = quint32(name.size());
+        e.kept = true;
+        e.file = file;
+        e.dir = dir;
+        listed.push_back(e);
+    };
     bool completed = true;
     while (const struct dirent *entry = ::readdir(dir)) {
         if (stop.load(std::memory_order_relaxed)) {
@@ -231,20 +261,24 @@ bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
         const bool hidden = cname[0] == '.';
         const bool dirSkippedByName = filter.skipSubDirs || (filter.skipHidden && hidden);
         const bool fileSkippedByName = (filter.skipHidden && hidden) || rules.suffixExcluded(name);
-        if (type == DT_DIR && dirSkippedByName)
+        if ((type == DT_DIR && dirSkippedByName) || (type == DT_REG && fileSkippedByName)
+            || !survivesNameEncoding(name) || !fitsListing(out, name)) {
+            if (type == DT_REG || type == DT_DIR || ::faccessat(dirFd, cname, F_OK, 0) == 0)
+                listAsOther(name);
             continue;
-        if (type == DT_REG && fileSkippedByName)
-            continue;
-        if (!survivesNameEncoding(name) || !fitsListing(out, name))
-            continue;
+        }
         struct statx st;
-        if (::statx(dirFd, cname, AT_STATX_SYNC_AS_STAT, wanted, &st) != 0)
+        if (::statx(dirFd, cname, AT_STATX_SYNC_AS_STAT, wanted, &st) != 0) {
+            // A broken link is not listed; a file or folder that cannot be
+            // examined is, and is passed over.
+            if (type == DT_REG || type == DT_DIR)
+                listAsOther(name);
             continue;
+        }
         const qint64 mtimeMsecs = statxMsecs(st.stx_mtime);
         const qint64 birthMsecs = (st.stx_mask & STATX_BTIME) ? statxMsecs(st.stx_btime) : mtimeMsecs;
-        if (S_ISREG(st.stx_mode)) {
-            if (fileSkippedByName || isFlashBirth(birthMsecs) || !opensForReading(dirFd, cname))
-                continue;
+        if (S_ISREG(st.stx_mode) && !fileSkippedByName && !isFlashBirth(birthMsecs)
+            && opensForReading(dirFd, cname)) {
             ListedFile file;
             file.device = makedev(st.stx_dev_major, st.stx_dev_minor);
             file.inode = st.stx_ino;
@@ -252,20 +286,22 @@ bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
             file.mtime = wholeSeconds(mtimeMsecs);
             file.nameLength = quint16(name.size());
             file.nameOffset = appendName(out, name);
+            listAsKept(file.nameOffset, name, qint32(out->files.size()), -1);
             out->files.push_back(file);
-        } else if (S_ISDIR(st.stx_mode)) {
-            if (dirSkippedByName || isFlashBirth(birthMsecs))
-                continue;
+        } else if (S_ISDIR(st.stx_mode) && !dirSkippedByName && !isFlashBirth(birthMsecs)) {
             ListedDir sub;
             sub.device = makedev(st.stx_dev_major, st.stx_dev_minor);
             sub.inode = st.stx_ino;
             sub.nameLength = quint16(name.size());
             sub.nameOffset = appendName(out, name);
+            listAsKept(sub.nameOffset, name, -1, qint32(out->subDirs.size()));
             out->subDirs.push_back(sub);
+        } else if (type != DT_UNKNOWN || S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode) || isLink(dirFd, cname)) {
+            listAsOther(name);
         }
     }
     ::closedir(dir);
-    sortLikeToolkit(out);
+    sortLikeToolkit(listed, otherNames, out);
     return completed;
 }
 

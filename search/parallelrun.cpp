@@ -1,53 +1,48 @@
 #include "parallelrun.h"
 
-#include <QThreadPool>
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sched.h>
 #endif
 
-#include <condition_variable>
-#include <mutex>
-
 namespace {
 
-// Every open and close of a thread takes the lock of its descriptor table,
-// which all threads of a process share; with many threads opening small
-// files, they queue on it. A pool thread therefore gets a table of its own.
-// Its descriptors are its own business: each is closed by the task that
-// opened it, and the thread ends with the pool.
+// Every open and close takes the lock of the descriptor table, which all
+// threads of a process share; with many threads opening small files they
+// queue on it. So each helper thread works with a private copy of the table.
+// Its own descriptors are closed by the task that opened them; the copies of
+// the others' are dropped when the thread ends, at the end of the run. Plain
+// threads, not a toolkit pool: a toolkit thread opens descriptors of its own
+// before the copy and would close them only in its copy.
 void useOwnDescriptorTable()
 {
 #ifdef Q_OS_LINUX
-    thread_local bool done = false;
-    if (!done) {
-        done = true;
-        ::unshare(CLONE_FILES);
-    }
+    ::unshare(CLONE_FILES);
 #endif
 }
 
 } // namespace
 
-void runOnThreads(QThreadPool *pool, int threadCount, const std::function<void()> &task)
+int searchThreadCount()
 {
-    std::mutex mutex;
-    std::condition_variable allDone;
-    int running = 0;
+    return std::max(2, QThread::idealThreadCount());
+}
+
+void runOnThreads(int threadCount, const std::function<void()> &task)
+{
+    std::vector<std::thread> helpers;
     for (int i = 1; i < threadCount; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++running;
-        }
-        pool->start([&] {
+        helpers.emplace_back([&task] {
             useOwnDescriptorTable();
             task();
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--running == 0)
-                allDone.notify_all();
         });
     }
     task();
-    std::unique_lock<std::mutex> lock(mutex);
-    allDone.wait(lock, [&] { return running == 0; });
+    for (std::thread &helper : helpers)
+        helper.join();
 }

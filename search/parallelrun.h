@@ -1,14 +1,13 @@
 #ifndef PARALLELRUN_H
 #define PARALLELRUN_H
 
-#include <QtGlobal>
-
 #include <functional>
 
-class QThreadPool;
+// The number of threads a search works with: one per core, at least two.
+int searchThreadCount();
 
 // Runs task on threadCount threads at once (the calling thread is one of
 // them) and returns when all have returned.
-void runOnThreads(QThreadPool *pool, int threadCount, const std::function<void()> &task);
+void runOnThreads(int threadCount, const std::function<void()> &task);
 
 #endif

@@ -9,7 +9,6 @@
 #include "treewalk.h"
 
 #include <QHashFunctions>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -72,17 +71,17 @@ bool sameFile(const ListedFile &a, const ListedFile &b)
     return a.inode == b.inode && a.device == b.device;
 }
 
-// Runs body(reader, i) for i in [0, count) on every pool thread, each with a
+// Runs body(reader, i) for i in [0, count) on every search thread, each with a
 // reader of its own; hands out no further index once the stop flag is set.
 template <typename Body>
-void forEachWithReader(QThreadPool *pool, const CollectedFiles &files, qsizetype count, qsizetype chunk,
+void forEachWithReader(int threadCount, const CollectedFiles &files, qsizetype count, qsizetype chunk,
                        const std::atomic<bool> &stop, SearchCounters *counters, Body body)
 {
     if (count <= 0)
         return;
     std::atomic<qsizetype> next{0};
-    const int threads = int(std::min<qsizetype>(pool->maxThreadCount(), (count + chunk - 1) / chunk));
-    runOnThreads(pool, threads, [&] {
+    const int threads = int(std::min<qsizetype>(threadCount, (count + chunk - 1) / chunk));
+    runOnThreads(threads, [&] {
         ContentReader reader(files, stop, counters);
         for (;;) {
             // Neighbouring indexes come in runs, so files of one folder tend
@@ -105,16 +104,16 @@ SearchEngine::SearchEngine(const SearchSettings &settings, const std::atomic<boo
                            SearchCounters *counters)
     // Both or neither comparison flag set (a hand-edited file): the digest
     // flag alone decides, as it does when keys are built.
-    : byDigest(settings.contrastMd5), filter(makeWalkFilter(settings)), stop(stop), counters(counters)
+    : byDigest(settings.contrastMd5), filter(makeWalkFilter(settings)), threads(searchThreadCount()), stop(stop),
+      counters(counters)
 {
-    pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
 }
 
 bool SearchEngine::collect(const QStringList &folders)
 {
     {
         StageTimer timer(counters, SearchStage::Walking);
-        if (!walkFolders(folders, filter, &pool, stop, counters, &collected))
+        if (!walkFolders(folders, filter, threads, stop, counters, &collected))
             return false;
     }
     StageTimer timer(counters, SearchStage::Sorting);
@@ -130,7 +129,7 @@ bool SearchEngine::dropSecondPaths()
     sizeOrder.resize(size_t(n));
     for (qsizetype pos = 0; pos < n; ++pos)
         sizeOrder[size_t(pos)] = SizeEntry{collected.fileAt(pos).size, qint32(pos)};
-    parallelSort(&pool, &sizeOrder, [](const SizeEntry &a, const SizeEntry &b) {
+    parallelSort(threads, &sizeOrder, [](const SizeEntry &a, const SizeEntry &b) {
         return a.size != b.size ? a.size < b.size : a.pos < b.pos;
     });
     if (stop.load(std::memory_order_relaxed))
@@ -250,7 +249,7 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         for (const Candidate &c : candidates)
             sampleBytes += c.size <= ContentReader::wholeSampleLimit ? c.size : 2 * ContentReader::edgeSampleSize;
         counters->add(counters->bytesToDigest, sampleBytes);
-        forEachWithReader(&pool, collected, qsizetype(candidates.size()), 64, stop, counters,
+        forEachWithReader(threads, collected, qsizetype(candidates.size()), 64, stop, counters,
                           [&](ContentReader &reader, qsizetype i) {
                               Candidate &c = candidates[size_t(i)];
                               // Empty files are all alike; their readability is
@@ -265,7 +264,7 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [](const Candidate &c) { return !c.readable; }),
                          candidates.end());
-        parallelSort(&pool, &candidates, [](const Candidate &a, const Candidate &b) {
+        parallelSort(threads, &candidates, [](const Candidate &a, const Candidate &b) {
             if (a.size != b.size)
                 return a.size < b.size;
             if (a.sample != b.sample)
@@ -298,7 +297,7 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
                          [&](qint32 a, qint32 b) { return sampled[size_t(a)].size > sampled[size_t(b)].size; });
         // One byte each: threads write neighbouring flags at once.
         std::vector<char> readable(sampled.size(), 0);
-        forEachWithReader(&pool, collected, qsizetype(order.size()), 1, stop, counters,
+        forEachWithReader(threads, collected, qsizetype(order.size()), 1, stop, counters,
                           [&](ContentReader &reader, qsizetype i) {
                               const size_t index = size_t(order[size_t(i)]);
                               const Candidate &c = sampled[index];
@@ -352,7 +351,7 @@ void SearchEngine::buildNameClasses()
         named[size_t(pos)] = NamedFile{quint64(qHashBits(name.data(), size_t(name.size()), 0)), qint32(pos)};
     }
     // Names are compared whole only where their hashes agree.
-    parallelSort(&pool, &named, [this](const NamedFile &a, const NamedFile &b) {
+    parallelSort(threads, &named, [this](const NamedFile &a, const NamedFile &b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
         const int order = collected.nameAt(a.pos).compare(collected.nameAt(b.pos));

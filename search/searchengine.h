@@ -6,7 +6,6 @@
 #include "walkfilter.h"
 
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <vector>
@@ -43,9 +42,9 @@ private:
 
     const bool byDigest;
     const WalkFilter filter;
+    const int threads;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
-    QThreadPool pool;
     CollectedFiles collected;
     std::vector<SizeEntry> sizeOrder; // all positions, equal sizes adjacent
     KeyClasses keyClasses;

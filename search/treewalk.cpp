@@ -5,7 +5,6 @@
 #include "searchcounters.h"
 
 #include <QFile>
-#include <QThreadPool>
 
 #include <condition_variable>
 #include <deque>
@@ -44,9 +43,9 @@ public:
         return scheduleLocked(id, utf8Path);
     }
 
-    void run(QThreadPool *pool)
+    void run(int threads)
     {
-        runOnThreads(pool, std::max(1, pool->maxThreadCount()), [this] { work(); });
+        runOnThreads(threads, [this] { work(); });
     }
 
 private:
@@ -186,7 +185,7 @@ private:
 
 } // namespace
 
-bool walkFolders(const QStringList &folders, const WalkFilter &filter, QThreadPool *pool,
+bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threads,
                  const std::atomic<bool> &stop, SearchCounters *counters, CollectedFiles *out)
 {
     *out = CollectedFiles();
@@ -195,7 +194,7 @@ bool walkFolders(const QStringList &folders, const WalkFilter &filter, QThreadPo
         ParallelLister lister(filter, stop, counters, &out->listings);
         for (const QString &folder : folders)
             topListings.push_back(lister.addTopFolder(folder));
-        lister.run(pool);
+        lister.run(threads);
     }
     if (stop.load(std::memory_order_relaxed))
         return false;

@@ -8,7 +8,6 @@
 
 #include <atomic>
 
-class QThreadPool;
 struct SearchCounters;
 
 // The search's walk of all its folders: the same files in the same order as
@@ -16,7 +15,7 @@ struct SearchCounters;
 // only once in the whole search. Folders are listed on several threads;
 // the collection order is fixed afterwards in one pass, so it never depends
 // on thread timing. Returns false when the stop flag ended it.
-bool walkFolders(const QStringList &folders, const WalkFilter &filter, QThreadPool *pool,
+bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threads,
                  const std::atomic<bool> &stop, SearchCounters *counters, CollectedFiles *out);
 
 #endif

@@ -7,7 +7,6 @@
 #include "workerfind.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -473,9 +472,8 @@ void TestSearchEngine::stopDuringWalk()
 {
     std::atomic<bool> stop{true};
     SearchCounters counters;
-    QThreadPool pool;
     CollectedFiles files;
-    QVERIFY(!walkFolders({path("unique100")}, makeWalkFilter(plainSettings()), &pool, stop, &counters, &files));
+    QVERIFY(!walkFolders({path("unique100")}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
     QCOMPARE(files.count(), qsizetype(0));
 
     DirListing listing;

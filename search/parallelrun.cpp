@@ -21,7 +21,9 @@ namespace {
 // before the copy and would close them only in its copy.
 void useOwnDescriptorTable()
 {
-#ifdef Q_OS_LINUX
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer models one table per process and would report every
+    // descriptor number reused in another table as a race.
     ::unshare(CLONE_FILES);
 #endif
 }

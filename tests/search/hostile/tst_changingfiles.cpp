@@ -1,0 +1,255 @@
+#include "consolecapture.h"
+#include "keyclasses.h"
+#include "searchclock.h"
+#include "searchcounters.h"
+#include "searchengine.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+#include "workerfind.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Files made during the program are looked at as if ten seconds had passed.
+constexpr qint64 agedOffset = 10000;
+// Large enough that a digest is still under way when the file is changed.
+constexpr qint64 digestedSize = Q_INT64_C(256) * 1024 * 1024;
+
+bool makeSparseFile(const QString &path, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::ftruncate(fd, off_t(size)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+SearchSettings byDigest()
+{
+    SearchSettings s = plainSettings();
+    s.depthAll = true;
+    return s;
+}
+
+// The sets of equal keys, each as the names of its files in position order.
+QList<QStringList> setsOf(const SearchEngine &engine)
+{
+    const KeyClasses &classes = engine.classes();
+    QList<QStringList> sets;
+    for (size_t slot = 0; slot < classes.members.size(); ++slot) {
+        if (slot == 0 || classes.setEnd[slot] != classes.setEnd[slot - 1])
+            sets.append(QStringList());
+        sets.last().append(QFileInfo(engine.files().pathAt(classes.members[slot])).fileName());
+    }
+    return sets;
+}
+
+} // namespace
+
+class TestChangingFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void changedAfterWalk_data();
+    void changedAfterWalk();
+    void changedWhileDigested_data();
+    void changedWhileDigested();
+    void foldersComeAndGoDuringWalk();
+
+private:
+    std::unique_ptr<TestSandbox> sandbox;
+};
+
+void TestChangingFiles::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    SearchClock::setOffsetMsecs(agedOffset);
+}
+
+void TestChangingFiles::cleanupTestCase()
+{
+    sandbox.reset();
+}
+
+// Between the walk and the digest, b becomes something else; it must be
+// left out (never opened if it is no regular file), and a and c still pair.
+void TestChangingFiles::changedAfterWalk_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("size");
+    for (const qint64 size : {qint64(9), qint64(100 * 1024)}) {
+        const QString tag = size < 1024 ? " (small)" : " (sampled at its edges)";
+        for (const char *change : {"pipe", "device link", "folder", "gone", "longer", "shorter"})
+            QTest::newRow(qPrintable(change + tag)) << QString(change) << size;
+    }
+}
+
+void TestChangingFiles::changedAfterWalk()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, size);
+    const QString folder = sandbox->makeFolder(QString("after/%1").arg(QTest::currentDataTag()));
+    const QByteArray content(size, 'q');
+    for (const char *name : {"a", "b", "c"})
+        QVERIFY(writeFile(folder + "/" + name, content));
+    const QString b = folder + "/b";
+    const QByteArray bPath = QFile::encodeName(b);
+
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(byDigest(), stop, &counters);
+    QVERIFY(engine.collect({folder}));
+    QCOMPARE(engine.files().count(), qsizetype(3));
+
+    QVERIFY(QFile::remove(b));
+    if (change == "pipe") {
+        // Opening it for reading would block the search for good.
+        QCOMPARE(::mkfifo(bPath.constData(), 0644), 0);
+    } else if (change == "device link") {
+        QVERIFY(QFile::link("/dev/zero", b));
+    } else if (change == "folder") {
+        QVERIFY(QDir().mkdir(b));
+    } else if (change == "longer") {
+        QVERIFY(writeFile(b, content + content));
+    } else if (change == "shorter") {
+        QVERIFY(writeFile(b, content.left(size / 2)));
+    }
+
+    ConsoleCapture capture;
+    QVERIFY(engine.buildClasses(-1));
+    QCOMPARE(QString::fromUtf8(capture.finish()), QString());
+    QCOMPARE(setsOf(engine), (QList<QStringList>{{"a", "c"}}));
+}
+
+// b changes while the search reads it: the search still ends, and b is never
+// reported as a copy of files it no longer equals.
+void TestChangingFiles::changedWhileDigested_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("allowed");
+    QTest::newRow("keeps growing") << "grow" << QStringList{"H a", "M c"};
+    QTest::newRow("shrinks") << "shrink" << QStringList{"H a", "M c"};
+    // Still open, it may be read to its end: then it is an equal copy.
+    QTest::newRow("vanishes") << "vanish" << QStringList{"H a", "M c", "M b"};
+}
+
+void TestChangingFiles::changedWhileDigested()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, allowed);
+    const QString folder = sandbox->makeFolder(QString("while/%1").arg(change));
+    for (const char *name : {"a", "b", "c"})
+        QVERIFY(makeSparseFile(folder + "/" + name, digestedSize));
+    const QByteArray bPath = QFile::encodeName(folder + "/b");
+
+    WorkerFind worker;
+    worker.setSettings(byDigest());
+    worker.setDirPaths({folder});
+    std::atomic<bool> ended{false};
+    std::atomic<bool> changed{false};
+    connect(&worker, &WorkerFind::finished, &worker, [&] { ended = true; }, Qt::DirectConnection);
+    std::thread changer([&] {
+        while (!ended.load() && !(worker.stage() == SearchStage::Digesting && worker.bytesDigested() > 0))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (ended.load())
+            return;
+        changed = true;
+        if (change == "shrink") {
+            ::truncate(bPath.constData(), off_t(digestedSize / 2));
+        } else if (change == "vanish") {
+            ::unlink(bPath.constData());
+        } else {
+            // Faster than any reader can follow; a search that reads to the
+            // end would never end. The stop after a minute only frees the test.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            off_t size = off_t(digestedSize);
+            while (!ended.load()) {
+                size += off_t(1) << 30;
+                ::truncate(bPath.constData(), size);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (std::chrono::steady_clock::now() > giveUp && !worker.stopRequested())
+                    worker.setStopFlag();
+            }
+            ::truncate(bPath.constData(), 0);
+        }
+    });
+
+    ConsoleCapture capture;
+    worker.start();
+    worker.wait();
+    ended = true;
+    changer.join();
+    QCOMPARE(QString::fromUtf8(capture.finish()), QString());
+
+    QVERIFY(changed.load());
+    QVERIFY2(!worker.stopRequested(), "the search did not end while a file kept growing");
+    const QStringList results = describe(folder, worker.resultsSnapshot());
+    if (change == "vanish" && results.size() == 3)
+        QCOMPARE(results, allowed);
+    else
+        QCOMPARE(results, allowed.mid(0, 2));
+}
+
+// Sub-folders are made and removed all the while searches walk their parent:
+// each search ends, lists no path twice, and always finds the pair that stays.
+void TestChangingFiles::foldersComeAndGoDuringWalk()
+{
+    const QString folder = sandbox->makeFolder("churn");
+    QVERIFY(writeFile(folder + "/stable/s1", "stable"));
+    QVERIFY(writeFile(folder + "/stable/s2", "stable"));
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        for (int round = 0; !done.load(); ++round) {
+            const QString dir = QString("%1/t%2").arg(folder).arg(round % 4);
+            for (int i = 0; i < 20; ++i)
+                writeFile(QString("%1/d%2/f%3").arg(dir).arg(i % 5).arg(i), "churned");
+            QDir(dir).removeRecursively();
+        }
+    });
+
+    ConsoleCapture capture;
+    QStringList faults;
+    for (int search = 0; search < 20; ++search) {
+        const SearchRun run = runSearch({folder}, "compAll", byDigest());
+        QSet<QString> seen;
+        bool stablePair = false;
+        for (qsizetype i = 0; i < run.results.size(); ++i) {
+            const DupEntry &entry = run.results[i];
+            if (seen.contains(entry.path))
+                faults.append("listed twice: " + entry.path);
+            seen.insert(entry.path);
+            if (entry.path == folder + "/stable/s1" && entry.isFirst && i + 1 < run.results.size())
+                stablePair = run.results[i + 1].path == folder + "/stable/s2";
+        }
+        if (!stablePair)
+            faults.append(QString("search %1 lost the stable pair").arg(search));
+        if (run.notices.isEmpty() || run.notices.last() != "End Signal")
+            faults.append(QString("search %1 did not end").arg(search));
+    }
+    done = true;
+    churn.join();
+    QCOMPARE(QString::fromUtf8(capture.finish()), QString());
+    QCOMPARE(faults, QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestChangingFiles)
+#include "tst_changingfiles.moc"

@@ -1,0 +1,349 @@
+#include "consolecapture.h"
+#include "searchclock.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+#include <utility>
+
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Fixtures are made at the start of the program; the search looks at them as
+// if ten seconds had passed, so none is transient.
+constexpr qint64 agedOffset = 10000;
+constexpr qint64 bigSize = Q_INT64_C(5) * 1024 * 1024 * 1024;
+const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".txt");
+
+bool makeRawFile(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    return ok;
+}
+
+// A file of size bytes that holds only `last` at its end.
+bool makeSparseFile(const QString &path, qint64 size, char last)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::pwrite(fd, &last, 1, off_t(size - 1)) == 1;
+    ::close(fd);
+    return ok;
+}
+
+// Removes a tree that path-based calls cannot name or reach, folder by folder.
+void removeTreeAt(int parentFd, const char *name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd >= 0) {
+        ::fchmod(fd, 0755);
+        DIR *dir = ::fdopendir(fd);
+        QByteArrayList names;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names.append(entry->d_name);
+        }
+        for (const QByteArray &child : names) {
+            if (::unlinkat(fd, child.constData(), 0) != 0)
+                removeTreeAt(fd, child.constData());
+        }
+        ::closedir(dir);
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+std::pair<quint64, quint64> identityOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+SearchSettings variant(bool byDigest, bool depthAll, bool hiddenKept)
+{
+    SearchSettings s = hiddenKept ? plainSettings() : SearchSettings();
+    s.contrastMd5 = byDigest;
+    s.contrastName = !byDigest;
+    s.depthAll = depthAll;
+    s.depthFirst = !depthAll;
+    return s;
+}
+
+} // namespace
+
+class TestHostileTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void searchHolds_data();
+    void searchHolds();
+
+private:
+    QString top() const { return root + "/top"; }
+    QString other() const { return root + "/other"; }
+    QString outside() const { return root + "/outside"; }
+    void makeDeepChain(const QString &folder);
+    // What is wrong with results, whatever the search and its settings.
+    QString faultOf(const SearchRun &run, const QStringList &folders, const QString &mode,
+                    const SearchSettings &settings) const;
+
+    std::unique_ptr<TestSandbox> sandbox;
+    QString root;
+    int socketFd = -1;
+};
+
+void TestHostileTree::makeDeepChain(const QString &folder)
+{
+    // Levels of 200-byte names, one file each, until the path passes what the
+    // system can open; the last file, out of reach, would join the alpha set.
+    QVERIFY(QDir().mkpath(folder));
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const QByteArray level(200, 'd');
+    qsizetype length = QFile::encodeName(folder).size();
+    for (int depth = 0; length < PATH_MAX + 400; ++depth) {
+        const QByteArray name = "f" + QByteArray::number(depth);
+        const QByteArray content = length + 1 + name.size() <= PATH_MAX - 1 ? "deep" + name : "alpha";
+        const int file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(file >= 0);
+        QCOMPARE(::write(file, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(file);
+        QCOMPARE(::mkdirat(fd, level.constData(), 0755), 0);
+        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        QVERIFY(fd >= 0);
+        length += 1 + level.size();
+    }
+    ::close(fd);
+}
+
+void TestHostileTree::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    root = sandbox->makeFolder("hostile");
+    const QByteArray alpha = "alpha";
+    for (const QString &name : {QStringLiteral(".dotfile"), QStringLiteral("a.txt"), QStringLiteral("line\nbreak.txt"),
+                                QStringLiteral("trailing "), longName, QStringLiteral(".hiddendir/h.txt"),
+                                QStringLiteral("sub/b.txt"), QStringLiteral("closed/inner.txt"),
+                                QStringLiteral("noexec/x.txt"), QStringLiteral("locked.txt")})
+        QVERIFY(writeFile(top() + "/" + name, alpha));
+    QVERIFY(writeFile(top() + "/empty1", ""));
+    QVERIFY(writeFile(top() + "/empty2", ""));
+    QVERIFY(writeFile(top() + "/locked-empty", ""));
+    QVERIFY(writeFile(top() + "/hard.txt", "hard"));
+    QVERIFY(writeFile(other() + "/a.txt", "other a"));
+    QVERIFY(writeFile(other() + "/c.txt", alpha));
+    QVERIFY(writeFile(other() + "/o2.txt", "omega"));
+    QVERIFY(writeFile(outside() + "/o.txt", "omega"));
+    QCOMPARE(::link(QFile::encodeName(top() + "/hard.txt").constData(),
+                    QFile::encodeName(other() + "/hard.txt").constData()),
+             0);
+
+    QVERIFY(QFile::link(top(), top() + "/sub/up"));
+    QVERIFY(QFile::link(top() + "/sub", top() + "/twin1"));
+    QVERIFY(QFile::link(top() + "/sub", top() + "/twin2"));
+    QVERIFY(QFile::link(outside(), top() + "/away"));
+    QVERIFY(QFile::link(top(), outside() + "/back"));
+    QVERIFY(QFile::link(top() + "/nowhere", top() + "/dangling"));
+
+    const QByteArray base = QFile::encodeName(top());
+    QCOMPARE(::mkfifo(base + "/pipe", 0644), 0);
+    QVERIFY(QFile::link(top() + "/pipe", top() + "/pipelink"));
+    socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(socketFd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = base + "/sock";
+    QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+    qstrcpy(address.sun_path, socketPath.constData());
+    QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    // The toolkit decodes \xff as U+FFFD: the second name is what the first
+    // would turn into, and holds other content.
+    QVERIFY(makeRawFile(base + "/bad\xff.txt", alpha));
+    QVERIFY(makeRawFile(base + "/bad\xef\xbf\xbd.txt", "lookalike"));
+    QCOMPARE(::mkdir(base + "/dir\xfe", 0755), 0);
+    QVERIFY(makeRawFile(base + "/dir\xfe/in.txt", alpha));
+
+    // Only the last byte tells the two big files apart, at an offset past 4 GiB.
+    QVERIFY(makeSparseFile(top() + "/big-a", bigSize, 'a'));
+    QVERIFY(makeSparseFile(top() + "/big-b", bigSize, 'b'));
+    QVERIFY(makeSparseFile(top() + "/big-single", bigSize + 1, 'c'));
+
+    makeDeepChain(top() + "/deep");
+
+    openUpForOthers(sandbox->root(), top());
+    openUpForOthers(sandbox->root(), other());
+    openUpForOthers(sandbox->root(), outside());
+    QVERIFY(QFile::setPermissions(top() + "/locked.txt", QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(top() + "/locked-empty", QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(top() + "/closed", QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(top() + "/noexec", QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                                          | QFileDevice::ReadOther));
+    SearchClock::setOffsetMsecs(agedOffset);
+}
+
+void TestHostileTree::cleanupTestCase()
+{
+    if (socketFd >= 0)
+        ::close(socketFd);
+    // The sandbox's own clean-up can neither name undecodable entries nor
+    // reach the deep ones, nor enter closed folders as another user.
+    if (!root.isEmpty())
+        removeTreeAt(AT_FDCWD, QFile::encodeName(root).constData());
+    sandbox.reset();
+}
+
+QString TestHostileTree::faultOf(const SearchRun &run, const QStringList &folders, const QString &mode,
+                                 const SearchSettings &settings) const
+{
+    if (run.notices.isEmpty() || run.notices.last() != "End Signal" || run.notices.count("End Signal") != 1)
+        return "the search did not end with one End Signal: " + run.notices.join(',');
+    QSet<QString> paths;
+    std::set<std::pair<quint64, quint64>> files;
+    QString head;
+    for (const DupEntry &entry : run.results) {
+        const QString shown = relativeTo(root, {entry.path}).first();
+        if (paths.contains(entry.path))
+            return "listed twice: " + shown;
+        paths.insert(entry.path);
+        // Opened by the same bytes it was listed under, or it is another file.
+        if (QFile::decodeName(QFile::encodeName(entry.path)) != entry.path)
+            return "a path that does not survive encoding: " + shown;
+        const QFileInfo info(entry.path);
+        if (!info.isFile())
+            return "not a regular file: " + shown;
+        if (!files.insert(identityOf(entry.path)).second)
+            return "one physical file listed under two paths: " + shown;
+        int folder = -1;
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            if (entry.path.startsWith(folders[i] + "/"))
+                folder = int(i);
+        }
+        if (folder < 0)
+            return "outside the searched folders: " + shown;
+        if (entry.isFirst) {
+            head = entry.path;
+            if (mode == "compFirst" && folder != 0)
+                return "a head outside the first folder: " + shown;
+            continue;
+        }
+        if (head.isEmpty())
+            return "a member before any head: " + shown;
+        if (mode == "compFirst" && folder == 0)
+            return "a member inside the first folder: " + shown;
+        if (settings.contrastMd5) {
+            const QFileInfo headInfo(head);
+            if (headInfo.size() != info.size())
+                return "a member of another size than its head: " + shown;
+            if (info.size() < 1024 * 1024 && contentOf(head) != contentOf(entry.path))
+                return "a member with other content than its head: " + shown;
+        } else if (QFileInfo(head).fileName() != info.fileName()) {
+            return "a member with another name than its head: " + shown;
+        }
+    }
+    return QString();
+}
+
+void TestHostileTree::searchHolds_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<SearchSettings>("settings");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString lb = QStringLiteral("top/line\nbreak.txt");
+    const QString ln = "top/" + longName;
+    const QStringList both = {"top", "other"};
+
+    QTest::newRow("all files, by digest, all copies")
+        << "compAll" << both << variant(true, true, true)
+        << QStringList{"H top/.dotfile", "M other/c.txt", "M top/sub/b.txt", "M top/.hiddendir/h.txt",
+                       "M top/trailing ", "M " + ln, "M " + lb, "M top/a.txt",
+                       "H top/empty1", "M top/empty2",
+                       "H top/away/o.txt", "M other/o2.txt"};
+    QTest::newRow("all files, by digest, first copy")
+        << "compAll" << both << variant(true, false, true)
+        << QStringList{"H top/.dotfile", "M top/a.txt", "H top/empty1", "M top/empty2", "H " + lb, "M " + ln,
+                       "H top/trailing ", "M top/.hiddendir/h.txt", "H top/away/o.txt", "M other/o2.txt",
+                       "H top/sub/b.txt", "M other/c.txt"};
+    QTest::newRow("defaults: hidden items left out")
+        << "compAll" << both << variant(true, true, false)
+        << QStringList{"H top/a.txt", "M other/c.txt", "M top/sub/b.txt", "M top/trailing ", "M " + ln, "M " + lb,
+                       "H top/empty1", "M top/empty2", "H top/away/o.txt", "M other/o2.txt"};
+    QTest::newRow("all files, by name")
+        << "compAll" << both << variant(false, true, true) << QStringList{"H top/a.txt", "M other/a.txt"};
+    QTest::newRow("first folder, by digest")
+        << "compFirst" << both << variant(true, true, true)
+        << QStringList{"H top/.dotfile", "M other/c.txt", "H top/away/o.txt", "M other/o2.txt"};
+    QTest::newRow("first folder, by name")
+        << "compFirst" << both << variant(false, true, true) << QStringList{"H top/a.txt", "M other/a.txt"};
+    QTest::newRow("reached through a link, searched again")
+        << "compAll" << QStringList{"top", "outside", "top/sub"} << variant(true, true, true)
+        << QStringList{"H top/.dotfile", "M top/sub/b.txt", "M top/.hiddendir/h.txt", "M top/trailing ",
+                       "M " + ln, "M " + lb, "M top/a.txt", "H top/empty1", "M top/empty2"};
+    QTest::newRow("first folder reached from the others")
+        << "compFirst" << QStringList{"outside", "top"} << variant(true, true, true)
+        << QStringList();
+}
+
+void TestHostileTree::searchHolds()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, folders);
+    QFETCH(SearchSettings, settings);
+    QFETCH(QStringList, expected);
+    QStringList absolute;
+    for (const QString &folder : folders)
+        absolute.append(root + "/" + folder);
+
+    SearchRun run;
+    QByteArray console;
+    {
+        // As root, permission bits hold only for another user.
+        UnprivilegedScope unprivileged;
+        ConsoleCapture capture;
+        run = runSearch(absolute, mode, settings);
+        console = capture.finish();
+    }
+    QCOMPARE(QString::fromUtf8(console), QString());
+    const QString fault = faultOf(run, absolute, mode, settings);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(describe(root, run.results), expected);
+}
+
+QTEST_GUILESS_MAIN(TestHostileTree)
+#include "tst_hostiletree.moc"

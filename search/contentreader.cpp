@@ -146,6 +146,7 @@ ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)
 
 ContentReader::Outcome ContentReader::md5(qsizetype pos, QByteArray *digest)
 {
+    const qint64 size = files.fileAt(pos).size;
     const int fd = open(pos);
     if (fd < 0)
         return Outcome::Unreadable;
@@ -157,23 +158,30 @@ ContentReader::Outcome ContentReader::md5(qsizetype pos, QByteArray *digest)
     QCryptographicHash hash(QCryptographicHash::Md5);
     qint64 offset = 0;
     Outcome outcome = Outcome::Done;
+    // Read no further than one byte past the size the walk saw: a file that
+    // is still being written could otherwise be chased for good. A file of
+    // another size than the walk saw is no longer the file it listed.
     for (;;) {
         if (stop.load(std::memory_order_relaxed)) {
             outcome = Outcome::Stopped;
             break;
         }
-        const qint64 got = readAt(fd, offset, buffer.data(), readPiece);
+        const qint64 got = readAt(fd, offset, buffer.data(), qMin(readPiece, size + 1 - offset));
         if (got < 0) {
             outcome = Outcome::Unreadable;
             break;
         }
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(buffer.constData(), got));
         offset += got;
+        if (offset > size)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), got));
         counters->add(counters->bytesDigested, got);
     }
     close(fd);
+    if (outcome == Outcome::Done && offset != size)
+        outcome = Outcome::Unreadable;
     if (outcome == Outcome::Done)
         *digest = hash.result();
     return outcome;

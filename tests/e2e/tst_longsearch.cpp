@@ -1,0 +1,246 @@
+// Searches long enough to be interrupted, driven through the main window:
+// the row cap, the stop button, "清空" and closing the window while a search
+// runs.
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "searchclock.h"
+#include "testsandbox.h"
+#include "windowdriver.h"
+#include "workerfind.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const int rowCap = 1000;
+
+// count pairs of equal files in one folder; names sort pair by pair.
+bool writePairs(const QString &folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray content = "group " + QByteArray::number(i).rightJustified(4, '0');
+        const QString stem = folder + QStringLiteral("/g%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (!writeFile(stem + QStringLiteral("-a.txt"), content)
+            || !writeFile(stem + QStringLiteral("-b.txt"), content))
+            return false;
+    }
+    return true;
+}
+
+// Roles and paths of the rows of the first pairs, from pair `from` on, with
+// the colours a window gives them when its group count starts at 0.
+QStringList pairRows(int from, int count)
+{
+    static const char *const colours[] = {"#f90", "#6cc", "#9c0"};
+    QStringList rows;
+    for (int i = from; i < from + count; ++i) {
+        const QString colour = QLatin1String(colours[(i - from + 1) % 3]);
+        const QString stem = QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0'));
+        rows << QStringLiteral("H %1 %2-a.txt").arg(colour, stem)
+             << QStringLiteral("M %1 %2-b.txt").arg(colour, stem);
+    }
+    return rows;
+}
+
+// Rows without their name and time columns.
+QStringList rolesColoursPaths(const QStringList &rows)
+{
+    QStringList out;
+    for (const QString &row : rows)
+        out << row.section(QLatin1Char(' '), 0, 2);
+    return out;
+}
+
+QString rowCapNotice()
+{
+    return QStringLiteral("行数已超过1000行，为避免程序卡死，已停止执行。\n"
+                          "您可以先处理现有结果，或缩减查找范围后再运行程序。");
+}
+
+} // namespace
+
+class TestLongSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void rowCapEndsTheSearch();
+    void stopMidway();
+    void clearWhileSearching();
+    void closeWhileSearching_data();
+    void closeWhileSearching();
+
+private:
+    std::unique_ptr<TestSandbox> sandbox;
+    QString manyPairs; // more duplicate files than the table takes
+    QString somePairs;
+};
+
+void TestLongSearch::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    manyPairs = sandbox->makeFolder(QStringLiteral("many"));
+    somePairs = sandbox->makeFolder(QStringLiteral("some"));
+    QVERIFY(writePairs(manyPairs, 600));
+    QVERIFY(writePairs(somePairs, 100));
+    // Aged instead of waited for: the search leaves out younger files.
+    SearchClock::setOffsetMsecs(10000);
+}
+
+void TestLongSearch::cleanupTestCase()
+{
+    SearchClock::setOffsetMsecs(0);
+}
+
+void TestLongSearch::rowCapEndsTheSearch()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(manyPairs);
+
+    QVERIFY(driver.runToEnd());
+
+    QCOMPARE(driver.results()->rowCount(), rowCap);
+    QCOMPARE(rolesColoursPaths(driver.describeRows(manyPairs)), pairRows(0, rowCap / 2));
+    QVERIFY(driver.rowsComplete());
+    // A later batch may bring the notice again; it never says anything else.
+    QVERIFY(answerer.seenCount() >= 1);
+    for (const QString &text : answerer.seenTexts())
+        QCOMPARE(text, rowCapNotice());
+    for (const QString &title : answerer.seenTitles())
+        QCOMPARE(title, QStringLiteral("温馨提示"));
+    QCOMPARE(driver.progress()->value(), 100);
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
+    QVERIFY(driver.button("runBtn")->isEnabled());
+}
+
+void TestLongSearch::stopMidway()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(manyPairs);
+
+    driver.button("runBtn")->click();
+    WorkerFind *worker = driver.runningWorker();
+    QVERIFY(worker);
+    SearchHold hold(worker);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0, 30000);
+    QVERIFY(driver.button("stopBtn")->isEnabled());
+    const int shownBeforeStop = driver.results()->rowCount();
+
+    // One search at a time: the run button waits for the end.
+    QVERIFY(!driver.button("runBtn")->isEnabled());
+    driver.button("runBtn")->click();
+    QCOMPARE(window.findChildren<WorkerFind *>(), QList<WorkerFind *>{worker});
+
+    driver.button("stopBtn")->click();
+    QVERIFY(driver.waitForEnd());
+
+    // Ended early, well before the cap, with what it had found shown whole.
+    const int shown = driver.results()->rowCount();
+    QVERIFY2(shown >= shownBeforeStop && shown < rowCap, qPrintable(QString::number(shown)));
+    QCOMPARE(rolesColoursPaths(driver.describeRows(manyPairs)), pairRows(0, shown / 2));
+    QVERIFY(driver.rowsComplete());
+    QCOMPARE(answerer.seenCount(), 0);
+    QCOMPARE(driver.progress()->value(), 100);
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
+    QVERIFY(driver.button("runBtn")->isEnabled());
+}
+
+void TestLongSearch::clearWhileSearching()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(somePairs);
+
+    driver.button("runBtn")->click();
+    SearchHold hold(driver.runningWorker());
+    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0, 30000);
+    const int shownBeforeClear = driver.results()->rowCount();
+    QVERIFY(shownBeforeClear % 2 == 0 && shownBeforeClear < 200);
+
+    driver.button("clearBtn")->click();
+    QCOMPARE(driver.results()->rowCount(), 0);
+    QCOMPARE(driver.folders()->rowCount(), 0);
+    QVERIFY(window.searchFolders().isEmpty());
+    QVERIFY(driver.runningWorker());
+    hold.release();
+    QVERIFY(driver.waitForEnd());
+
+    // The rest of the search, in its order, from the top of the empty table,
+    // with the colour cycle started afresh.
+    QCOMPARE(rolesColoursPaths(driver.describeRows(somePairs)),
+             pairRows(shownBeforeClear / 2, 100 - shownBeforeClear / 2));
+    QVERIFY(driver.rowsComplete());
+    QCOMPARE(answerer.seenCount(), 0);
+    QCOMPARE(driver.progress()->value(), 100);
+    QVERIFY(driver.button("runBtn")->isEnabled());
+}
+
+void TestLongSearch::closeWhileSearching_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("exit button") << false;
+    QTest::newRow("window destroyed") << true;
+}
+
+void TestLongSearch::closeWhileSearching()
+{
+    QFETCH(bool, destroy);
+    auto window = std::make_unique<MainWindow>();
+    ModalAnswerer answerer;
+    WindowDriver driver(*window, answerer);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    driver.addFolder(manyPairs);
+    const int threadsBefore = processThreadCount();
+
+    driver.button("runBtn")->click();
+    QPointer<WorkerFind> worker = driver.runningWorker();
+    QVERIFY(worker);
+    std::atomic<bool> finished{false};
+    connect(worker, &QThread::finished, worker, [&finished] { finished = true; },
+            Qt::DirectConnection);
+    SearchHold hold(worker);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
+
+    if (destroy) {
+        window.reset();
+    } else {
+        driver.button("pushButton_5")->click();
+        QVERIFY(!window->isVisible());
+    }
+
+    // Stopped and waited for before the window let go of it.
+    QVERIFY(finished);
+    QVERIFY(worker.isNull());
+    // Its notices still queued find no search to work on.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (window) {
+        QVERIFY(!driver.runningWorker());
+        QVERIFY(!driver.button("stopBtn")->isEnabled());
+        QVERIFY(driver.results()->rowCount() < rowCap);
+    }
+    // A joined thread can stay listed by the system for a moment after it
+    // has returned; one left running stays listed for good.
+    if (threadsBefore > 0)
+        QTRY_COMPARE_WITH_TIMEOUT(processThreadCount(), threadsBefore, 3000);
+    QCOMPARE(answerer.seenCount(), 0);
+}
+
+QTEST_MAIN(TestLongSearch)
+#include "tst_longsearch.moc"

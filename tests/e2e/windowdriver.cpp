@@ -1,0 +1,217 @@
+#include "windowdriver.h"
+
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "searchcounters.h"
+#include "workerfind.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+WindowDriver::WindowDriver(MainWindow &window, ModalAnswerer &answerer)
+    : window(window), answerer(answerer)
+{
+}
+
+QPushButton *WindowDriver::button(const char *name) const
+{
+    return window.findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+QTableWidget *WindowDriver::results() const
+{
+    return window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+}
+
+QTableWidget *WindowDriver::folders() const
+{
+    return window.findChild<QTableWidget *>(QStringLiteral("dirPathsTab"));
+}
+
+QProgressBar *WindowDriver::progress() const
+{
+    return window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+}
+
+void WindowDriver::addFolder(const QString &folder)
+{
+    answerer.setHandler([folder](QWidget *modal) {
+        if (!ModalAnswerer::chooseFolder(modal, folder))
+            ModalAnswerer::dismiss(modal);
+    });
+    button("addDirBtn")->click();
+    answerer.setHandler({});
+    answerer.clear();
+}
+
+bool WindowDriver::removeFolder(const QString &folder)
+{
+    QTableWidget *table = folders();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, 0);
+        QWidget *cell = table->cellWidget(row, 1);
+        if (!item || item->text() != folder || table->isRowHidden(row) || !cell)
+            continue;
+        if (auto *remove = cell->findChild<QPushButton *>()) {
+            remove->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+WorkerFind *WindowDriver::runningWorker() const
+{
+    return window.findChild<WorkerFind *>();
+}
+
+bool WindowDriver::waitForEnd(int timeoutMs) const
+{
+    return QTest::qWaitFor([this] { return runningWorker() == nullptr; }, timeoutMs);
+}
+
+bool WindowDriver::runToEnd()
+{
+    button("runBtn")->click();
+    return waitForEnd();
+}
+
+int WindowDriver::column(const QString &headerLabel) const
+{
+    const QTableWidget *table = results();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem *header = table->horizontalHeaderItem(c);
+        if (header && header->text() == headerLabel)
+            return c;
+    }
+    return -1;
+}
+
+QCheckBox *WindowDriver::lockBox(int row) const
+{
+    QWidget *cell = results()->cellWidget(row, column(QStringLiteral("锁定")));
+    return cell ? cell->findChild<QCheckBox *>() : nullptr;
+}
+
+QPushButton *WindowDriver::detailsButton(int row) const
+{
+    QWidget *cell = results()->cellWidget(row, column(QStringLiteral("详细信息")));
+    return cell ? cell->findChild<QPushButton *>() : nullptr;
+}
+
+QPushButton *WindowDriver::trashButton(int row) const
+{
+    QWidget *cell = results()->cellWidget(row, column(QStringLiteral("操作")));
+    return cell ? cell->findChild<QPushButton *>() : nullptr;
+}
+
+QLabel *WindowDriver::cellLabel(int row, const QString &headerLabel) const
+{
+    return qobject_cast<QLabel *>(results()->cellWidget(row, column(headerLabel)));
+}
+
+QString WindowDriver::pathAt(int row) const
+{
+    const QTableWidgetItem *item = results()->item(row, column(QStringLiteral("路径（双击或右键打开）")));
+    return item ? item->text() : QString();
+}
+
+QString WindowDriver::describeRow(int row, const QString &root) const
+{
+    const QCheckBox *lock = lockBox(row);
+    const QPushButton *trash = trashButton(row);
+    const QLabel *name = cellLabel(row, QStringLiteral("文件名"));
+    const QLabel *time = cellLabel(row, QStringLiteral("修改时间"));
+    if (!lock || !trash || !name || !time)
+        return QStringLiteral("row %1 incomplete").arg(row);
+
+    QString role;
+    if (lock->isChecked() && !trash->isEnabled())
+        role = QStringLiteral("H");
+    else if (!lock->isChecked() && trash->isEnabled())
+        role = QStringLiteral("M");
+    else
+        role = QStringLiteral("lock=%1,trash=%2").arg(lock->isChecked()).arg(trash->isEnabled());
+
+    static const QRegularExpression colourRule(QStringLiteral("^background-color:(#[0-9a-f]+);$"));
+    const QRegularExpressionMatch colour = colourRule.match(name->styleSheet());
+    QString path = pathAt(row);
+    if (path.startsWith(root + QLatin1Char('/')))
+        path = path.mid(root.size() + 1);
+    return QStringList{role, colour.hasMatch() ? colour.captured(1) : name->styleSheet(), path,
+                       name->text(), time->text()}
+        .join(QLatin1Char(' '));
+}
+
+QStringList WindowDriver::describeRows(const QString &root, int from) const
+{
+    QStringList rows;
+    for (int row = from; row < results()->rowCount(); ++row)
+        rows << describeRow(row, root);
+    return rows;
+}
+
+bool WindowDriver::rowsComplete() const
+{
+    for (int row = 0; row < results()->rowCount(); ++row) {
+        const QString path = pathAt(row);
+        const QLabel *name = cellLabel(row, QStringLiteral("文件名"));
+        if (path.isEmpty() || !name || !lockBox(row) || !detailsButton(row) || !trashButton(row)
+            || !cellLabel(row, QStringLiteral("修改时间"))
+            || name->text() != path.section(QLatin1Char('/'), -1))
+            return false;
+    }
+    return true;
+}
+
+SearchHold::SearchHold(WorkerFind *worker)
+    : state(std::make_shared<State>())
+{
+    if (!worker)
+        return;
+    // Runs on the worker thread, after the window's queued call was posted.
+    QObject::connect(worker, &WorkerFind::signalRet, worker,
+                     [state = state, worker](const MysignalRetType &) {
+                         if (worker->stage() != SearchStage::Grouping || state->fired.exchange(true))
+                             return;
+                         state->holding = true;
+                         while (!state->released && !worker->stopRequested())
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         state->holding = false;
+                     },
+                     Qt::DirectConnection);
+}
+
+SearchHold::~SearchHold()
+{
+    release();
+}
+
+bool SearchHold::holding() const
+{
+    return state->holding;
+}
+
+void SearchHold::release()
+{
+    state->released = true;
+}
+
+int processThreadCount()
+{
+#ifdef Q_OS_LINUX
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+#else
+    return -1;
+#endif
+}

@@ -1,0 +1,92 @@
+#ifndef WINDOWDRIVER_H
+#define WINDOWDRIVER_H
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class MainWindow;
+class ModalAnswerer;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class WorkerFind;
+
+// Works a MainWindow through its widgets as a user would, and reads back what
+// the results table shows.
+class WindowDriver
+{
+public:
+    WindowDriver(MainWindow &window, ModalAnswerer &answerer);
+
+    QPushButton *button(const char *name) const;
+    QTableWidget *results() const;
+    QTableWidget *folders() const;
+    QProgressBar *progress() const;
+
+    // Picks folder in the folder chooser, which a timer answers; the chooser
+    // is then forgotten by the answerer, so only notices are counted.
+    void addFolder(const QString &folder);
+    // Presses the "删除" button of the folder table's row showing folder.
+    bool removeFolder(const QString &folder);
+    // The running search, or null once the window has released it.
+    WorkerFind *runningWorker() const;
+    // Until the window has released its worker.
+    bool waitForEnd(int timeoutMs = 30000) const;
+    // Presses "查找" and waits for the end of the search.
+    bool runToEnd();
+
+    // Results columns, found by their header labels.
+    int column(const QString &headerLabel) const;
+    QCheckBox *lockBox(int row) const;
+    QPushButton *detailsButton(int row) const;
+    QPushButton *trashButton(int row) const;
+    QLabel *cellLabel(int row, const QString &headerLabel) const;
+    QString pathAt(int row) const;
+
+    // One line per row: role, group colour, path relative to root, file name
+    // label, time label. The role is "H" for a locked row whose trash button
+    // is disabled, "M" for an unlocked one whose button is enabled, anything
+    // else spelled out.
+    QString describeRow(int row, const QString &root) const;
+    QStringList describeRows(const QString &root, int from = 0) const;
+    // The rows holding their cell widgets and path item, with the file name
+    // label matching the path: none left half-built by a batch.
+    bool rowsComplete() const;
+
+private:
+    MainWindow &window;
+    ModalAnswerer &answerer;
+};
+
+// Holds the worker thread of the search just started at its first notice of
+// the grouping stage, after the window was sent that notice, until released
+// or asked to stop. Create it right after pressing "查找": the notice comes
+// long after the folder walk.
+class SearchHold
+{
+public:
+    explicit SearchHold(WorkerFind *worker);
+    ~SearchHold();
+
+    bool holding() const;
+    void release();
+
+private:
+    struct State
+    {
+        std::atomic<bool> fired{false};
+        std::atomic<bool> holding{false};
+        std::atomic<bool> released{false};
+    };
+    std::shared_ptr<State> state;
+};
+
+// Threads of this process now; -1 where that cannot be read.
+int processThreadCount();
+
+#endif

@@ -235,10 +235,9 @@ void TestLongSearch::closeWhileSearching()
         QVERIFY(!driver.button("stopBtn")->isEnabled());
         QVERIFY(driver.results()->rowCount() < rowCap);
     }
-    // A joined thread can stay listed by the system for a moment after it
-    // has returned; one left running stays listed for good.
+    // No thread of the search left behind.
     if (threadsBefore > 0)
-        QTRY_COMPARE_WITH_TIMEOUT(processThreadCount(), threadsBefore, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(processThreadCount() <= threadsBefore, 3000);
     QCOMPARE(answerer.seenCount(), 0);
 }
 

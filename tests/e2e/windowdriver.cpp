@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QThreadPool>
 
 #include <chrono>
 #include <thread>
@@ -207,11 +208,31 @@ void SearchHold::release()
     state->released = true;
 }
 
-int processThreadCount()
+namespace {
+
+int listedThreadCount()
 {
 #ifdef Q_OS_LINUX
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 #else
     return -1;
 #endif
+}
+
+} // namespace
+
+int processThreadCount()
+{
+    // The toolkit keeps idle threads of its own pool for a while after use;
+    // they are not ours, so let them go before counting. A thread that has
+    // been joined can stay listed for a moment: wait for the count to settle.
+    QThreadPool::globalInstance()->waitForDone();
+    int count = listedThreadCount();
+    for (int steady = 0, tries = 0; steady < 3 && tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int now = listedThreadCount();
+        steady = now == count ? steady + 1 : 0;
+        count = now;
+    }
+    return count;
 }

@@ -86,7 +86,8 @@ private:
     std::shared_ptr<State> state;
 };
 
-// Threads of this process now; -1 where that cannot be read.
+// Threads of this process now, idle threads of the toolkit's pool not
+// counted; -1 where that cannot be read.
 int processThreadCount();
 
 #endif

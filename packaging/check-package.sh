@@ -8,17 +8,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build-pkg}"
 APP_ID=veldaro-dupfinder
 
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 # desktop-file-validate, dpkg-shlibdeps (for CPACK_DEBIAN_PACKAGE_SHLIBDEPS), file
-missing=""
-for p in desktop-file-utils dpkg-dev file; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    $SUDO apt-get update -q
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
-fi
+sh tools/install-missing.sh desktop-file-utils dpkg-dev file
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUPFINDER_BUILD_TESTS=OFF
 # The package carries only the program; the tests and tools need not be built.

@@ -11,15 +11,8 @@ BUILD_DIR="${BUILD_DIR:-build}"
 packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev"
 # The interface is Chinese; without a CJK font its texts show as empty boxes.
 if [ "$what" = run ]; then packages="$packages fonts-noto-cjk"; fi
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
-fi
+# shellcheck disable=SC2086
+sh tools/install-missing.sh $packages
 
 # shellcheck disable=SC2086
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" $CMAKE_ARGS

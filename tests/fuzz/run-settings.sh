@@ -7,17 +7,7 @@ set -e
 cd "$(dirname "$0")/../.."
 
 # Only what is missing, as on a fresh Debian 12 machine.
-packages="clang-14 libclang-rt-14-dev pkgconf qt6-base-dev"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO apt-get update -q
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
-fi
+sh tools/install-missing.sh clang-14 libclang-rt-14-dev pkgconf qt6-base-dev
 
 cxx="${CXX_FUZZ:-clang++-14}"
 seconds="${FUZZ_SECONDS:-60}"

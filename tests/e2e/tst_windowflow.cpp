@@ -5,6 +5,7 @@
 #include "modalanswerer.h"
 #include "searchclock.h"
 #include "testsandbox.h"
+#include "urlcatcher.h"
 #include "trashedfile.h"
 #include "windowdriver.h"
 #include "workerfind.h"
@@ -77,18 +78,6 @@ bool setModificationTime(const QString &path, const QString &localTime)
         && file.setFileTime(QDateTime::fromString(localTime, QString::fromLatin1(timeFormat)),
                             QFileDevice::FileModificationTime);
 }
-
-// Stands in for the desktop: records what would have been opened.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
-};
 
 // Picks the first action of each context menu that opens.
 class MenuPicker : public QObject

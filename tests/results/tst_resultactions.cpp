@@ -3,6 +3,7 @@
 #include "resultactions.h"
 #include "resultstable.h"
 #include "testsandbox.h"
+#include "urlcatcher.h"
 #include "trashedfile.h"
 
 #include <QAction>
@@ -19,18 +20,6 @@
 namespace {
 
 enum Column { LockCol, PathCol, NameCol };
-
-// Stands in for the desktop: records what would have been opened.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
-};
 
 // Answers the context menu: picks its first action or dismisses it.
 class PopupAnswerer : public QObject

@@ -3,10 +3,10 @@
 #include "collectedfiles.h"
 #include "searchcounters.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr qint64 readPiece = 1 << 20;
 constexpr size_t sampleSeed = 0x5eed5eedU;
 
 #ifndef Q_OS_UNIX
 // Without descriptors of our own, files are the toolkit's, kept by number.
+// A reader may hold several at once and close them in any order.
 std::vector<QFile *> &openFiles()
 {
     thread_local std::vector<QFile *> files;
@@ -45,8 +45,7 @@ ContentReader::~ContentReader()
 #endif
 }
 
-// A descriptor, or -1 when the file cannot be opened for reading.
-int ContentReader::open(qsizetype pos)
+int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
 #ifdef Q_OS_UNIX
     const quint32 dir = files.files[size_t(pos)].dir;
@@ -68,15 +67,30 @@ int ContentReader::open(qsizetype pos)
         ::close(fd);
         return -1;
     }
+    if (fd >= 0) {
+        if (stamp)
+            *stamp = Stamp{quint64(st.st_dev), quint64(st.st_ino)};
+        if (sequential)
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     return fd;
 #else
+    Q_UNUSED(sequential);
     auto *file = new QFile(files.pathAt(pos));
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         return -1;
     }
-    openFiles().push_back(file);
-    return int(openFiles().size() - 1);
+    if (stamp)
+        *stamp = Stamp{};
+    std::vector<QFile *> &open = openFiles();
+    const auto slot = std::find(open.begin(), open.end(), nullptr);
+    if (slot != open.end()) {
+        *slot = file;
+        return int(slot - open.begin());
+    }
+    open.push_back(file);
+    return int(open.size() - 1);
 #endif
 }
 
@@ -97,20 +111,34 @@ qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 #endif
 }
 
+qint64 ContentReader::readFully(int fd, qint64 offset, char *data, qint64 length)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const qint64 n = readAt(fd, offset + got, data + got, length - got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
 void ContentReader::close(int fd)
 {
 #ifdef Q_OS_UNIX
     ::close(fd);
 #else
     delete openFiles()[size_t(fd)];
-    openFiles().pop_back();
+    openFiles()[size_t(fd)] = nullptr;
 #endif
 }
 
 ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)
 {
     const qint64 size = files.fileAt(pos).size;
-    const int fd = open(pos);
+    const int fd = open(pos, nullptr);
     if (fd < 0)
         return Outcome::Unreadable;
     const bool whole = size <= wholeSampleLimit;
@@ -122,14 +150,8 @@ ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)
     qint64 got = 0;
     bool failed = false;
     if (whole) {
-        while (got < wanted) {
-            const qint64 n = readAt(fd, got, data + got, wanted - got);
-            if (n <= 0) {
-                failed = n < 0;
-                break;
-            }
-            got += n;
-        }
+        got = readFully(fd, 0, data, wanted);
+        failed = got < 0;
     } else {
         const qint64 head = readAt(fd, 0, data, edgeSampleSize);
         const qint64 tail = readAt(fd, size - edgeSampleSize, data + edgeSampleSize, edgeSampleSize);
@@ -142,47 +164,4 @@ ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)
     counters->add(counters->bytesDigested, got);
     *hash = qHashBits(data, size_t(got), sampleSeed) ^ quint64(got);
     return stop.load(std::memory_order_relaxed) ? Outcome::Stopped : Outcome::Done;
-}
-
-ContentReader::Outcome ContentReader::md5(qsizetype pos, QByteArray *digest)
-{
-    const qint64 size = files.fileAt(pos).size;
-    const int fd = open(pos);
-    if (fd < 0)
-        return Outcome::Unreadable;
-#ifdef Q_OS_UNIX
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-    if (buffer.size() < readPiece)
-        buffer.resize(readPiece);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    qint64 offset = 0;
-    Outcome outcome = Outcome::Done;
-    // Read no further than one byte past the size the walk saw: a file that
-    // is still being written could otherwise be chased for good. A file of
-    // another size than the walk saw is no longer the file it listed.
-    for (;;) {
-        if (stop.load(std::memory_order_relaxed)) {
-            outcome = Outcome::Stopped;
-            break;
-        }
-        const qint64 got = readAt(fd, offset, buffer.data(), qMin(readPiece, size + 1 - offset));
-        if (got < 0) {
-            outcome = Outcome::Unreadable;
-            break;
-        }
-        if (got == 0)
-            break;
-        offset += got;
-        if (offset > size)
-            break;
-        hash.addData(QByteArrayView(buffer.constData(), got));
-        counters->add(counters->bytesDigested, got);
-    }
-    close(fd);
-    if (outcome == Outcome::Done && offset != size)
-        outcome = Outcome::Unreadable;
-    if (outcome == Outcome::Done)
-        *digest = hash.result();
-    return outcome;
 }

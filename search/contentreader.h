@@ -9,14 +9,25 @@
 struct CollectedFiles;
 struct SearchCounters;
 
-// Reads the content of collected files for the digest stages, in large
-// pieces, polling the stop flag between pieces. One reader per thread: it
-// owns its buffer and keeps the folder of the last file open, so files of
-// one folder read in a row are opened by name alone.
+// Opens and reads collected files for the content stages. One reader per
+// thread: it owns its buffer and keeps the folder of the last file open, so
+// files of one folder read in a row are opened by name alone.
 class ContentReader
 {
 public:
     enum class Outcome { Done, Unreadable, Stopped };
+
+    // What tells the file a descriptor was opened on from another one that
+    // has taken its name since.
+    struct Stamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        friend bool operator==(const Stamp &a, const Stamp &b)
+        {
+            return a.device == b.device && a.inode == b.inode;
+        }
+    };
 
     ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop, SearchCounters *counters);
     ~ContentReader();
@@ -28,16 +39,19 @@ public:
     // samples; unequal ones usually differ.
     Outcome sample(qsizetype pos, quint64 *hash);
 
-    // The MD5 of the whole content, from the first byte to the end.
-    Outcome md5(qsizetype pos, QByteArray *digest);
+    // A descriptor of the regular file at pos, or -1 when it cannot be opened
+    // for reading. sequential: the file is to be read from start to end.
+    int open(qsizetype pos, Stamp *stamp, bool sequential = false);
+    // Reads until length bytes or the end of the file; bytes read, or -1 on
+    // a read error.
+    qint64 readFully(int fd, qint64 offset, char *data, qint64 length);
+    void close(int fd);
 
     static constexpr qint64 wholeSampleLimit = 16 * 1024;
     static constexpr qint64 edgeSampleSize = 4 * 1024;
 
 private:
-    int open(qsizetype pos);
     qint64 readAt(int fd, qint64 offset, char *data, qint64 length);
-    void close(int fd);
 
     const CollectedFiles &files;
     const std::atomic<bool> &stop;

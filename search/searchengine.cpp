@@ -1,6 +1,7 @@
 #include "searchengine.h"
 
 #include "contentreader.h"
+#include "contentsplitter.h"
 #include "parallelrun.h"
 #include "parallelsort.h"
 #include "searchcounters.h"
@@ -11,8 +12,6 @@
 #include <QHashFunctions>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 namespace {
 
@@ -24,10 +23,17 @@ struct Candidate
     bool readable = true;
 };
 
-struct DigestedFile
+// Candidates of one size and sample: sampled[begin, end).
+struct SameSizeRun
 {
     qint64 size = 0;
-    std::array<char, 16> md5{};
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+struct SetMember
+{
+    qint32 set = 0;
     qint32 pos = 0;
 };
 
@@ -71,10 +77,11 @@ bool sameFile(const ListedFile &a, const ListedFile &b)
     return a.inode == b.inode && a.device == b.device;
 }
 
-// Runs body(reader, i) for i in [0, count) on every search thread, each with a
-// reader of its own; hands out no further index once the stop flag is set.
-template <typename Body>
-void forEachWithReader(int threadCount, const CollectedFiles &files, qsizetype count, qsizetype chunk,
+// Runs body(state, i) for i in [0, count) on every search thread, each with a
+// State (a reader of files) of its own; hands out no further index once the
+// stop flag is set.
+template <typename State, typename Body>
+void forEachOnThreads(int threadCount, const CollectedFiles &files, qsizetype count, qsizetype chunk,
                        const std::atomic<bool> &stop, SearchCounters *counters, Body body)
 {
     if (count <= 0)
@@ -82,7 +89,7 @@ void forEachWithReader(int threadCount, const CollectedFiles &files, qsizetype c
     std::atomic<qsizetype> next{0};
     const int threads = int(std::min<qsizetype>(threadCount, (count + chunk - 1) / chunk));
     runOnThreads(threads, [&] {
-        ContentReader reader(files, stop, counters);
+        State state(files, stop, counters);
         for (;;) {
             // Neighbouring indexes come in runs, so files of one folder tend
             // to be read by one thread through one open folder.
@@ -90,7 +97,7 @@ void forEachWithReader(int threadCount, const CollectedFiles &files, qsizetype c
             for (qsizetype i = begin; i < std::min(begin + chunk, count); ++i) {
                 if (stop.load(std::memory_order_relaxed))
                     return;
-                body(reader, i);
+                body(state, i);
             }
             if (begin + chunk >= count)
                 return;
@@ -219,8 +226,11 @@ bool SearchEngine::buildClasses(qsizetype boundary)
 }
 
 // Only files that share their size can share their content; among those a
-// sample of each file splits most sets before the full MD5, which stays the
-// key. Files that cannot be read on the way are left out of every set.
+// sample of each file splits most sets before the files that are still alike
+// are compared whole. Files of equal content are exactly those whose MD5
+// digests are equal, barring a made collision: the digests themselves need
+// not be computed. Files that cannot be read on the way are left out of
+// every set.
 bool SearchEngine::buildContentClasses(qsizetype boundary)
 {
     std::vector<Candidate> candidates;
@@ -249,7 +259,7 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         for (const Candidate &c : candidates)
             sampleBytes += c.size <= ContentReader::wholeSampleLimit ? c.size : 2 * ContentReader::edgeSampleSize;
         counters->add(counters->bytesToDigest, sampleBytes);
-        forEachWithReader(threads, collected, qsizetype(candidates.size()), 64, stop, counters,
+        forEachOnThreads<ContentReader>(threads, collected, qsizetype(candidates.size()), 64, stop, counters,
                           [&](ContentReader &reader, qsizetype i) {
                               Candidate &c = candidates[size_t(i)];
                               // Empty files are all alike; their readability is
@@ -282,56 +292,53 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         std::vector<Candidate>().swap(candidates);
     }
 
-    std::vector<DigestedFile> digested(sampled.size());
-    {
-        StageTimer timer(counters, SearchStage::Digesting);
-        // Largest first, so one big file does not start last and run alone.
-        std::vector<qint32> order(sampled.size());
-        qint64 totalBytes = 0;
-        for (size_t i = 0; i < sampled.size(); ++i) {
-            order[i] = qint32(i);
-            totalBytes += sampled[i].size;
-        }
-        counters->add(counters->bytesToDigest, totalBytes);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qint32 a, qint32 b) { return sampled[size_t(a)].size > sampled[size_t(b)].size; });
-        // One byte each: threads write neighbouring flags at once.
-        std::vector<char> readable(sampled.size(), 0);
-        forEachWithReader(threads, collected, qsizetype(order.size()), 1, stop, counters,
-                          [&](ContentReader &reader, qsizetype i) {
-                              const size_t index = size_t(order[size_t(i)]);
-                              const Candidate &c = sampled[index];
-                              QByteArray md5;
-                              if (reader.md5(c.pos, &md5) != ContentReader::Outcome::Done)
-                                  return;
-                              DigestedFile &d = digested[index];
-                              d.size = c.size;
-                              d.pos = c.pos;
-                              std::memcpy(d.md5.data(), md5.constData(), d.md5.size());
-                              readable[index] = 1;
-                              counters->add(counters->filesDigested, 1);
-                          });
-        if (stop.load(std::memory_order_relaxed))
-            return false;
-        size_t out = 0;
-        for (size_t i = 0; i < digested.size(); ++i) {
-            if (readable[i])
-                digested[out++] = digested[i];
-        }
-        digested.resize(out);
+    StageTimer timer(counters, SearchStage::Digesting);
+    // Each run of equal size and sample is split by content on one thread;
+    // the runs with most bytes go first, so a big one does not start last
+    // and run alone.
+    std::vector<qint32> positions(sampled.size());
+    std::vector<SameSizeRun> runs;
+    qint64 totalBytes = 0;
+    for (size_t begin = 0; begin < sampled.size();) {
+        size_t end = begin + 1;
+        while (end < sampled.size() && sampled[end].size == sampled[begin].size
+               && sampled[end].sample == sampled[begin].sample)
+            ++end;
+        runs.push_back(SameSizeRun{sampled[begin].size, begin, end});
+        totalBytes += sampled[begin].size * qint64(end - begin);
+        begin = end;
     }
-
-    StageTimer timer(counters, SearchStage::Sorting);
-    std::sort(digested.begin(), digested.end(), [](const DigestedFile &a, const DigestedFile &b) {
-        if (a.size != b.size)
-            return a.size < b.size;
-        if (a.md5 != b.md5)
-            return a.md5 < b.md5;
-        return a.pos < b.pos;
+    for (size_t i = 0; i < sampled.size(); ++i)
+        positions[i] = sampled[i].pos;
+    std::vector<Candidate>().swap(sampled);
+    counters->add(counters->bytesToDigest, totalBytes);
+    std::stable_sort(runs.begin(), runs.end(), [](const SameSizeRun &a, const SameSizeRun &b) {
+        return a.size * qint64(a.end - a.begin) > b.size * qint64(b.end - b.begin);
     });
+    std::vector<std::vector<qint32>> setsOfRun(runs.size());
+    forEachOnThreads<ContentSplitter>(threads, collected, qsizetype(runs.size()), 1, stop, counters,
+                                      [&](ContentSplitter &splitter, qsizetype i) {
+                                          const SameSizeRun &run = runs[size_t(i)];
+                                          splitter.split(positions.data() + run.begin, positions.data() + run.end,
+                                                         run.size, boundary, &setsOfRun[size_t(i)]);
+                                      });
+    if (stop.load(std::memory_order_relaxed))
+        return false;
+
+    // Sets numbered in the order found; each set's positions are ascending.
+    std::vector<SetMember> setMembers;
+    qint32 setCount = 0;
+    for (const std::vector<qint32> &sets : setsOfRun) {
+        for (const qint32 pos : sets) {
+            if (pos < 0)
+                ++setCount;
+            else
+                setMembers.push_back(SetMember{setCount, pos});
+        }
+    }
     keyClasses = keyClassesFromSorted(
-        collected.count(), digested, [](const DigestedFile &d) { return d.pos; },
-        [](const DigestedFile &a, const DigestedFile &b) { return a.size == b.size && a.md5 == b.md5; });
+        collected.count(), setMembers, [](const SetMember &m) { return m.pos; },
+        [](const SetMember &a, const SetMember &b) { return a.set == b.set; });
     return !stop.load(std::memory_order_relaxed);
 }
 

@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
 #include <QTimer>
@@ -35,8 +36,10 @@ SearchProgress progressOf(const WorkerFind &worker)
     SearchProgress progress;
     progress.stage = worker.stage();
     progress.filesCollected = worker.filesCollected();
-    progress.bytesToDigest = worker.bytesToDigest();
+    // The read bytes only grow and never pass the total; read before it,
+    // they stay within it.
     progress.bytesDigested = worker.bytesDigested();
+    progress.bytesToDigest = worker.bytesToDigest();
     progress.groupsStored = worker.groupsStored();
     progress.filesStored = worker.filesStored();
     return progress;
@@ -141,6 +144,8 @@ void MainWindow::on_runBtn_clicked()
     ui->progressBar->resetFormat();
     rowCapReached = false;
     appendRows = false;
+    shownStage = SearchStage::NotStarted;
+    clearShownCounts();
 
     worker = new WorkerFind(this);
     worker->setDirPaths(dirPaths);
@@ -195,8 +200,27 @@ bool MainWindow::addBatch(const QList<DupBatchEntry> &batch)
             return false;
         }
         addResultRow(appendRows ? ui->tableWidget->rowCount() : element.row, element.entry);
+        countShownRow(element.entry);
     }
     return true;
+}
+
+// The summary speaks of the rows in the table, which after the row cap or a
+// "清空" are fewer than the search stored.
+void MainWindow::countShownRow(const DupEntry &entry)
+{
+    ++shownFiles;
+    if (entry.isFirst)
+        ++shownGroups;
+    else
+        shownDuplicateBytes += QFileInfo(entry.path).size();
+}
+
+void MainWindow::clearShownCounts()
+{
+    shownGroups = 0;
+    shownFiles = 0;
+    shownDuplicateBytes = 0;
 }
 
 void MainWindow::endSearch()
@@ -205,12 +229,12 @@ void MainWindow::endSearch()
     ui->stopBtn->setEnabled(false);
     ui->progressBar->setValue(100);
     SearchSummary summary;
+    summary.groups = shownGroups;
+    summary.files = shownFiles;
+    summary.duplicateBytes = shownDuplicateBytes;
     summary.outcome = rowCapReached ? SearchOutcome::RowCapReached
         : worker->stopRequested()   ? SearchOutcome::Stopped
                                     : SearchOutcome::Completed;
-    summary.groups = worker->groupsStored();
-    summary.files = worker->filesStored();
-    summary.duplicateBytes = worker->duplicateBytesStored();
     freeWorker(worker);
     worker = nullptr;
     ui->progressBar->setFormat(summaryText(summary, maxResultRows));
@@ -219,8 +243,14 @@ void MainWindow::endSearch()
 
 void MainWindow::showSearchProgress()
 {
-    if (worker)
-        ui->progressBar->setFormat(progressText(progressOf(*worker)));
+    if (!worker)
+        return;
+    SearchProgress progress = progressOf(*worker);
+    // The engine sorts again after its digests; the text never steps back.
+    if (int(progress.stage) < int(shownStage))
+        progress.stage = shownStage;
+    shownStage = progress.stage;
+    ui->progressBar->setFormat(progressText(progress));
 }
 
 void MainWindow::addResultRow(int row, const DupEntry &entry)
@@ -275,6 +305,7 @@ void MainWindow::on_clearBtn_clicked()
     ui->dirPathsTab->setRowCount(0);
     dirPaths.clear();
     groupCount = 0;
+    clearShownCounts();
     if (worker)
         appendRows = true;
 }

@@ -18,6 +18,7 @@ class WorkerFind;
 struct DupBatchEntry;
 struct DupEntry;
 struct MysignalRetType;
+enum class SearchStage : int;
 
 class MainWindow : public QMainWindow
 {
@@ -49,6 +50,8 @@ private:
 
     void onSignalRet(const MysignalRetType &ret);
     bool addBatch(const QList<DupBatchEntry> &batch);
+    void countShownRow(const DupEntry &entry);
+    void clearShownCounts();
     void endSearch();
     void showSearchProgress();
 
@@ -67,6 +70,13 @@ private:
     int groupCount = 0;
 
     QTimer *progressTimer = nullptr;
+    // The furthest stage the progress text has shown for the running search.
+    SearchStage shownStage{};
+    // What the running search has put into the table: group heads, rows,
+    // and the size of the rows that are not group heads.
+    qint64 shownGroups = 0;
+    qint64 shownFiles = 0;
+    qint64 shownDuplicateBytes = 0;
     // The row cap ended the running search.
     bool rowCapReached = false;
     // "清空" during the running search: its row numbers no longer match the

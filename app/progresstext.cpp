@@ -13,8 +13,18 @@ QString foundText(qint64 groups, qint64 files)
 
 QString digestedText(const SearchProgress &progress)
 {
+    // A file that grew since the walk can be read a little past its size.
+    const qint64 digested = qMin(progress.bytesDigested, progress.bytesToDigest);
     return QStringLiteral("已比对 %1 / %2")
-        .arg(byteSizeText(progress.bytesDigested), byteSizeText(progress.bytesToDigest));
+        .arg(byteSizeText(digested), byteSizeText(progress.bytesToDigest));
+}
+
+QString foundLine(const SearchSummary &summary)
+{
+    if (summary.groups == 0)
+        return QStringLiteral("未找到重复文件");
+    return foundText(summary.groups, summary.files) + QStringLiteral("，可释放 ")
+        + byteSizeText(summary.duplicateBytes);
 }
 
 } // namespace
@@ -60,12 +70,13 @@ QString progressText(const SearchProgress &progress)
 
 QString summaryText(const SearchSummary &summary, int rowCap)
 {
-    if (summary.outcome == SearchOutcome::RowCapReached)
-        return QStringLiteral("行数已超过 %1 行，查找已停止").arg(rowCap);
-    const QString head = summary.outcome == SearchOutcome::Stopped ? QStringLiteral("查找已终止：")
-                                                                   : QStringLiteral("查找完成：");
-    if (summary.groups == 0)
-        return head + QStringLiteral("未找到重复文件");
-    return head + foundText(summary.groups, summary.files) + QStringLiteral("，可释放 ")
-        + byteSizeText(summary.duplicateBytes);
+    switch (summary.outcome) {
+    case SearchOutcome::Completed:
+        return QStringLiteral("查找完成：") + foundLine(summary);
+    case SearchOutcome::Stopped:
+        return QStringLiteral("查找已终止：") + foundLine(summary);
+    case SearchOutcome::RowCapReached:
+        return QStringLiteral("已达 %1 行上限，查找已停止：").arg(rowCap) + foundLine(summary);
+    }
+    return QString();
 }

@@ -35,7 +35,8 @@ QString byteSizeText(qint64 bytes);
 
 // The stage and its figures: "正在收集文件：已收集 12,345 个文件".
 QString progressText(const SearchProgress &progress);
-// One line on the outcome, shown when the search has ended.
+// One line on the outcome and the figures, shown when the search has ended:
+// "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB".
 QString summaryText(const SearchSummary &summary, int rowCap);
 
 #endif

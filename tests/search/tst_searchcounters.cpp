@@ -1,0 +1,438 @@
+// The figures a search publishes for the progress text: files collected,
+// bytes to read and read, the stage, and what it stored, checked against a
+// fixture whose figures are known and against what results holds.
+#include "searchclock.h"
+#include "searchcounters.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+#include "workerfind.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+// The figures at one moment.
+struct Figures
+{
+    SearchStage stage = SearchStage::NotStarted;
+    qint64 filesCollected = 0;
+    qint64 filesDigested = 0;
+    qint64 bytesToDigest = 0;
+    qint64 bytesDigested = 0;
+    qint64 groupsStored = 0;
+    qint64 filesStored = 0;
+    qint64 duplicateBytesStored = 0;
+};
+
+Figures figuresOf(const WorkerFind &worker)
+{
+    Figures f;
+    f.stage = worker.stage();
+    f.filesCollected = worker.filesCollected();
+    f.filesDigested = worker.filesDigested();
+    // The read bytes first: they only grow and never pass the total, so
+    // read before it they stay within it.
+    f.bytesDigested = worker.bytesDigested();
+    f.bytesToDigest = worker.bytesToDigest();
+    f.groupsStored = worker.groupsStored();
+    f.filesStored = worker.filesStored();
+    f.duplicateBytesStored = worker.duplicateBytesStored();
+    return f;
+}
+
+// What a watcher thread saw while the search ran.
+struct Watch
+{
+    QList<SearchStage> stages; // each change once
+    int samples = 0;
+    QStringList faults;
+};
+
+// The stages in the order the engine enters them. It sorts its digests
+// under Sorting once more, after Digesting.
+const QList<SearchStage> digestStageOrder = {SearchStage::NotStarted, SearchStage::Walking,
+                                             SearchStage::Sorting,    SearchStage::Sampling,
+                                             SearchStage::Digesting,  SearchStage::Sorting,
+                                             SearchStage::Grouping,   SearchStage::Finished};
+const QList<SearchStage> nameStageOrder = {SearchStage::NotStarted, SearchStage::Walking, SearchStage::Sorting,
+                                           SearchStage::Grouping, SearchStage::Finished};
+
+bool isSubsequence(const QList<SearchStage> &seen, const QList<SearchStage> &order)
+{
+    qsizetype at = 0;
+    for (SearchStage stage : seen) {
+        while (at < order.size() && order[at] != stage)
+            ++at;
+        if (at == order.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+QString stageName(SearchStage stage)
+{
+    return QString::number(int(stage));
+}
+
+struct CountedRun
+{
+    QList<DupEntry> results;
+    QList<Figures> atNotices; // at each notice, on the worker thread
+    QStringList notices;
+    Figures end;
+    Watch watch;
+};
+
+// Runs one search while a second thread reads its figures as the window's
+// timer would; onWatch runs on that thread with every reading.
+CountedRun countedSearch(const QStringList &folders, const QString &mode, const SearchSettings &settings,
+                         const std::function<void(WorkerFind *, int)> &onNotice = {},
+                         const std::function<void(WorkerFind *, const Figures &)> &onWatch = {})
+{
+    CountedRun run;
+    std::mutex mutex;
+    WorkerFind worker;
+    worker.setDirPaths(folders);
+    worker.setMode(mode);
+    worker.setSettings(settings);
+    QObject::connect(&worker, &WorkerFind::signalRet, &worker, [&](const MysignalRetType &ret) {
+        int index;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            index = int(run.notices.size());
+            run.notices.append(ret.type);
+            run.atNotices.append(figuresOf(worker));
+        }
+        if (onNotice)
+            onNotice(&worker, index);
+    }, Qt::DirectConnection);
+
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+        Figures last;
+        run.watch.stages.append(last.stage);
+        for (bool final = false; !final;) {
+            final = ended.load();
+            const Figures now = figuresOf(worker);
+            ++run.watch.samples;
+            if (now.stage != run.watch.stages.last())
+                run.watch.stages.append(now.stage);
+            if (now.bytesDigested > now.bytesToDigest)
+                run.watch.faults << QString("read %1 of %2 bytes").arg(now.bytesDigested).arg(now.bytesToDigest);
+            // The total may shrink by what need not be read after all.
+            if (now.bytesDigested < last.bytesDigested || now.filesDigested < last.filesDigested || now.groupsStored < last.groupsStored
+                || now.filesStored < last.filesStored || now.duplicateBytesStored < last.duplicateBytesStored)
+                run.watch.faults << "a figure went back";
+            if (now.filesCollected < 0 || now.bytesDigested < 0 || now.duplicateBytesStored < 0)
+                run.watch.faults << "a figure below zero";
+            if (onWatch)
+                onWatch(&worker, now);
+            last = now;
+            std::this_thread::yield();
+        }
+    });
+    worker.start();
+    worker.wait();
+    ended = true;
+    watcher.join();
+    run.end = figuresOf(worker);
+    run.results = worker.resultsSnapshot();
+    return run;
+}
+
+// Group heads, entries and the size of the entries that are not heads.
+Figures storedIn(const QList<DupEntry> &results)
+{
+    Figures f;
+    for (const DupEntry &entry : results) {
+        ++f.filesStored;
+        if (entry.isFirst)
+            ++f.groupsStored;
+        else
+            f.duplicateBytesStored += QFileInfo(entry.path).size();
+    }
+    return f;
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 251);
+    return bytes;
+}
+
+QByteArray changedAt(QByteArray bytes, int at)
+{
+    bytes[at] = char(bytes[at] ^ 0x5a);
+    return bytes;
+}
+
+SearchSettings settingsFor(bool byDigest, bool allCopies)
+{
+    SearchSettings settings = plainSettings();
+    settings.contrastMd5 = byDigest;
+    settings.contrastName = !byDigest;
+    settings.depthAll = allCopies;
+    settings.depthFirst = !allCopies;
+    return settings;
+}
+
+} // namespace
+
+class TestSearchCounters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void completedSearch_data();
+    void completedSearch();
+    void stoppedSearch_data();
+    void stoppedSearch();
+    void stoppedWhileReading();
+
+private:
+    void checkStoredFigures(const CountedRun &run);
+
+    std::unique_ptr<TestSandbox> sandbox;
+    QString first;
+    QString second;
+    QString bigFolder;
+    qint64 bigBytes = 0;
+};
+
+// Sizes and contents, in collection order:
+//   first/  big1.bin  20000 X      big2.bin 20000 X      lonely.dat   77
+//           other.txt  100 "q…"    same1.txt  100 "p…"   same2.txt 100 "p…"
+//           zlink.txt: a hard link to same1.txt, a second path of it
+//   second/ big1.bin  20000 X but its first byte         lonely.dat  55   same1.txt 100 "p…"
+// Samples are whole below 16 KB, else the first and last 4 KB. Files whose
+// samples agree are all equal, so each is read whole however the engine
+// tells files apart.
+void TestSearchCounters::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    first = sandbox->makeFolder("first");
+    second = sandbox->makeFolder("second");
+    const QByteArray x = pattern(20000);
+    QVERIFY(writeFile(first + "/big1.bin", x));
+    QVERIFY(writeFile(first + "/big2.bin", x));
+    QVERIFY(writeFile(first + "/lonely.dat", QByteArray(77, 'l')));
+    QVERIFY(writeFile(first + "/other.txt", QByteArray(100, 'q')));
+    QVERIFY(writeFile(first + "/same1.txt", QByteArray(100, 'p')));
+    QVERIFY(writeFile(first + "/same2.txt", QByteArray(100, 'p')));
+    QVERIFY(::link(QFile::encodeName(first + "/same1.txt").constData(),
+                   QFile::encodeName(first + "/zlink.txt").constData())
+            == 0);
+    QVERIFY(writeFile(second + "/big1.bin", changedAt(x, 0)));
+    QVERIFY(writeFile(second + "/lonely.dat", QByteArray(55, 'm')));
+    QVERIFY(writeFile(second + "/same1.txt", QByteArray(100, 'p')));
+
+    // Long enough to read that a stop lands among its pieces.
+    bigFolder = sandbox->makeFolder("big");
+    const QByteArray big = pattern(24 * 1024 * 1024);
+    QVERIFY(writeFile(bigFolder + "/a.bin", big));
+    QVERIFY(writeFile(bigFolder + "/b.bin", big));
+    QVERIFY(writeFile(bigFolder + "/c.bin", big));
+    bigBytes = 3 * qint64(big.size());
+
+    // Aged instead of waited for: the search leaves out younger files.
+    SearchClock::setOffsetMsecs(60 * 1000);
+}
+
+void TestSearchCounters::cleanupTestCase()
+{
+    SearchClock::setOffsetMsecs(0);
+    sandbox.reset();
+}
+
+void TestSearchCounters::checkStoredFigures(const CountedRun &run)
+{
+    const Figures stored = storedIn(run.results);
+    QCOMPARE(run.end.groupsStored, stored.groupsStored);
+    QCOMPARE(run.end.filesStored, stored.filesStored);
+    QCOMPARE(run.end.duplicateBytesStored, stored.duplicateBytesStored);
+}
+
+void TestSearchCounters::completedSearch_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("byDigest");
+    QTest::addColumn<bool>("allCopies");
+    QTest::addColumn<qint64>("filesDigested");
+    QTest::addColumn<qint64>("bytesToDigest");
+    QTest::addColumn<qint64>("groups");
+    QTest::addColumn<qint64>("files");
+    QTest::addColumn<qint64>("duplicateBytes");
+
+    // Sizes shared by two files or more: 100 (four files) and 20000 (three).
+    // Samples: 4 x 100 + 3 x 8192 = 24976 bytes. Equal samples: the three
+    // "p…" files and the two X files; read whole: 40300.
+    QTest::newRow("compAll by digest, all copies")
+        << "compAll" << true << true << qint64(5) << qint64(24976 + 40300) << qint64(2) << qint64(5)
+        << qint64(20000 + 100 + 100);
+    QTest::newRow("compAll by digest, first copy")
+        << "compAll" << true << false << qint64(5) << qint64(24976 + 40300) << qint64(2) << qint64(4)
+        << qint64(20000 + 100);
+    // The same sizes recur across the folders; of the equal samples only
+    // the "p…" files stand on both sides: 3 x 100 read whole.
+    QTest::newRow("compFirst by digest")
+        << "compFirst" << true << true << qint64(3) << qint64(24976 + 300) << qint64(1) << qint64(2)
+        << qint64(100);
+    // Names big1.bin, lonely.dat and same1.txt recur; nothing is read.
+    QTest::newRow("compAll by name")
+        << "compAll" << false << true << qint64(0) << qint64(0) << qint64(3) << qint64(6)
+        << qint64(20000 + 55 + 100);
+    QTest::newRow("compFirst by name")
+        << "compFirst" << false << true << qint64(0) << qint64(0) << qint64(3) << qint64(6)
+        << qint64(20000 + 55 + 100);
+}
+
+void TestSearchCounters::completedSearch()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, byDigest);
+    QFETCH(bool, allCopies);
+    QFETCH(qint64, filesDigested);
+    QFETCH(qint64, bytesToDigest);
+    QFETCH(qint64, groups);
+    QFETCH(qint64, files);
+    QFETCH(qint64, duplicateBytes);
+
+    const SearchSettings settings = settingsFor(byDigest, allCopies);
+    const QStringList folders{first, second};
+    const CountedRun run = countedSearch(folders, mode, settings);
+
+    // The end: every figure exact, the read bytes all there were to read.
+    QCOMPARE(run.end.stage, SearchStage::Finished);
+    QCOMPARE(run.end.filesCollected, qint64(engineCollect(folders, settings).size()));
+    QCOMPARE(run.end.filesCollected, qint64(9)); // the hard link's second path left out
+    QCOMPARE(run.end.filesDigested, filesDigested);
+    QCOMPARE(run.end.bytesToDigest, bytesToDigest);
+    QCOMPARE(run.end.bytesDigested, bytesToDigest);
+    QCOMPARE(run.end.groupsStored, groups);
+    QCOMPARE(run.end.filesStored, files);
+    QCOMPARE(run.end.duplicateBytesStored, duplicateBytes);
+    checkStoredFigures(run);
+
+    // At the notices: nothing before the walk; the walk and the digests
+    // done once grouping sends its first; the end figures at the last.
+    QVERIFY(run.notices.size() >= 3);
+    QCOMPARE(run.notices.last(), QStringLiteral("End Signal"));
+    const Figures &start = run.atNotices.first();
+    QCOMPARE(start.stage, SearchStage::NotStarted);
+    QCOMPARE(start.filesCollected + start.bytesToDigest + start.bytesDigested + start.filesStored, qint64(0));
+    int groupingNotices = 0;
+    for (qsizetype i = 1; i < run.atNotices.size(); ++i) {
+        const Figures &at = run.atNotices[i];
+        const Figures &before = run.atNotices[i - 1];
+        QVERIFY(at.groupsStored >= before.groupsStored && at.filesStored >= before.filesStored
+                && at.duplicateBytesStored >= before.duplicateBytesStored);
+        if (at.stage == SearchStage::Grouping) {
+            ++groupingNotices;
+            QCOMPARE(at.filesCollected, run.end.filesCollected);
+            QCOMPARE(at.bytesDigested, bytesToDigest);
+            QCOMPARE(at.bytesToDigest, bytesToDigest);
+        } else {
+            QVERIFY(i >= run.atNotices.size() - 2);
+            QCOMPARE(at.stage, SearchStage::Finished);
+            QCOMPARE(at.filesStored, files);
+            QCOMPARE(at.duplicateBytesStored, duplicateBytes);
+        }
+    }
+    QVERIFY(groupingNotices > 0);
+
+    // Read from another thread the whole time: never more read than there
+    // is to read, nothing going back, the stages in the engine's order.
+    QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
+    QStringList seen;
+    for (SearchStage stage : run.watch.stages)
+        seen << stageName(stage);
+    QVERIFY2(isSubsequence(run.watch.stages, byDigest ? digestStageOrder : nameStageOrder),
+             qPrintable(seen.join(" ")));
+    QCOMPARE(run.watch.stages.last(), SearchStage::Finished);
+    if (!byDigest)
+        QCOMPARE(run.end.bytesDigested, qint64(0));
+}
+
+void TestSearchCounters::stoppedSearch_data()
+{
+    QTest::addColumn<int>("stopAtNotice");
+    QTest::addColumn<qint64>("groups");
+    QTest::addColumn<qint64>("files");
+    QTest::addColumn<qint64>("duplicateBytes");
+    QTest::addColumn<bool>("walked");
+    QTest::newRow("before the walk") << 0 << qint64(0) << qint64(0) << qint64(0) << false;
+    // The first group (first/big1.bin and big2.bin) is stored before the
+    // first notice of the grouping.
+    QTest::newRow("at the first grouping notice") << 1 << qint64(1) << qint64(2) << qint64(20000) << true;
+}
+
+void TestSearchCounters::stoppedSearch()
+{
+    QFETCH(int, stopAtNotice);
+    QFETCH(qint64, groups);
+    QFETCH(qint64, files);
+    QFETCH(qint64, duplicateBytes);
+    QFETCH(bool, walked);
+
+    const CountedRun run = countedSearch({first, second}, "compAll", settingsFor(true, true),
+                                         [stopAtNotice](WorkerFind *worker, int index) {
+                                             if (index == stopAtNotice)
+                                                 worker->setStopFlag();
+                                         });
+
+    QCOMPARE(run.notices.last(), QStringLiteral("End Signal"));
+    QCOMPARE(run.end.stage, SearchStage::Finished);
+    QCOMPARE(run.end.groupsStored, groups);
+    QCOMPARE(run.end.filesStored, files);
+    QCOMPARE(run.end.duplicateBytesStored, duplicateBytes);
+    checkStoredFigures(run);
+    QCOMPARE(run.end.filesCollected, walked ? qint64(9) : qint64(0));
+    QCOMPARE(run.end.bytesDigested, walked ? qint64(24976 + 40300) : qint64(0));
+    QCOMPARE(run.end.bytesToDigest, run.end.bytesDigested);
+    QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
+}
+
+// Stopped while the big files are read: whatever the moment, the figures
+// hold together and stay within what the tree holds.
+void TestSearchCounters::stoppedWhileReading()
+{
+    std::atomic<bool> stoppedReading{false};
+    const CountedRun run = countedSearch(
+        {bigFolder}, "compAll", settingsFor(true, true), {},
+        [&stoppedReading](WorkerFind *worker, const Figures &now) {
+            if (now.stage == SearchStage::Digesting && now.bytesDigested > 0 && !stoppedReading.exchange(true))
+                worker->setStopFlag();
+        });
+
+    QCOMPARE(run.notices.last(), QStringLiteral("End Signal"));
+    QCOMPARE(run.end.stage, SearchStage::Finished);
+    QCOMPARE(run.end.filesCollected, qint64(3));
+    // Samples of 8 KB each, then at most the three files whole.
+    QVERIFY(run.end.bytesToDigest <= 3 * 8192 + bigBytes);
+    QVERIFY(run.end.bytesDigested >= 3 * 8192);
+    QVERIFY(run.end.bytesDigested <= run.end.bytesToDigest);
+    QVERIFY(run.end.filesDigested >= 0 && run.end.filesDigested <= 3);
+    checkStoredFigures(run);
+    if (run.results.isEmpty())
+        QCOMPARE(run.end.filesStored + run.end.groupsStored + run.end.duplicateBytesStored, qint64(0));
+    QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
+    QVERIFY(isSubsequence(run.watch.stages, digestStageOrder));
+}
+
+QTEST_GUILESS_MAIN(TestSearchCounters)
+#include "tst_searchcounters.moc"

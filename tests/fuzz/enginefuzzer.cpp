@@ -7,6 +7,7 @@
 // two argument bytes (see Op). Contents come from a small alphabet of sizes
 // and fills, so equal files, same-size near misses and empty files are common.
 #include "enginerun.h"
+#include "filesystemfixtures.h"
 #include "referencesearch.h"
 #include "searchclock.h"
 
@@ -99,17 +100,6 @@ struct Tree
     QStringList dirs;  // sub-folders made, for links
     QStringList log;   // what was made, for a failure report
 };
-
-bool makeHardLink(const QString &target, const QString &link)
-{
-#ifdef Q_OS_UNIX
-    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
-#else
-    Q_UNUSED(target);
-    Q_UNUSED(link);
-    return false;
-#endif
-}
 
 void buildTree(Input &in, Tree &tree)
 {

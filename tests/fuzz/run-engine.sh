@@ -26,9 +26,10 @@ moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
 # shellcheck disable=SC2046
 "$cxx" -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer -pthread \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I search -I settings -I tests/search/oracle \
+    -I search -I settings -I tests/search/oracle -I tests/support \
     tests/fuzz/enginefuzzer.cpp \
     tests/search/oracle/referencesearch.cpp tests/search/oracle/enginerun.cpp \
+    tests/support/filesystemfixtures.cpp \
     search/*.cpp "$work/moc_workerfind.cpp" settings/searchsettings.cpp \
     $(pkg-config --cflags --libs Qt6Core) \
     -o "$work/enginefuzzer"

@@ -1,4 +1,5 @@
 #include "dirlisting.h"
+#include "filesystemfixtures.h"
 #include "folderwalk.h"
 #include "searchclock.h"
 #include "searchfixtures.h"
@@ -31,26 +32,6 @@ QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
-}
-
-// Removes a tree too deep for path-based calls, one folder at a time.
-void removeTreeAt(int parentFd, const char *name)
-{
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd >= 0) {
-        DIR *dir = ::fdopendir(fd);
-        QByteArrayList names;
-        while (const dirent *entry = ::readdir(dir)) {
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names.append(entry->d_name);
-        }
-        for (const QByteArray &child : names) {
-            if (::unlinkat(fd, child.constData(), 0) != 0)
-                removeTreeAt(fd, child.constData());
-        }
-        ::closedir(dir);
-    }
-    ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
 
 bool makeRawFile(const QByteArray &path)

@@ -1,4 +1,5 @@
 #include "consolecapture.h"
+#include "filesystemfixtures.h"
 #include "searchclock.h"
 #include "searchfixtures.h"
 #include "testsandbox.h"
@@ -48,27 +49,6 @@ bool makeSparseFile(const QString &path, qint64 size, char last)
     const bool ok = ::pwrite(fd, &last, 1, off_t(size - 1)) == 1;
     ::close(fd);
     return ok;
-}
-
-// Removes a tree that path-based calls cannot name or reach, folder by folder.
-void removeTreeAt(int parentFd, const char *name)
-{
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd >= 0) {
-        ::fchmod(fd, 0755);
-        DIR *dir = ::fdopendir(fd);
-        QByteArrayList names;
-        while (const dirent *entry = ::readdir(dir)) {
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names.append(entry->d_name);
-        }
-        for (const QByteArray &child : names) {
-            if (::unlinkat(fd, child.constData(), 0) != 0)
-                removeTreeAt(fd, child.constData());
-        }
-        ::closedir(dir);
-    }
-    ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
 
 std::pair<quint64, quint64> identityOf(const QString &path)

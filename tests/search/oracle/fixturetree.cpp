@@ -1,5 +1,6 @@
 #include "fixturetree.h"
 
+#include "filesystemfixtures.h"
 #include "testsandbox.h"
 
 #include <QDateTime>
@@ -14,17 +15,6 @@
 #endif
 
 namespace {
-
-bool makeHardLink(const QString &target, const QString &link)
-{
-#ifdef Q_OS_UNIX
-    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
-#else
-    Q_UNUSED(target);
-    Q_UNUSED(link);
-    return false;
-#endif
-}
 
 class Draw
 {

@@ -126,6 +126,13 @@ private slots:
 
 private:
     QString folder(const char *name) const { return root + QLatin1Char('/') + QLatin1String(name); }
+    // Lists the two fixture folders and runs a search to its end.
+    bool searchBothFolders(WindowDriver &driver) const
+    {
+        driver.addFolder(folder("A"));
+        driver.addFolder(folder("B"));
+        return driver.runToEnd();
+    }
     QString trashFolder() const { return sandbox->dataHome() + QStringLiteral("/Trash"); }
 
     std::unique_ptr<TestSandbox> sandbox;
@@ -236,9 +243,7 @@ void TestWindowFlow::groupColoursRunOnUntilCleared()
     QCOMPARE(driver.folders()->rowCount(), 0);
     QVERIFY(window.searchFolders().isEmpty());
     QCOMPARE(driver.progress()->value(), 100);
-    driver.addFolder(folder("A"));
-    driver.addFolder(folder("B"));
-    QVERIFY(driver.runToEnd());
+    QVERIFY(searchBothFolders(driver));
     QCOMPARE(driver.describeRows(root), allFoldersRows);
 }
 
@@ -260,9 +265,7 @@ void TestWindowFlow::runRefusals()
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
-    driver.addFolder(folder("A"));
-    driver.addFolder(folder("B"));
-    QVERIFY(driver.runToEnd());
+    QVERIFY(searchBothFolders(driver));
     for (const QString &name : removed)
         QVERIFY(driver.removeFolder(folder(qPrintable(name))));
     window.findChild<QRadioButton *>(mode)->click();
@@ -284,9 +287,7 @@ void TestWindowFlow::trashThroughTheWindow()
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
-    driver.addFolder(folder("A"));
-    driver.addFolder(folder("B"));
-    QVERIFY(driver.runToEnd());
+    QVERIFY(searchBothFolders(driver));
     QCOMPARE(driver.describeRows(root), allFoldersRows);
     const QString head = folder("A") + QStringLiteral("/a1.txt");
     const QString member = folder("B") + QStringLiteral("/b1.txt");
@@ -365,9 +366,7 @@ void TestWindowFlow::detailsDialog()
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
-    driver.addFolder(folder("A"));
-    driver.addFolder(folder("B"));
-    QVERIFY(driver.runToEnd());
+    QVERIFY(searchBothFolders(driver));
     const QString path = driver.pathAt(row);
     const QString aside = path + QStringLiteral(".aside");
     if (removeFirst)
@@ -415,9 +414,7 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
     WindowDriver driver(window, answerer);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    driver.addFolder(folder("A"));
-    driver.addFolder(folder("B"));
-    QVERIFY(driver.runToEnd());
+    QVERIFY(searchBothFolders(driver));
     QTableWidget *table = driver.results();
     const int pathColumn = driver.column(QStringLiteral("路径（双击或右键打开）"));
     const QPoint pathCell = table->visualItemRect(table->item(1, pathColumn)).center();

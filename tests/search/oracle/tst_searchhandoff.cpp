@@ -7,6 +7,7 @@
 #include "referencesearch.h"
 #include "searchclock.h"
 #include "testsandbox.h"
+#include "verifyorlog.h"
 #include "workerfind.h"
 
 #include <QElapsedTimer>
@@ -17,15 +18,6 @@
 
 #include <memory>
 #include <random>
-
-// QTest cuts long messages, so the details of a failure go to the log whole.
-#define VERIFY_OR_LOG(cond, details) \
-    do { \
-        if (!(cond)) { \
-            qWarning().noquote() << (details); \
-            QFAIL(#cond); \
-        } \
-    } while (false)
 
 namespace {
 

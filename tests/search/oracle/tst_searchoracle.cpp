@@ -6,6 +6,7 @@
 #include "referencesearch.h"
 #include "searchclock.h"
 #include "testsandbox.h"
+#include "verifyorlog.h"
 #include "workerfind.h"
 
 #include <QDir>
@@ -16,15 +17,6 @@
 
 #include <memory>
 #include <random>
-
-// QTest cuts long messages, so the details of a failure go to the log whole.
-#define VERIFY_OR_LOG(cond, details) \
-    do { \
-        if (!(cond)) { \
-            qWarning().noquote() << (details); \
-            QFAIL(#cond); \
-        } \
-    } while (false)
 
 namespace {
 

@@ -1,0 +1,20 @@
+#ifndef PROCMEMORY_H
+#define PROCMEMORY_H
+
+#include <QtGlobal>
+
+// Memory figures of this process, from /proc/self/status and the allocator.
+namespace ProcMemory {
+
+// Resident set now (VmRSS), in bytes; -1 where it cannot be read.
+qint64 residentBytes();
+// Highest resident set since start or the last resetPeak() (VmHWM).
+qint64 peakResidentBytes();
+// Starts VmHWM afresh from the current resident set; false if refused.
+bool resetPeak();
+// Bytes the allocator has handed out and not got back (glibc mallinfo2).
+qint64 heapInUseBytes();
+
+} // namespace ProcMemory
+
+#endif

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t sampleSeed = 0x5eed5eedU;
+constexpr qint64 reportEvery = 1 << 20;
 
 #ifndef Q_OS_UNIX
 // Without descriptors of our own, files are the toolkit's, kept by number.
@@ -39,6 +40,7 @@ ContentReader::ContentReader(const CollectedFiles &files, const std::atomic<bool
 
 ContentReader::~ContentReader()
 {
+    counters->add(counters->bytesDigested, unreported);
 #ifdef Q_OS_UNIX
     if (dirFd >= 0)
         ::close(dirFd);
@@ -161,7 +163,13 @@ ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)
     close(fd);
     if (failed)
         return Outcome::Unreadable;
-    counters->add(counters->bytesDigested, got);
+    // Samples are small and many: their bytes are published in sums, so the
+    // threads do not take turns at one counter for every file.
+    unreported += got;
+    if (unreported >= reportEvery) {
+        counters->add(counters->bytesDigested, unreported);
+        unreported = 0;
+    }
     *hash = qHashBits(data, size_t(got), sampleSeed) ^ quint64(got);
     return stop.load(std::memory_order_relaxed) ? Outcome::Stopped : Outcome::Done;
 }

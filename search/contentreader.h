@@ -60,6 +60,7 @@ private:
     QByteArray name;
     quint32 openDir = 0;
     int dirFd = -1;
+    qint64 unreported = 0; // sampled bytes not yet added to the counters
 };
 
 #endif

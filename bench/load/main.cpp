@@ -4,7 +4,8 @@
 //   loadbench stop --stage S [--delay MS] [--reps N] FOLDER...
 //                                          stop pressed MS into stage S;
 //                                          click to end notice handled
-//   loadbench soak [--runs N] FOLDER...     N searches in a row; memory at the
+//   loadbench soak [--runs N] [--trim] FOLDER...
+//                                          N searches in a row; memory at the
 //                                          start and the end
 // Figures go to stdout. The window runs offscreen in a throw-away HOME and
 // working directory, so the default search settings apply.
@@ -34,6 +35,7 @@ struct Options
     int delayMs = 0;
     SearchStage stage = SearchStage::NotStarted;
     bool verbose = false;
+    bool trim = false;
 };
 
 int usage()
@@ -41,7 +43,7 @@ int usage()
     std::fputs("usage: loadbench window [--reps N] FOLDER...\n"
                "       loadbench stop --stage walk|sort|sample|digest|group [--delay MS] [--reps N] "
                "FOLDER...\n"
-               "       loadbench soak [--runs N] [--verbose] FOLDER...\n",
+               "       loadbench soak [--runs N] [--trim] [--verbose] FOLDER...\n",
                stderr);
     return 2;
 }
@@ -65,6 +67,8 @@ bool parse(const QStringList &args, Options *options)
             ok = stageFromName(args[++i], &options->stage);
         else if (arg == QLatin1String("--verbose"))
             options->verbose = true;
+        else if (arg == QLatin1String("--trim"))
+            options->trim = true;
         else if (arg.startsWith(QLatin1Char('-')))
             return false;
         else
@@ -205,6 +209,7 @@ int runStop(WindowSearch &search, const Options &options)
 int runSoak(WindowSearch &search, const Options &options)
 {
     std::vector<double> resident;
+    std::vector<double> anonymous;
     std::vector<double> heap;
     std::vector<double> stalls;
     qint64 rows = -1;
@@ -219,7 +224,12 @@ int runSoak(WindowSearch &search, const Options &options)
         // later; let the ones due go, as the event loop would.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        // Tells memory the allocator merely keeps (free pages of the search
+        // threads' arenas) from memory still in use.
+        if (options.trim)
+            ProcMemory::releaseFreeMemory();
         resident.push_back(double(ProcMemory::residentBytes()));
+        anonymous.push_back(double(ProcMemory::anonymousResidentBytes()));
         heap.push_back(double(ProcMemory::heapInUseBytes()));
         stalls.push_back(search.meter().longestMs());
         if (rows >= 0 && rows != run.rows)
@@ -255,22 +265,23 @@ int runSoak(WindowSearch &search, const Options &options)
         }
         return (n * sxy - sx * sy) / (n * sxx - sx * sx);
     };
-    say(QStringLiteral("soak: %1 searches, %2 rows each%3, longest stall %4 ms")
+    say(QStringLiteral("soak%5: %1 searches, %2 rows each%3, longest stall %4 ms")
             .arg(options.runs).arg(rows)
             .arg(rowsSteady ? QString() : QStringLiteral(" (varying)"))
-            .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 1));
-    say(QStringLiteral("  resident: runs 1-%1 mean %2 MiB, last %1 mean %3 MiB, growth %4 KiB; "
-                       "trend %5 bytes per search")
-            .arg(window).arg(firstMean(resident) / 1048576.0, 0, 'f', 2)
-            .arg(lastMean(resident) / 1048576.0, 0, 'f', 2)
-            .arg((lastMean(resident) - firstMean(resident)) / 1024.0, 0, 'f', 0)
-            .arg(slope(resident), 0, 'f', 0));
-    say(QStringLiteral("  heap in use: runs 1-%1 mean %2 MiB, last %1 mean %3 MiB, growth %4 KiB; "
-                       "trend %5 bytes per search")
-            .arg(window).arg(firstMean(heap) / 1048576.0, 0, 'f', 2)
-            .arg(lastMean(heap) / 1048576.0, 0, 'f', 2)
-            .arg((lastMean(heap) - firstMean(heap)) / 1024.0, 0, 'f', 0)
-            .arg(slope(heap), 0, 'f', 0));
+            .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 1)
+            .arg(options.trim ? QStringLiteral(" (free memory handed back after each search)")
+                              : QString()));
+    const auto sayGrowth = [&](const char *what, const std::vector<double> &v) {
+        say(QStringLiteral("  %1: runs 1-%2 mean %3 MiB, last %2 mean %4 MiB, growth %5 KiB; "
+                           "trend %6 bytes per search after the first %2")
+                .arg(QLatin1String(what)).arg(window).arg(firstMean(v) / 1048576.0, 0, 'f', 2)
+                .arg(lastMean(v) / 1048576.0, 0, 'f', 2)
+                .arg((lastMean(v) - firstMean(v)) / 1024.0, 0, 'f', 0)
+                .arg(slope(v), 0, 'f', 0));
+    };
+    sayGrowth("resident", resident);
+    sayGrowth("anonymous resident", anonymous);
+    sayGrowth("heap in use", heap);
     return 0;
 }
 

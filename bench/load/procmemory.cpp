@@ -40,6 +40,11 @@ qint64 residentBytes()
     return statusBytes("VmRSS:");
 }
 
+qint64 anonymousResidentBytes()
+{
+    return statusBytes("RssAnon:");
+}
+
 qint64 peakResidentBytes()
 {
     return statusBytes("VmHWM:");
@@ -56,6 +61,11 @@ qint64 heapInUseBytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+void releaseFreeMemory()
+{
+    malloc_trim(0);
 }
 
 } // namespace ProcMemory

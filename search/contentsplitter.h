@@ -15,7 +15,7 @@ struct SearchCounters;
 // side by side, piece by piece, and each piece is compared byte for byte with
 // that of the first file still alike; a file that no other file equals any
 // more is read no further. Equal content is what equal MD5 digests stand
-// for, so the sets are those of equal digests, and no file is read twice.
+// for, so the sets are those of equal digests, found without computing one.
 // One splitter per thread.
 class ContentSplitter
 {

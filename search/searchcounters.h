@@ -12,7 +12,7 @@ enum class SearchStage : int {
     Walking,   // listing folders and collecting files
     Sorting,   // dropping second paths of one file, grouping by size
     Sampling,  // cheap digests of the start and end of equal-sized files
-    Digesting, // full MD5 of the files that can still match
+    Digesting, // whole-content comparison of the files that can still match
     Grouping,  // storing the groups in collection order
     Finished,
 };

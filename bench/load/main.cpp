@@ -132,6 +132,7 @@ int runWindow(WindowSearch &search, const Options &options)
     // Memory the allocator keeps after a search raises the next one's start,
     // so every run is measured from the fresh window's figure.
     const qint64 baseline = ProcMemory::residentBytes();
+    const qint64 baselineHeap = ProcMemory::heapInUseBytes();
     for (int rep = 1; rep <= options.reps; ++rep) {
         const qint64 before = ProcMemory::residentBytes();
         const WindowSearchRun run = search.run();
@@ -159,11 +160,13 @@ int runWindow(WindowSearch &search, const Options &options)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         say(QStringLiteral("  memory: resident %1 MiB before, peak %2 MiB during (%3 bytes per "
                            "collected file over the fresh window's %4 MiB), after: resident %5 "
-                           "MiB, heap in use %6 MiB")
+                           "MiB, heap in use %6 MiB (%7 MiB in the fresh window; the rows "
+                           "shown hold most of the difference)")
                 .arg(mib(before), 0, 'f', 1).arg(mib(run.peakResidentBytes), 0, 'f', 1)
                 .arg(perFile, 0, 'f', 0).arg(mib(baseline), 0, 'f', 1)
                 .arg(mib(ProcMemory::residentBytes()), 0, 'f', 1)
-                .arg(mib(ProcMemory::heapInUseBytes()), 0, 'f', 1));
+                .arg(mib(ProcMemory::heapInUseBytes()), 0, 'f', 1)
+                .arg(mib(baselineHeap), 0, 'f', 1));
     }
     say(QStringLiteral("window summary: %1 runs, wall median %2 ms, longest stall %3 ms, "
                        "p99 stall %4 ms, peak resident %5 MiB")

@@ -19,14 +19,17 @@ ContentSplitter::ContentSplitter(const CollectedFiles &files, const std::atomic<
 {
 }
 
-bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileSize, qsizetype sideBoundary,
-                            std::vector<qint32> *sets)
+bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileSize, qint64 from, qint64 to,
+                            qsizetype sideBoundary, const std::atomic<bool> *abandon, std::vector<qint32> *sets)
 {
+    const size_t setsBefore = sets->size();
     size = fileSize;
+    rangeEnd = to;
+    countsFiles = from == 0;
     boundary = sideBoundary;
     const qsizetype count = end - begin;
     // One piece each: every file is opened once anyway.
-    keepOpen = size > pieceSize && count <= maxOpenFiles;
+    keepOpen = to - from > pieceSize && count <= maxOpenFiles;
     members.assign(size_t(count), Member{});
     Group all(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
@@ -34,7 +37,7 @@ bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileS
         all[size_t(i)] = int(i);
     }
     // One byte more than the last piece tells a file that grew since the walk.
-    const size_t bufferSize = size_t(std::min(size, pieceSize) + 1);
+    const size_t bufferSize = size_t(std::min(to - from, pieceSize) + 1);
     if (first.size() < bufferSize) {
         first.resize(bufferSize);
         other.resize(bufferSize);
@@ -44,14 +47,22 @@ bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileS
     std::vector<Group> alike;
     std::vector<Group> pending;
     bool stopped = false;
-    for (qint64 offset = 0; !live.empty();) {
-        const qint64 length = std::min(pieceSize, size - offset);
+    for (qint64 offset = from; !live.empty();) {
+        const qint64 length = std::min(pieceSize, to - offset);
         alike.clear();
         pending.swap(live);
         live.clear();
         while (!pending.empty()) {
             if (stop.load(std::memory_order_relaxed)) {
                 stopped = true;
+                break;
+            }
+            if (abandon && abandon->load(std::memory_order_relaxed)) {
+                for (const Group &group : pending) {
+                    for (const int index : group)
+                        leave(index, offset, true);
+                }
+                pending.clear();
                 break;
             }
             const Group group = std::move(pending.back());
@@ -68,26 +79,28 @@ bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileS
             break;
         }
         offset += length;
-        if (offset < size) {
+        if (offset < to) {
             live.swap(alike);
             continue;
         }
         for (const Group &group : alike) {
             if (!canMatch(group)) {
                 for (const int index : group)
-                    leave(index, size, true);
+                    leave(index, to, true);
                 continue;
             }
             const size_t setBegin = sets->size();
             for (const int index : group) {
                 sets->push_back(members[size_t(index)].pos);
-                leave(index, size, true);
+                leave(index, to, true);
             }
             std::sort(sets->begin() + qsizetype(setBegin), sets->end());
             sets->push_back(-1);
         }
         break;
     }
+    if (abandon && abandon->load(std::memory_order_relaxed))
+        sets->resize(setsBefore);
     for (Member &member : members) {
         if (member.fd >= 0) {
             reader.close(member.fd);
@@ -196,7 +209,7 @@ void ContentSplitter::leave(int index, qint64 readUpTo, bool decided)
         reader.close(member.fd);
         member.fd = -1;
     }
-    counters->add(counters->bytesToDigest, -(size - readUpTo));
-    if (decided)
+    counters->add(counters->bytesToDigest, -(rangeEnd - readUpTo));
+    if (decided && countsFiles)
         counters->add(counters->filesDigested, 1);
 }

@@ -25,13 +25,16 @@ public:
     ContentSplitter &operator=(const ContentSplitter &) = delete;
 
     // members: positions of files that the walk saw with this size, in
-    // ascending order. Appends every set of two or more files of equal
-    // content, its positions ascending, each set followed by -1. In a
-    // first-folder comparison (boundary >= 0) only sets with files on both
-    // sides of the boundary are followed. A file that cannot be read to
-    // exactly its size is left out. Returns false when the stop flag ended it.
-    bool split(const qint32 *begin, const qint32 *end, qint64 size, qsizetype boundary,
-               std::vector<qint32> *sets);
+    // ascending order. Appends every set of two or more files whose bytes
+    // from `from` up to `to` are equal, its positions ascending, each set
+    // followed by -1. In a first-folder comparison (boundary >= 0) only sets
+    // with files on both sides of the boundary are followed. A file that
+    // cannot be read there is left out, and one that does not end at exactly
+    // its size when `to` is the size. Once abandon is set (another range
+    // of the same files has shown that none of them match), it ends with no
+    // set. Returns false when the stop flag ended it.
+    bool split(const qint32 *begin, const qint32 *end, qint64 size, qint64 from, qint64 to, qsizetype boundary,
+               const std::atomic<bool> *abandon, std::vector<qint32> *sets);
 
     static constexpr qint64 pieceSize = 256 * 1024;
     // Beyond this many files of one size, each is opened for each piece, so
@@ -62,6 +65,8 @@ private:
     std::vector<Member> members;
     std::vector<std::pair<quint64, int>> deviants;
     qint64 size = 0;
+    qint64 rangeEnd = 0;
+    bool countsFiles = true; // the range that starts the file counts its files as digested
     qsizetype boundary = -1;
     bool keepOpen = false;
 };

@@ -12,6 +12,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -23,13 +24,70 @@ struct Candidate
     bool readable = true;
 };
 
-// Candidates of one size and sample: sampled[begin, end).
+// Candidates of one size and sample: sampled[begin, end), compared in the
+// stripes tasks[firstTask, lastTask).
 struct SameSizeRun
 {
     qint64 size = 0;
     size_t begin = 0;
     size_t end = 0;
+    size_t firstTask = 0;
+    size_t lastTask = 0;
 };
+
+// The bytes [from, to) of the files of one run, and the sets alike there.
+struct StripeTask
+{
+    size_t run = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    std::vector<qint32> sets;
+};
+
+// Files this large are compared in stripes of at least this length, on
+// several threads at once.
+constexpr qint64 stripeMinLength = qint64(64) << 20;
+
+// Files read in stripes: those alike in every stripe are alike. members are
+// the run's positions, ascending; each stripe's sets as split() gives them.
+void intersectStripes(const qint32 *members, size_t count, const std::vector<const std::vector<qint32> *> &stripeSets,
+                      std::vector<qint32> *sets)
+{
+    const size_t k = stripeSets.size();
+    std::vector<qint32> labels(count * k, -1);
+    for (size_t s = 0; s < k; ++s) {
+        qint32 label = 0;
+        for (const qint32 pos : *stripeSets[s]) {
+            if (pos < 0) {
+                ++label;
+                continue;
+            }
+            labels[size_t(std::lower_bound(members, members + count, pos) - members) * k + s] = label;
+        }
+    }
+    auto labelsOf = [&](size_t i) { return labels.begin() + qsizetype(i * k); };
+    std::vector<size_t> alike;
+    for (size_t i = 0; i < count; ++i) {
+        if (std::find(labelsOf(i), labelsOf(i + 1), -1) == labelsOf(i + 1))
+            alike.push_back(i);
+    }
+    std::sort(alike.begin(), alike.end(), [&](size_t a, size_t b) {
+        if (!std::equal(labelsOf(a), labelsOf(a + 1), labelsOf(b)))
+            return std::lexicographical_compare(labelsOf(a), labelsOf(a + 1), labelsOf(b), labelsOf(b + 1));
+        return a < b;
+    });
+    for (size_t i = 0; i < alike.size();) {
+        size_t j = i + 1;
+        while (j < alike.size() && std::equal(labelsOf(alike[i]), labelsOf(alike[i] + 1), labelsOf(alike[j])))
+            ++j;
+        if (j - i >= 2) {
+            for (size_t m = i; m < j; ++m)
+                sets->push_back(members[alike[m]]);
+            sets->push_back(-1);
+        }
+        i = j;
+    }
+}
 
 struct SetMember
 {
@@ -293,37 +351,75 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
     }
 
     StageTimer timer(counters, SearchStage::Digesting);
-    // Each run of equal size and sample is split by content on one thread;
-    // the runs with most bytes go first, so a big one does not start last
-    // and run alone.
+    // Each run of equal size and sample is split by content on one thread,
+    // or, when its files are large, in stripes on several; the tasks with
+    // most bytes go first, so a big one does not start last and run alone.
     std::vector<qint32> positions(sampled.size());
     std::vector<SameSizeRun> runs;
+    std::vector<StripeTask> tasks;
     qint64 totalBytes = 0;
     for (size_t begin = 0; begin < sampled.size();) {
         size_t end = begin + 1;
         while (end < sampled.size() && sampled[end].size == sampled[begin].size
                && sampled[end].sample == sampled[begin].sample)
             ++end;
-        runs.push_back(SameSizeRun{sampled[begin].size, begin, end});
-        totalBytes += sampled[begin].size * qint64(end - begin);
+        const qint64 size = sampled[begin].size;
+        const qint64 stripes = size >= 2 * stripeMinLength ? std::min<qint64>(threads, size / stripeMinLength) : 1;
+        const qint64 pieces = (size + ContentSplitter::pieceSize - 1) / ContentSplitter::pieceSize;
+        const qint64 stripeLength = (pieces + stripes - 1) / stripes * ContentSplitter::pieceSize;
+        const size_t firstTask = tasks.size();
+        if (stripes == 1) {
+            tasks.push_back(StripeTask{runs.size(), 0, size, {}});
+        } else {
+            for (qint64 from = 0; from < size; from += stripeLength)
+                tasks.push_back(StripeTask{runs.size(), from, std::min(size, from + stripeLength), {}});
+        }
+        runs.push_back(SameSizeRun{size, begin, end, firstTask, tasks.size()});
+        totalBytes += size * qint64(end - begin);
         begin = end;
     }
     for (size_t i = 0; i < sampled.size(); ++i)
         positions[i] = sampled[i].pos;
     std::vector<Candidate>().swap(sampled);
     counters->add(counters->bytesToDigest, totalBytes);
-    std::stable_sort(runs.begin(), runs.end(), [](const SameSizeRun &a, const SameSizeRun &b) {
-        return a.size * qint64(a.end - a.begin) > b.size * qint64(b.end - b.begin);
-    });
-    std::vector<std::vector<qint32>> setsOfRun(runs.size());
-    forEachOnThreads<ContentSplitter>(threads, collected, qsizetype(runs.size()), 1, stop, counters,
-                                      [&](ContentSplitter &splitter, qsizetype i) {
-                                          const SameSizeRun &run = runs[size_t(i)];
-                                          splitter.split(positions.data() + run.begin, positions.data() + run.end,
-                                                         run.size, boundary, &setsOfRun[size_t(i)]);
-                                      });
+    std::vector<qint32> taskOrder(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i)
+        taskOrder[i] = qint32(i);
+    auto taskBytes = [&](qint32 t) {
+        const StripeTask &task = tasks[size_t(t)];
+        const SameSizeRun &run = runs[task.run];
+        return (task.to - task.from) * qint64(run.end - run.begin);
+    };
+    std::stable_sort(taskOrder.begin(), taskOrder.end(),
+                     [&](qint32 a, qint32 b) { return taskBytes(a) > taskBytes(b); });
+    // A stripe in which no two files are alike leaves nothing for the others.
+    std::unique_ptr<std::atomic<bool>[]> runDone(new std::atomic<bool>[runs.size()]);
+    for (size_t i = 0; i < runs.size(); ++i)
+        runDone[i].store(false, std::memory_order_relaxed);
+    forEachOnThreads<ContentSplitter>(
+        threads, collected, qsizetype(tasks.size()), 1, stop, counters, [&](ContentSplitter &splitter, qsizetype i) {
+            StripeTask &task = tasks[size_t(taskOrder[size_t(i)])];
+            const SameSizeRun &run = runs[task.run];
+            const bool striped = run.lastTask - run.firstTask > 1;
+            splitter.split(positions.data() + run.begin, positions.data() + run.end, run.size, task.from, task.to,
+                           boundary, striped ? &runDone[task.run] : nullptr, &task.sets);
+            if (striped && task.sets.empty())
+                runDone[task.run].store(true, std::memory_order_relaxed);
+        });
     if (stop.load(std::memory_order_relaxed))
         return false;
+    std::vector<std::vector<qint32>> setsOfRun(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const SameSizeRun &run = runs[r];
+        if (run.lastTask - run.firstTask == 1) {
+            setsOfRun[r].swap(tasks[run.firstTask].sets);
+            continue;
+        }
+        std::vector<const std::vector<qint32> *> stripeSets;
+        for (size_t t = run.firstTask; t < run.lastTask; ++t)
+            stripeSets.push_back(&tasks[t].sets);
+        intersectStripes(positions.data() + run.begin, run.end - run.begin, stripeSets, &setsOfRun[r]);
+    }
 
     // Sets numbered in the order found; each set's positions are ascending.
     std::vector<SetMember> setMembers;

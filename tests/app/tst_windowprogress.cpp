@@ -1,0 +1,179 @@
+// The progress bar of the main window during and after a search: its text
+// follows the running search, its value the notices, and the line left after
+// the end speaks of what the results table holds.
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "progresstext.h"
+#include "searchclock.h"
+#include "testsandbox.h"
+#include "windowdriver.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// count pairs of equal 10-byte files in one folder; names sort pair by pair.
+bool writePairs(const QString &folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray content = "group " + QByteArray::number(i).rightJustified(4, '0');
+        const QString stem = folder + QStringLiteral("/g%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (!writeFile(stem + QStringLiteral("-a.txt"), content)
+            || !writeFile(stem + QStringLiteral("-b.txt"), content))
+            return false;
+    }
+    return true;
+}
+
+// Group heads shown, rows shown and the size of the rows that are not heads,
+// read off the table.
+SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome)
+{
+    SearchSummary summary;
+    summary.outcome = outcome;
+    const QTableWidget *table = driver.results();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        ++summary.files;
+        const QCheckBox *lock = driver.lockBox(row);
+        if (lock && lock->isChecked())
+            ++summary.groups;
+        else
+            summary.duplicateBytes += QFileInfo(driver.pathAt(row)).size();
+    }
+    return summary;
+}
+
+} // namespace
+
+class TestWindowProgress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void textFollowsTheSearch();
+    void summaryMatchesTheTable_data();
+    void summaryMatchesTheTable();
+
+private:
+    QString folder(const QString &name) const;
+
+    std::unique_ptr<TestSandbox> sandbox;
+};
+
+void TestWindowProgress::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    QVERIFY(writePairs(sandbox->makeFolder(QStringLiteral("some")), 100));
+    // More rows than the table takes.
+    QVERIFY(writePairs(sandbox->makeFolder(QStringLiteral("many")), 600));
+    const QString unique = sandbox->makeFolder(QStringLiteral("unique"));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(writeFile(unique + QStringLiteral("/u%1.txt").arg(i), QByteArray(i + 1, 'u')));
+    // Aged instead of waited for: the search leaves out younger files.
+    SearchClock::setOffsetMsecs(10000);
+}
+
+void TestWindowProgress::cleanupTestCase()
+{
+    SearchClock::setOffsetMsecs(0);
+    sandbox.reset();
+}
+
+QString TestWindowProgress::folder(const QString &name) const
+{
+    return sandbox->root() + QLatin1Char('/') + name;
+}
+
+// 200 files: the grouping sends a notice every 26 files, the first after
+// 13 groups were stored. Held there, the search has sent two notices.
+void TestWindowProgress::textFollowsTheSearch()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    QProgressBar *bar = driver.progress();
+    QCOMPARE(bar->text(), QStringLiteral("0%"));
+    driver.addFolder(folder(QStringLiteral("some")));
+
+    for (int search = 0; search < 2; ++search) {
+        driver.button("runBtn")->click();
+        // Whatever the last search left, a new one starts on the percent.
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
+        QCOMPARE(bar->text(), QStringLiteral("0%"));
+        SearchHold hold(driver.runningWorker());
+        QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QStringLiteral("正在整理结果：已找到 13 组共 26 个重复文件"), 30000);
+        QTRY_COMPARE(bar->value(), 20);
+        QCOMPARE(driver.results()->rowCount(), 26);
+
+        hold.release();
+        QVERIFY(driver.waitForEnd());
+        // Nine notices in all: one at the start, seven while grouping, one
+        // at the end; then the end notice.
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1.0 KB"));
+    }
+    QCOMPARE(answerer.seenCount(), 0);
+}
+
+void TestWindowProgress::summaryMatchesTheTable_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("action"); // done while the search is held
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("completed") << "some" << "" << int(SearchOutcome::Completed)
+                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1.0 KB";
+    QTest::newRow("nothing found") << "unique" << "" << int(SearchOutcome::Completed)
+                                   << "查找完成：未找到重复文件";
+    // The search stores all 600 groups; the table shows 500 of them.
+    QTest::newRow("row cap") << "many" << "" << int(SearchOutcome::RowCapReached)
+                             << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB";
+    QTest::newRow("stopped") << "some" << "stopBtn" << int(SearchOutcome::Stopped)
+                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 0.1 KB";
+    // The 13 groups shown before "清空" went with the table.
+    QTest::newRow("cleared while searching") << "some" << "clearBtn" << int(SearchOutcome::Completed)
+                                             << "查找完成：已找到 87 组共 174 个重复文件，可释放 0.8 KB";
+}
+
+void TestWindowProgress::summaryMatchesTheTable()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, action);
+    QFETCH(int, outcome);
+    QFETCH(QString, text);
+
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(tree));
+
+    driver.button("runBtn")->click();
+    if (!action.isEmpty()) {
+        SearchHold hold(driver.runningWorker());
+        QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0, 30000);
+        driver.button(action.toLatin1().constData())->click();
+        hold.release();
+    }
+    QVERIFY(driver.waitForEnd());
+
+    QProgressBar *bar = driver.progress();
+    QCOMPARE(bar->value(), 100);
+    QCOMPARE(bar->text(), text);
+    QCOMPARE(bar->text(), summaryText(tableFigures(driver, SearchOutcome(outcome)), 1000));
+}
+
+QTEST_MAIN(TestWindowProgress)
+#include "tst_windowprogress.moc"

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,46 @@ const QString timeKey = QStringLiteral("修改时间");
 const QString detailsKey = QStringLiteral("详细信息");
 const QString trashKey = QStringLiteral("操作");
 
+const QString updateFilterName = QStringLiteral("offViewportUpdateFilter");
+
+// Showing the table again after a batch shows every cell widget, and each
+// posts itself an update. Taken, the update puts the widget on the window's
+// list of widgets to paint, which is walked against all the widget's
+// siblings: with thousands of cell widgets, most of them scrolled out of
+// sight, that made each batch quadratic. A widget wholly outside the viewport
+// paints nothing, so its update is dropped; scrolling or a move into view
+// paints it then.
+class OffViewportUpdateFilter : public QObject
+{
+public:
+    explicit OffViewportUpdateFilter(QTableWidget *table)
+        : QObject(table), table(table)
+    {
+        setObjectName(updateFilterName);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateLater || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        QWidget *viewport = table->viewport();
+        if (!viewport->isAncestorOf(widget))
+            return false;
+        const QRect area(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return !area.intersects(viewport->rect());
+    }
+
+private:
+    QTableWidget *table;
+};
+
+QObject *updateFilterOf(QTableWidget *table)
+{
+    QObject *filter = table->findChild<QObject *>(updateFilterName, Qt::FindDirectChildrenOnly);
+    return filter ? filter : new OffViewportUpdateFilter(table);
+}
+
 void setCell(QTableWidget *table, int row, int column, QWidget *widget)
 {
     // A cell that is not there would not take the widget, which would leak.
@@ -30,6 +71,11 @@ void setCell(QTableWidget *table, int row, int column, QWidget *widget)
         return;
     }
     table->setCellWidget(row, column, widget);
+    QObject *filter = updateFilterOf(table);
+    widget->installEventFilter(filter);
+    const QList<QWidget *> inside = widget->findChildren<QWidget *>();
+    for (QWidget *child : inside)
+        child->installEventFilter(filter);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "contentsplitter.h"
 #include "searchclock.h"
 #include "searchcounters.h"
 #include "searchengine.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <thread>
@@ -45,6 +47,20 @@ SearchSettings byName(bool depthAll)
     return s;
 }
 
+// The sets of equal files the engine found, as collection positions, sorted.
+QList<QList<int>> sortedSets(const KeyClasses &classes)
+{
+    QList<QList<int>> found;
+    for (qint32 slot = 0; slot < qint32(classes.members.size()); slot = classes.setEnd[size_t(slot)]) {
+        QList<int> set;
+        for (qint32 s = slot; s < classes.setEnd[size_t(slot)]; ++s)
+            set.append(classes.members[size_t(s)]);
+        found.append(set);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 } // namespace
 
 class TestSearchEngine : public QObject
@@ -64,6 +80,11 @@ private slots:
     void degenerateComparison_data();
     void degenerateComparison();
     void samplesSplitOnlyUnequalFiles();
+    void piecesSplitFilesOfOneSize_data();
+    void piecesSplitFilesOfOneSize();
+    void unequalFileReadNoFurther();
+    void largeFilesInStripes_data();
+    void largeFilesInStripes();
     void countersAfterSearch();
     void stopBeforeAndDuringGrouping_data();
     void stopBeforeAndDuringGrouping();
@@ -345,6 +366,129 @@ void TestSearchEngine::samplesSplitOnlyUnequalFiles()
     QCOMPARE(describe(root, worker.resultsSnapshot()), (QStringList{"H decoys/a", "M decoys/d"}));
     // The middle-byte decoy needs the full digest; the edge decoys do not.
     QCOMPARE(worker.filesDigested(), qint64(3));
+}
+
+namespace {
+
+// Equal in their first and last pieces, so that the sample cannot tell them
+// apart: only the side-by-side comparison can.
+QByteArray pieceContent(qint64 size, qint64 changedAt)
+{
+    QByteArray content(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        content[i] = char(i * 131 + i / 4099);
+    if (changedAt >= 0)
+        content[changedAt] = char(content[changedAt] ^ 0x5a);
+    return content;
+}
+
+} // namespace
+
+void TestSearchEngine::piecesSplitFilesOfOneSize_data()
+{
+    const qint64 piece = ContentSplitter::pieceSize;
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QList<qint64>>("changedAt"); // per file f0, f1, ...: -1 for the unchanged content
+    QTest::addColumn<QList<QList<int>>>("sets");
+    QTest::newRow("unequal at the second piece") << 3 * piece + 7 << QList<qint64>{-1, -1, piece}
+                                                 << QList<QList<int>>{{0, 1}};
+    QTest::newRow("two sets part at a later piece") << 3 * piece + 7 << QList<qint64>{-1, 2 * piece, -1, 2 * piece}
+                                                    << QList<QList<int>>{{0, 2}, {1, 3}};
+    QTest::newRow("three sets part at one piece")
+        << 3 * piece + 7 << QList<qint64>{-1, piece + 1, piece + 2, -1, piece + 1, piece + 2}
+        << QList<QList<int>>{{0, 3}, {1, 4}, {2, 5}};
+    QTest::newRow("first byte of the last whole piece") << 2 * piece << QList<qint64>{piece, -1, -1}
+                                                        << QList<QList<int>>{{1, 2}};
+    QTest::newRow("one piece") << piece << QList<qint64>{-1, piece / 2, -1} << QList<QList<int>>{{0, 2}};
+    QList<qint64> many;
+    QList<int> even;
+    QList<int> odd;
+    for (int i = 0; i < int(ContentSplitter::maxOpenFiles) + 8; ++i) {
+        many.append(i % 2 ? piece + 5 : -1);
+        (i % 2 ? odd : even).append(i);
+    }
+    QTest::newRow("more files than are kept open") << 2 * piece + 1 << many << QList<QList<int>>{even, odd};
+}
+
+void TestSearchEngine::piecesSplitFilesOfOneSize()
+{
+    QFETCH(qint64, size);
+    QFETCH(QList<qint64>, changedAt);
+    QFETCH(QList<QList<int>>, sets);
+    const QString folder = QString("pieces/%1").arg(QTest::currentDataTag());
+    for (qsizetype i = 0; i < changedAt.size(); ++i)
+        write(QString("%1/f%2").arg(folder).arg(i, 2, 10, QChar('0')), pieceContent(size, changedAt[i]));
+
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(withDepth(true), stop, &counters);
+    QVERIFY(engine.collect({path(folder)}));
+    QCOMPARE(engine.files().count(), changedAt.size());
+    QVERIFY(engine.buildClasses(-1));
+    QCOMPARE(sortedSets(engine.classes()), sets);
+    QVERIFY(QDir(path(folder)).removeRecursively());
+}
+
+// Two large files that part early are read no further than the piece where
+// they part.
+void TestSearchEngine::unequalFileReadNoFurther()
+{
+    const qint64 piece = ContentSplitter::pieceSize;
+    const qint64 size = 16 * piece;
+    write("parting/a", pieceContent(size, -1));
+    write("parting/b", pieceContent(size, piece + 3));
+    WorkerFind worker;
+    worker.setSettings(withDepth(true));
+    worker.setDirPaths({path("parting")});
+    worker.start();
+    worker.wait();
+    QVERIFY(worker.resultsSnapshot().isEmpty());
+    QCOMPARE(worker.filesDigested(), qint64(2));
+    QVERIFY2(worker.bytesDigested() <= 2 * (2 * piece + 2 * ContentReader::edgeSampleSize),
+             qPrintable(QString::number(worker.bytesDigested())));
+    QVERIFY(QDir(path("parting")).removeRecursively());
+}
+
+void TestSearchEngine::largeFilesInStripes_data()
+{
+    // Files this large are compared in stripes of 64 MiB on several threads.
+    const qint64 mib = qint64(1) << 20;
+    QTest::addColumn<QList<qint64>>("changedAt"); // per file f0, f1, ...: -1 for none
+    QTest::addColumn<QList<QList<int>>>("sets");
+    QTest::newRow("parting at a stripe's first byte")
+        << QList<qint64>{-1, 64 * mib, -1, 64 * mib} << QList<QList<int>>{{0, 2}, {1, 3}};
+    QTest::newRow("parting at a stripe's last byte")
+        << QList<qint64>{-1, 64 * mib - 1, -1} << QList<QList<int>>{{0, 2}};
+    QTest::newRow("alike in all stripes but one") << QList<qint64>{-1, 200 * mib, 200 * mib + 1, -1, 200 * mib}
+                                                  << QList<QList<int>>{{0, 3}, {1, 4}};
+    QTest::newRow("no two alike") << QList<qint64>{-1, 100 * mib} << QList<QList<int>>{};
+}
+
+void TestSearchEngine::largeFilesInStripes()
+{
+    QFETCH(QList<qint64>, changedAt);
+    QFETCH(QList<QList<int>>, sets);
+    const qint64 size = qint64(256) << 20;
+    const QString folder = path(QString("stripes/%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    for (qsizetype i = 0; i < changedAt.size(); ++i) {
+        // Sparse, with equal first and last bytes, so only the stripes tell them apart.
+        QFile file(QString("%1/f%2").arg(folder).arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+        QVERIFY(file.write("head") == 4);
+        QVERIFY(file.seek(size - 4) && file.write("tail") == 4);
+        if (changedAt[i] >= 0)
+            QVERIFY(file.seek(changedAt[i]) && file.write("x") == 1);
+    }
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(withDepth(true), stop, &counters);
+    QVERIFY(engine.collect({folder}));
+    QCOMPARE(engine.files().count(), changedAt.size());
+    QVERIFY(engine.buildClasses(-1));
+    QCOMPARE(sortedSets(engine.classes()), sets);
+    QVERIFY(QDir(folder).removeRecursively());
 }
 
 void TestSearchEngine::countersAfterSearch()

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
@@ -57,6 +58,22 @@ private:
     QTableWidget *table;
 };
 
+// Cell widgets fill their cell, where the toolkit's delegate would place
+// them in a cell without text, icon or check mark, but without asking the
+// style sheet for every widget at every layout of the table.
+class CellWidgetDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        if (editor)
+            editor->setGeometry(option.rect);
+    }
+};
+
 QObject *updateFilterOf(QTableWidget *table)
 {
     QObject *filter = table->findChild<QObject *>(updateFilterName, Qt::FindDirectChildrenOnly);
@@ -100,6 +117,7 @@ void setupResultsTable(QTableWidget *table, const QStringList &columnKeys)
     table->verticalHeader()->setDefaultSectionSize(36);
     table->setAlternatingRowColors(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setItemDelegate(new CellWidgetDelegate(table));
 
     QHeaderView *header = table->horizontalHeader();
     header->setStyleSheet(QStringLiteral(

@@ -5,11 +5,11 @@
 #include "dirpathstable.h"
 #include "folderrules.h"
 #include "notice.h"
+#include "pendingrows.h"
 #include "progresstext.h"
 #include "qwdialogsetting.h"
 #include "qwdialogshowinfo.h"
 #include "resultactions.h"
-#include "resultsbatch.h"
 #include "resultstable.h"
 #include "workerfind.h"
 
@@ -70,10 +70,18 @@ MainWindow::MainWindow(QWidget *parent)
     progressTimer = new QTimer(this);
     progressTimer->setInterval(100);
     connect(progressTimer, &QTimer::timeout, this, &MainWindow::showSearchProgress);
+
+    pendingRows = new PendingRows(
+        ui->tableWidget, [this](const DupBatchEntry &element) { return addPendingRow(element); },
+        this);
+    connect(pendingRows, &PendingRows::sliceAdded, this, &MainWindow::onRowsAdded);
 }
 
 MainWindow::~MainWindow()
 {
+    // Its rows would go into a table on its way out.
+    delete pendingRows;
+    pendingRows = nullptr;
     if (worker) {
         worker->setStopFlag();
         freeWorker(worker);
@@ -84,6 +92,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    pendingRows->clear();
     if (worker) {
         worker->setStopFlag();
         endSearch();
@@ -138,11 +147,17 @@ void MainWindow::on_runBtn_clicked()
         return;
     }
 
+    // Rows a stopped search left waiting belong to the table cleared here.
+    pendingRows->clear();
     ui->tableWidget->clearContents();
     ui->tableWidget->setRowCount(0);
     ui->progressBar->setValue(0);
     ui->progressBar->resetFormat();
     rowCapReached = false;
+    rowCapNoticeShown = false;
+    stopPressed = false;
+    endWhenAdded = false;
+    searchStopped = false;
     appendRows = false;
     shownStage = SearchStage::NotStarted;
     clearShownCounts();
@@ -160,8 +175,15 @@ void MainWindow::on_runBtn_clicked()
 
 void MainWindow::on_stopBtn_clicked()
 {
-    if (worker)
-        worker->setStopFlag();
+    if (!worker)
+        return;
+    // The search itself has ended; only its last rows are still going in.
+    if (endWhenAdded) {
+        endSearch();
+        return;
+    }
+    stopPressed = true;
+    worker->setStopFlag();
 }
 
 void MainWindow::onSignalRet(const MysignalRetType &ret)
@@ -170,13 +192,47 @@ void MainWindow::onSignalRet(const MysignalRetType &ret)
     if (!worker)
         return;
     if (ret.type != QLatin1String("progress")) {
-        endSearch();
+        // A stop is answered at once; otherwise the search's last rows go in
+        // before it shows as ended.
+        if (pendingRows->isEmpty() || stopPressed)
+            endSearch();
+        else
+            endWhenAdded = true;
         return;
     }
     ui->stopBtn->setEnabled(true);
     ui->progressBar->setValue(ui->progressBar->value() + 10);
-    if (addBatch(takeNewEntries(worker, maxResultRows)))
+    const QList<DupBatchEntry> batch = takeNewEntries(worker, maxResultRows);
+    // Past the cap nothing more goes in. The first slice may show the cap
+    // notice, whose event loop may release the worker: this comes last.
+    if (!rowCapReached)
+        pendingRows->append(batch);
+}
+
+// False when the table ran full: the search is asked to stop and the rest of
+// the rows taken are dropped.
+bool MainWindow::addPendingRow(const DupBatchEntry &element)
+{
+    if (ui->tableWidget->rowCount() >= maxResultRows) {
+        if (worker)
+            worker->setStopFlag();
+        rowCapReached = true;
+        return false;
+    }
+    addResultRow(appendRows ? ui->tableWidget->rowCount() : element.row, element.entry);
+    countShownRow(element.entry);
+    return true;
+}
+
+void MainWindow::onRowsAdded()
+{
+    if (!worker)
+        showSummary();
+    else if (endWhenAdded && pendingRows->isEmpty())
+        endSearch();
+    if (!rowCapReached || rowCapNoticeShown)
         return;
+    rowCapNoticeShown = true;
     // The box runs an event loop in which the end notice may release the
     // worker, so nothing after it may touch the worker.
     showNotice(QStringLiteral("温馨提示"),
@@ -184,25 +240,6 @@ void MainWindow::onSignalRet(const MysignalRetType &ret)
                    + QStringLiteral("行，为避免程序卡死，已停止执行。\n"
                                     "您可以先处理现有结果，或缩减查找范围后再运行程序。"),
                QStringLiteral("information"));
-}
-
-// False when the table ran full: the search is asked to stop and the rest of
-// the batch is dropped.
-bool MainWindow::addBatch(const QList<DupBatchEntry> &batch)
-{
-    if (batch.isEmpty())
-        return true;
-    ResultsTableBatch tableBatch(ui->tableWidget);
-    for (const DupBatchEntry &element : batch) {
-        if (ui->tableWidget->rowCount() >= maxResultRows) {
-            worker->setStopFlag();
-            rowCapReached = true;
-            return false;
-        }
-        addResultRow(appendRows ? ui->tableWidget->rowCount() : element.row, element.entry);
-        countShownRow(element.entry);
-    }
-    return true;
 }
 
 // The summary speaks of the rows in the table, which after the row cap or a
@@ -226,19 +263,28 @@ void MainWindow::clearShownCounts()
 void MainWindow::endSearch()
 {
     progressTimer->stop();
+    endWhenAdded = false;
     ui->stopBtn->setEnabled(false);
     ui->progressBar->setValue(100);
+    searchStopped = worker->stopRequested();
+    freeWorker(worker);
+    worker = nullptr;
+    showSummary();
+    ui->runBtn->setEnabled(true);
+}
+
+// Shown at the end, and again after each slice of rows that a stopped search
+// left waiting, so that it keeps speaking of what the table holds.
+void MainWindow::showSummary()
+{
     SearchSummary summary;
     summary.groups = shownGroups;
     summary.files = shownFiles;
     summary.duplicateBytes = shownDuplicateBytes;
     summary.outcome = rowCapReached ? SearchOutcome::RowCapReached
-        : worker->stopRequested()   ? SearchOutcome::Stopped
+        : searchStopped             ? SearchOutcome::Stopped
                                     : SearchOutcome::Completed;
-    freeWorker(worker);
-    worker = nullptr;
     ui->progressBar->setFormat(summaryText(summary, maxResultRows));
-    ui->runBtn->setEnabled(true);
 }
 
 void MainWindow::showSearchProgress()
@@ -299,6 +345,8 @@ void MainWindow::showFileInfo(const DupEntry &entry)
 
 void MainWindow::on_clearBtn_clicked()
 {
+    // Rows still waiting belong to the table cleared here.
+    pendingRows->clear();
     ui->tableWidget->clearContents();
     ui->tableWidget->setRowCount(0);
     ui->dirPathsTab->clearContents();
@@ -308,6 +356,9 @@ void MainWindow::on_clearBtn_clicked()
     clearShownCounts();
     if (worker)
         appendRows = true;
+    // The end notice was waiting for the rows just dropped.
+    if (endWhenAdded)
+        endSearch();
 }
 
 void MainWindow::on_actOpenWebsite_triggered()

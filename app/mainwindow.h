@@ -14,6 +14,7 @@ class QCloseEvent;
 class QPoint;
 class QTableWidgetItem;
 class QTimer;
+class PendingRows;
 class WorkerFind;
 struct DupBatchEntry;
 struct DupEntry;
@@ -49,10 +50,12 @@ private:
     void removeDirPath(int row, const QString &path);
 
     void onSignalRet(const MysignalRetType &ret);
-    bool addBatch(const QList<DupBatchEntry> &batch);
+    bool addPendingRow(const DupBatchEntry &element);
+    void onRowsAdded();
     void countShownRow(const DupEntry &entry);
     void clearShownCounts();
     void endSearch();
+    void showSummary();
     void showSearchProgress();
 
     void addResultRow(int row, const DupEntry &entry);
@@ -70,6 +73,8 @@ private:
     int groupCount = 0;
 
     QTimer *progressTimer = nullptr;
+    // Rows taken from the search that are not in the table yet.
+    PendingRows *pendingRows = nullptr;
     // The furthest stage the progress text has shown for the running search.
     SearchStage shownStage{};
     // What the running search has put into the table: group heads, rows,
@@ -79,6 +84,15 @@ private:
     qint64 shownDuplicateBytes = 0;
     // The row cap ended the running search.
     bool rowCapReached = false;
+    bool rowCapNoticeShown = false;
+    // "终止" was pressed: the end notice ends the search at once, and the
+    // rows still waiting go in afterwards.
+    bool stopPressed = false;
+    // The end notice came while rows were waiting: the search ends once
+    // they are in.
+    bool endWhenAdded = false;
+    // The search was asked to stop before it ended.
+    bool searchStopped = false;
     // "清空" during the running search: its row numbers no longer match the
     // table, so its later rows go to the end.
     bool appendRows = false;

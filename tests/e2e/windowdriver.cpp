@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "pendingrows.h"
 #include "searchcounters.h"
 #include "workerfind.h"
 
@@ -76,9 +77,16 @@ WorkerFind *WindowDriver::runningWorker() const
     return window.findChild<WorkerFind *>();
 }
 
+bool WindowDriver::rowsWaiting() const
+{
+    const auto *pending = window.findChild<PendingRows *>(QString(), Qt::FindDirectChildrenOnly);
+    return pending && !pending->isEmpty();
+}
+
 bool WindowDriver::waitForEnd(int timeoutMs) const
 {
-    return QTest::qWaitFor([this] { return runningWorker() == nullptr; }, timeoutMs);
+    return QTest::qWaitFor([this] { return runningWorker() == nullptr && !rowsWaiting(); },
+                           timeoutMs);
 }
 
 bool WindowDriver::runToEnd()

@@ -35,7 +35,9 @@ public:
     bool removeFolder(const QString &folder);
     // The running search, or null once the window has released it.
     WorkerFind *runningWorker() const;
-    // Until the window has released its worker.
+    // Rows the window took from a search and has not put into the table yet.
+    bool rowsWaiting() const;
+    // Until the window has released its worker and put in every row it took.
     bool waitForEnd(int timeoutMs = 30000) const;
     // Presses "查找" and waits for the end of the search.
     bool runToEnd();

@@ -6,14 +6,16 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
 namespace {
 
-// Long enough that showing the table again after a slice stays a small part
-// of it, short enough that a click or a repaint is never held up for long.
-std::atomic<int> sliceBudget{40};
+// Short enough that a click or a repaint is never held up for long, long
+// enough that the table is not shown again, laid out and painted after
+// every few rows: each of those costs time in proportion to all its rows.
+std::atomic<int> sliceBudget{60};
 
 } // namespace
 
@@ -25,7 +27,7 @@ PendingRows::PendingRows(QTableWidget *table, AddRow addRow, QObject *parent)
 {
     nextSlice->setSingleShot(true);
     nextSlice->setInterval(0);
-    connect(nextSlice, &QTimer::timeout, this, &PendingRows::addSlice);
+    connect(nextSlice, &QTimer::timeout, this, [this] { addSlice(true); });
 }
 
 void PendingRows::append(const QList<DupBatchEntry> &batch)
@@ -35,7 +37,7 @@ void PendingRows::append(const QList<DupBatchEntry> &batch)
     const bool idle = isEmpty();
     waiting.append(batch);
     if (idle && !adding)
-        addSlice();
+        addSlice(false);
 }
 
 void PendingRows::clear()
@@ -60,14 +62,22 @@ void PendingRows::setSliceBudgetMsecs(int msecs)
     sliceBudget = msecs;
 }
 
-void PendingRows::addSlice()
+void PendingRows::addSlice(bool followsSlice)
 {
     if (isEmpty() || !table)
         return;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 budget = sliceBudget;
+    qint64 rowsBudget = budget;
+    // What the last slice cost besides its rows, up to now: hiding and
+    // showing the table, its layout and painting. That grows with the table,
+    // so the rows get less of the budget, though never less than a quarter.
+    if (followsSlice && sinceLastSlice.isValid())
+        rowsBudget = std::max(budget / 4, budget - (sinceLastSlice.elapsed() - lastRowsMsecs));
+    sinceLastSlice.start();
     {
         ResultsTableBatch guard(table);
+        QElapsedTimer rowsClock;
+        rowsClock.start();
         adding = true;
         while (!isEmpty()) {
             if (!addRow(waiting.at(next))) {
@@ -75,10 +85,11 @@ void PendingRows::addSlice()
                 break;
             }
             ++next;
-            if (clock.elapsed() >= sliceBudget)
+            if (rowsClock.elapsed() >= rowsBudget)
                 break;
         }
         adding = false;
+        lastRowsMsecs = rowsClock.elapsed();
     }
     if (isEmpty())
         clear();

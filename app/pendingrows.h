@@ -4,6 +4,7 @@
 #include "dupentry.h"
 
 #include <QList>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -35,7 +36,8 @@ public:
     void clear();
     bool isEmpty() const;
 
-    // How long one slice may run; at least one row goes in per slice.
+    // How long one turn of the event loop may spend on a slice: its rows and
+    // what the table does after them. At least one row goes in per slice.
     static int sliceBudgetMsecs();
     static void setSliceBudgetMsecs(int msecs);
 
@@ -45,13 +47,15 @@ signals:
     void sliceAdded();
 
 private:
-    void addSlice();
+    void addSlice(bool followsSlice);
 
     QPointer<QTableWidget> table;
     AddRow addRow;
     QList<DupBatchEntry> waiting;
     qsizetype next = 0;
     QTimer *nextSlice = nullptr;
+    QElapsedTimer sinceLastSlice;
+    qint64 lastRowsMsecs = 0;
     bool adding = false;
 };
 

@@ -75,17 +75,21 @@ private slots:
     void slicesKeepOrder();
     void clearDropsWaitingRows();
     void tableGoneWhileRowsWait();
+
+private:
+    int defaultBudget = 0;
 };
 
 // One row per slice: every row gives the event loop a turn.
 void TestPendingRows::init()
 {
+    defaultBudget = PendingRows::sliceBudgetMsecs();
     PendingRows::setSliceBudgetMsecs(0);
 }
 
 void TestPendingRows::cleanup()
 {
-    PendingRows::setSliceBudgetMsecs(40);
+    PendingRows::setSliceBudgetMsecs(defaultBudget);
 }
 
 void TestPendingRows::slicesKeepOrder_data()

@@ -115,7 +115,9 @@ void TestWindowProgress::textFollowsTheSearch()
 
         QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QStringLiteral("正在整理结果：已找到 13 组共 26 个重复文件"), 30000);
         QTRY_COMPARE(bar->value(), 20);
-        QCOMPARE(driver.results()->rowCount(), 26);
+        // The rows of a notice may go in over a few turns of the event loop.
+        QTRY_COMPARE(driver.results()->rowCount(), 26);
+        QVERIFY(!driver.rowsWaiting());
 
         hold.release();
         QVERIFY(driver.waitForEnd());
@@ -163,7 +165,8 @@ void TestWindowProgress::summaryMatchesTheTable()
     driver.button("runBtn")->click();
     if (!action.isEmpty()) {
         SearchHold hold(driver.runningWorker());
-        QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(), 30000);
         driver.button(action.toLatin1().constData())->click();
         hold.release();
     }

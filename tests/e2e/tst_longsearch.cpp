@@ -3,12 +3,14 @@
 // runs.
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "pendingrows.h"
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
 #include "workerfind.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -75,6 +77,7 @@ private slots:
     void cleanupTestCase();
 
     void rowCapEndsTheSearch();
+    void rowsGoInOverSeveralTurns();
     void stopMidway();
     void clearWhileSearching();
     void closeWhileSearching_data();
@@ -125,6 +128,42 @@ void TestLongSearch::rowCapEndsTheSearch()
     QVERIFY(driver.button("runBtn")->isEnabled());
 }
 
+// One row per slice: the event loop runs between the rows of one batch, and
+// the table still ends up as the search stored it.
+void TestLongSearch::rowsGoInOverSeveralTurns()
+{
+    const int budget = PendingRows::sliceBudgetMsecs();
+    PendingRows::setSliceBudgetMsecs(0);
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver.addFolder(somePairs);
+    // Batches hold whole groups of two: an odd count is only ever seen
+    // between the rows of one batch.
+    bool oddSeen = false;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, &window,
+            [&] { oddSeen = oddSeen || driver.results()->rowCount() % 2 == 1; });
+    turns.start();
+
+    const bool ended = driver.runToEnd();
+    turns.stop();
+    PendingRows::setSliceBudgetMsecs(budget);
+
+    QVERIFY(ended);
+    QVERIFY(oddSeen);
+    QCOMPARE(rolesColoursPaths(driver.describeRows(somePairs)), pairRows(0, 100));
+    QVERIFY(driver.rowsComplete());
+    QCOMPARE(driver.progress()->text(),
+             QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1.0 KB"));
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    QCOMPARE(answerer.seenCount(), 0);
+}
+
 void TestLongSearch::stopMidway()
 {
     MainWindow window;
@@ -136,7 +175,8 @@ void TestLongSearch::stopMidway()
     WorkerFind *worker = driver.runningWorker();
     QVERIFY(worker);
     SearchHold hold(worker);
-    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(),
+                             30000);
     QVERIFY(driver.button("stopBtn")->isEnabled());
     const int shownBeforeStop = driver.results()->rowCount();
 
@@ -168,7 +208,8 @@ void TestLongSearch::clearWhileSearching()
 
     driver.button("runBtn")->click();
     SearchHold hold(driver.runningWorker());
-    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(),
+                             30000);
     const int shownBeforeClear = driver.results()->rowCount();
     QVERIFY(shownBeforeClear % 2 == 0 && shownBeforeClear < 200);
 

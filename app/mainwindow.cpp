@@ -229,7 +229,8 @@ void MainWindow::onRowsAdded()
     if (!worker)
         showSummary();
     else if (endWhenAdded && pendingRows->isEmpty())
-        endSearch();
+        // Releasing a large search takes a while of its own: on the next turn.
+        QTimer::singleShot(0, this, &MainWindow::endAddedSearch);
     if (!rowCapReached || rowCapNoticeShown)
         return;
     rowCapNoticeShown = true;
@@ -258,6 +259,13 @@ void MainWindow::clearShownCounts()
     shownGroups = 0;
     shownFiles = 0;
     shownDuplicateBytes = 0;
+}
+
+void MainWindow::endAddedSearch()
+{
+    // A stop, a clear or a close may have ended it since.
+    if (worker && endWhenAdded && pendingRows->isEmpty())
+        endSearch();
 }
 
 void MainWindow::endSearch()

@@ -54,6 +54,7 @@ private:
     void onRowsAdded();
     void countShownRow(const DupEntry &entry);
     void clearShownCounts();
+    void endAddedSearch();
     void endSearch();
     void showSummary();
     void showSearchProgress();

@@ -19,19 +19,6 @@
 
 namespace {
 
-// count pairs of equal 10-byte files in one folder; names sort pair by pair.
-bool writePairs(const QString &folder, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const QByteArray content = "group " + QByteArray::number(i).rightJustified(4, '0');
-        const QString stem = folder + QStringLiteral("/g%1").arg(i, 4, 10, QLatin1Char('0'));
-        if (!writeFile(stem + QStringLiteral("-a.txt"), content)
-            || !writeFile(stem + QStringLiteral("-b.txt"), content))
-            return false;
-    }
-    return true;
-}
-
 // Group heads shown, rows shown and the size of the rows that are not heads,
 // read off the table.
 SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome)

@@ -23,19 +23,6 @@ namespace {
 
 const int rowCap = 1000;
 
-// count pairs of equal files in one folder; names sort pair by pair.
-bool writePairs(const QString &folder, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const QByteArray content = "group " + QByteArray::number(i).rightJustified(4, '0');
-        const QString stem = folder + QStringLiteral("/g%1").arg(i, 4, 10, QLatin1Char('0'));
-        if (!writeFile(stem + QStringLiteral("-a.txt"), content)
-            || !writeFile(stem + QStringLiteral("-b.txt"), content))
-            return false;
-    }
-    return true;
-}
-
 // Roles and paths of the rows of the first pairs, from pair `from` on, with
 // the colours a window gives them when its group count starts at 0.
 QStringList pairRows(int from, int count)

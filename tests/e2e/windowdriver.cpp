@@ -4,6 +4,7 @@
 #include "modalanswerer.h"
 #include "pendingrows.h"
 #include "searchcounters.h"
+#include "testsandbox.h"
 #include "workerfind.h"
 
 #include <QCheckBox>
@@ -243,4 +244,16 @@ int processThreadCount()
         count = now;
     }
     return count;
+}
+
+bool writePairs(const QString &folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray content = "group " + QByteArray::number(i).rightJustified(4, '0');
+        const QString stem = folder + QStringLiteral("/g%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (!writeFile(stem + QStringLiteral("-a.txt"), content)
+            || !writeFile(stem + QStringLiteral("-b.txt"), content))
+            return false;
+    }
+    return true;
 }

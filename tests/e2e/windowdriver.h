@@ -92,4 +92,8 @@ private:
 // counted; -1 where that cannot be read.
 int processThreadCount();
 
+// Writes count pairs of equal 10-byte files into folder, g0000-a.txt and
+// g0000-b.txt onwards; names sort pair by pair.
+bool writePairs(const QString &folder, int count);
+
 #endif

@@ -93,6 +93,13 @@ private slots:
 
 private:
     QString path(const QString &relative) const { return root + "/" + relative; }
+    QStringList paths(const QStringList &relative) const
+    {
+        QStringList absolute;
+        for (const QString &folder : relative)
+            absolute.append(path(folder));
+        return absolute;
+    }
     void write(const QString &relative, const QByteArray &content)
     {
         QVERIFY(writeFile(path(relative), content));
@@ -200,10 +207,7 @@ void TestSearchEngine::groups()
     QFETCH(SearchSettings, settings);
     QFETCH(QStringList, expected);
 
-    QStringList absolute;
-    for (const QString &folder : folders)
-        absolute.append(path(folder));
-    const SearchRun run = runSearch(absolute, mode, settings);
+    const SearchRun run = runSearch(paths(folders), mode, settings);
     QCOMPARE(describe(root, run.results), expected);
     for (const DupEntry &entry : run.results) {
         QCOMPARE(entry.delivered, 0);
@@ -243,10 +247,7 @@ void TestSearchEngine::noticeCounts()
     QFETCH(QString, mode);
     QFETCH(SearchSettings, settings);
     QFETCH(int, stageNotices);
-    QStringList absolute;
-    for (const QString &folder : folders)
-        absolute.append(path(folder));
-    const SearchRun run = runSearch(absolute, mode, settings);
+    const SearchRun run = runSearch(paths(folders), mode, settings);
     QCOMPARE(run.notices, expectedNotices(stageNotices));
     if (mode == "compAll")
         QVERIFY(run.results.isEmpty());
@@ -272,10 +273,7 @@ void TestSearchEngine::onePhysicalFileOnce()
     QFETCH(QStringList, folders);
     QFETCH(SearchSettings, settings);
     QFETCH(QStringList, expected);
-    QStringList absolute;
-    for (const QString &folder : folders)
-        absolute.append(path(folder));
-    QCOMPARE(describe(root, runSearch(absolute, "compAll", settings).results), expected);
+    QCOMPARE(describe(root, runSearch(paths(folders), "compAll", settings).results), expected);
 }
 
 void TestSearchEngine::unreadableAtDigestLeftOut()

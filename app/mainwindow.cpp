@@ -6,11 +6,12 @@
 #include "folderrules.h"
 #include "notice.h"
 #include "pendingrows.h"
+#include "progressaccessible.h"
 #include "progresstext.h"
 #include "qwdialogsetting.h"
 #include "qwdialogshowinfo.h"
-#include "resultactions.h"
 #include "resultstable.h"
+#include "resulttrashcontroller.h"
 #include "workerfind.h"
 
 #include <QCloseEvent>
@@ -51,17 +52,15 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
+    installProgressBarAccessible();
     ui->setupUi(this);
     setWindowTitle(appIdentityValue(QStringLiteral("appName")));
     setWindowIcon(QIcon(appIdentityValue(QStringLiteral("headIcon"))));
 
     setupDirPathsTable(ui->dirPathsTab);
 
-    columnKeys = resultColumnKeys();
-    setupResultsTable(ui->tableWidget, columnKeys);
-    connect(ui->tableWidget, &QTableWidget::customContextMenuRequested, this,
-            &MainWindow::showResultMenu);
-    connect(ui->tableWidget, &QTableWidget::itemDoubleClicked, this, &MainWindow::openResult);
+    results = new ResultsTable(ui->tableWidget, this);
+    connect(results, &ResultsTable::detailsRequested, this, &MainWindow::showFileInfo);
 
     ui->progressBar->setValue(0);
     ui->clearBtn->setEnabled(false);
@@ -75,6 +74,14 @@ MainWindow::MainWindow(QWidget *parent)
         ui->tableWidget, [this](const DupBatchEntry &element) { return addPendingRow(element); },
         this);
     connect(pendingRows, &PendingRows::sliceAdded, this, &MainWindow::onRowsAdded);
+
+    resultTrash = new ResultTrashController(results, this);
+    results->setMenuActions(resultTrash->menuActions());
+    connect(results, &ResultsTable::trashRequested, resultTrash, &ResultTrashController::trashRow);
+    addAction(resultTrash->undoAction()); // Ctrl+Z anywhere in the window
+    connect(resultTrash, &ResultTrashController::busyChanged, this, &MainWindow::onTrashBusy);
+    connect(resultTrash, &ResultTrashController::progressTextChanged, ui->progressBar,
+            &QProgressBar::setFormat);
 }
 
 MainWindow::~MainWindow()
@@ -92,6 +99,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    resultTrash->forget();
     pendingRows->clear();
     if (worker) {
         worker->setStopFlag();
@@ -106,7 +114,7 @@ void MainWindow::on_addDirBtn_clicked()
         this, QStringLiteral("选择文件夹"), QDir::currentPath(), QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
         return;
-    const QString refusal = folderRefusal(chosen, dirPaths, QDir::rootPath());
+    const QString refusal = folderRefusal(chosen, dirPaths, QDir::rootPath(), folderNamesIgnoreCase());
     if (!refusal.isEmpty()) {
         showNotice(QStringLiteral("温馨提示"), refusal, QStringLiteral("information"));
         return;
@@ -134,7 +142,7 @@ void MainWindow::on_settingBtn_clicked()
 void MainWindow::on_runBtn_clicked()
 {
     // One worker at a time: every notice handled below works on `worker`.
-    if (worker)
+    if (worker || resultTrash->isBusy())
         return;
     if (dirPaths.isEmpty()) {
         showNotice(QStringLiteral("温馨提示"), QStringLiteral("请先选择文件夹"),
@@ -149,25 +157,23 @@ void MainWindow::on_runBtn_clicked()
 
     // Rows a stopped search left waiting belong to the table cleared here.
     pendingRows->clear();
-    ui->tableWidget->clearContents();
-    ui->tableWidget->setRowCount(0);
+    resultTrash->forget();
+    results->removeRows();
     ui->progressBar->setValue(0);
     ui->progressBar->resetFormat();
-    rowCapReached = false;
-    rowCapNoticeShown = false;
-    stopPressed = false;
-    endWhenAdded = false;
-    searchStopped = false;
-    appendRows = false;
-    shownStage = SearchStage::NotStarted;
-    clearShownCounts();
+    searchRun = searchRun.next();
 
     worker = new WorkerFind(this);
     worker->setDirPaths(dirPaths);
     worker->setMode(ui->compAllChk->isChecked() ? QStringLiteral("compAll")
                                                 : QStringLiteral("compFirst"));
-    connect(worker, &WorkerFind::signalRet, this, &MainWindow::onSignalRet);
+    connect(worker, &WorkerFind::signalRet, this,
+            [this, number = searchRun.number](const MysignalRetType &ret) {
+                onSignalRet(number, ret);
+            });
     worker->start(QThread::InheritPriority);
+    keepFocusFrom(ui->runBtn);
+    updateSearchActive();
     ui->runBtn->setEnabled(false);
     ui->clearBtn->setEnabled(true);
     progressTimer->start();
@@ -175,37 +181,49 @@ void MainWindow::on_runBtn_clicked()
 
 void MainWindow::on_stopBtn_clicked()
 {
+    if (resultTrash->isBusy()) {
+        resultTrash->stop();
+        return;
+    }
     if (!worker)
         return;
     // The search itself has ended; only its last rows are still going in.
-    if (endWhenAdded) {
-        endSearch();
+    if (searchRun.phase == SearchPhase::AddingLastRows) {
+        endWithAllRows();
         return;
     }
-    stopPressed = true;
+    searchRun.phase = SearchPhase::Stopping;
     worker->setStopFlag();
 }
 
-void MainWindow::onSignalRet(const MysignalRetType &ret)
+void MainWindow::onSignalRet(quint64 searchNumber, const MysignalRetType &ret)
 {
-    // Notices still queued from a search that closing the window released.
-    if (!worker)
+    // Notices still queued from a search that closing the window released,
+    // which may come after the next search has started.
+    if (!worker || searchNumber != searchRun.number)
         return;
     if (ret.type != QLatin1String("progress")) {
-        // A stop is answered at once; otherwise the search's last rows go in
-        // before it shows as ended.
-        if (pendingRows->isEmpty() || stopPressed)
-            endSearch();
-        else
-            endWhenAdded = true;
+        // A stop is answered at once, with every row still waiting; otherwise
+        // the search's last rows go in a slice at a time before it shows as
+        // ended. Either way the bar reaches 100 with the last row.
+        if (searchRun.phase == SearchPhase::Stopping) {
+            endWithAllRows();
+        } else {
+            searchRun.phase = SearchPhase::AddingLastRows;
+            // The last rows may have just gone in with the last notice:
+            // releasing a large search is a turn of its own.
+            if (pendingRows->isEmpty())
+                QTimer::singleShot(0, this, &MainWindow::endAddedSearch);
+        }
         return;
     }
     ui->stopBtn->setEnabled(true);
+    passParkedFocusTo(ui->stopBtn);
     ui->progressBar->setValue(ui->progressBar->value() + 10);
     const QList<DupBatchEntry> batch = takeNewEntries(worker, maxResultRows);
     // Past the cap nothing more goes in. The first slice may show the cap
     // notice, whose event loop may release the worker: this comes last.
-    if (!rowCapReached)
+    if (!searchRun.rowCapReached)
         pendingRows->append(batch);
 }
 
@@ -213,27 +231,28 @@ void MainWindow::onSignalRet(const MysignalRetType &ret)
 // the rows taken are dropped.
 bool MainWindow::addPendingRow(const DupBatchEntry &element)
 {
-    if (ui->tableWidget->rowCount() >= maxResultRows) {
+    if (results->rowCount() >= maxResultRows) {
         if (worker)
             worker->setStopFlag();
-        rowCapReached = true;
+        searchRun.rowCapReached = true;
         return false;
     }
-    addResultRow(appendRows ? ui->tableWidget->rowCount() : element.row, element.entry);
+    results->addResultRow(searchRun.appendRows ? results->rowCount() : element.row, element.entry);
     countShownRow(element.entry);
     return true;
 }
 
 void MainWindow::onRowsAdded()
 {
+    updateSearchActive();
     if (!worker)
         showSummary();
-    else if (endWhenAdded && pendingRows->isEmpty())
+    else if (searchRun.phase == SearchPhase::AddingLastRows && pendingRows->isEmpty())
         // Releasing a large search takes a while of its own: on the next turn.
         QTimer::singleShot(0, this, &MainWindow::endAddedSearch);
-    if (!rowCapReached || rowCapNoticeShown)
+    if (!searchRun.rowCapReached || searchRun.rowCapNoticeShown)
         return;
-    rowCapNoticeShown = true;
+    searchRun.rowCapNoticeShown = true;
     // The box runs an event loop in which the end notice may release the
     // worker, so nothing after it may touch the worker.
     showNotice(QStringLiteral("温馨提示"),
@@ -247,51 +266,70 @@ void MainWindow::onRowsAdded()
 // "清空" are fewer than the search stored.
 void MainWindow::countShownRow(const DupEntry &entry)
 {
-    ++shownFiles;
+    ++searchRun.shownFiles;
     if (entry.isFirst)
-        ++shownGroups;
+        ++searchRun.shownGroups;
     else
-        shownDuplicateBytes += QFileInfo(entry.path).size();
+        searchRun.shownDuplicateBytes += QFileInfo(entry.path).size();
 }
 
 void MainWindow::clearShownCounts()
 {
-    shownGroups = 0;
-    shownFiles = 0;
-    shownDuplicateBytes = 0;
+    searchRun.shownGroups = 0;
+    searchRun.shownFiles = 0;
+    searchRun.shownDuplicateBytes = 0;
 }
 
 void MainWindow::endAddedSearch()
 {
     // A stop, a clear or a close may have ended it since.
-    if (worker && endWhenAdded && pendingRows->isEmpty())
+    if (worker && searchRun.phase == SearchPhase::AddingLastRows && pendingRows->isEmpty())
+        endSearch();
+}
+
+void MainWindow::endWithAllRows()
+{
+    searchRun.phase = SearchPhase::AddingLastRows;
+    pendingRows->flush();
+    // The row cap's notice, shown by the last slice, may have ended it.
+    if (worker)
         endSearch();
 }
 
 void MainWindow::endSearch()
 {
     progressTimer->stop();
-    endWhenAdded = false;
+    searchRun.phase = SearchPhase::Idle;
+    keepFocusFrom(ui->stopBtn);
     ui->stopBtn->setEnabled(false);
     ui->progressBar->setValue(100);
-    searchStopped = worker->stopRequested();
+    searchRun.stopped = worker->stopRequested();
+    searchRun.unreadable = worker->filesUnreadable();
     freeWorker(worker);
     worker = nullptr;
     showSummary();
     ui->runBtn->setEnabled(true);
+    updateSearchActive();
+    passParkedFocusTo(ui->runBtn);
 }
 
 // Shown at the end, and again after each slice of rows that a stopped search
 // left waiting, so that it keeps speaking of what the table holds.
 void MainWindow::showSummary()
 {
+    // Nothing went into the table since "清空": no line to speak of it.
+    if (searchRun.appendRows && searchRun.shownFiles == 0) {
+        ui->progressBar->resetFormat();
+        return;
+    }
     SearchSummary summary;
-    summary.groups = shownGroups;
-    summary.files = shownFiles;
-    summary.duplicateBytes = shownDuplicateBytes;
-    summary.outcome = rowCapReached ? SearchOutcome::RowCapReached
-        : searchStopped             ? SearchOutcome::Stopped
-                                    : SearchOutcome::Completed;
+    summary.groups = searchRun.shownGroups;
+    summary.files = searchRun.shownFiles;
+    summary.duplicateBytes = searchRun.shownDuplicateBytes;
+    summary.unreadable = searchRun.unreadable;
+    summary.outcome = searchRun.rowCapReached ? SearchOutcome::RowCapReached
+        : searchRun.stopped                   ? SearchOutcome::Stopped
+                                              : SearchOutcome::Completed;
     ui->progressBar->setFormat(summaryText(summary, maxResultRows));
 }
 
@@ -301,51 +339,39 @@ void MainWindow::showSearchProgress()
         return;
     SearchProgress progress = progressOf(*worker);
     // The engine sorts again after its digests; the text never steps back.
-    if (int(progress.stage) < int(shownStage))
-        progress.stage = shownStage;
-    shownStage = progress.stage;
+    if (int(progress.stage) < int(searchRun.shownStage))
+        progress.stage = searchRun.shownStage;
+    searchRun.shownStage = progress.stage;
     ui->progressBar->setFormat(progressText(progress));
 }
 
-void MainWindow::addResultRow(int row, const DupEntry &entry)
+// Called before `leaving` is disabled: the toolkit would hand its focus to
+// the next widget in the chain, "退出", where one more Space quits.
+void MainWindow::keepFocusFrom(QWidget *leaving)
 {
-    if (entry.isFirst)
-        ++groupCount;
-    const int built = addResultCells(
-        ui->tableWidget, columnKeys, row, entry, groupColour(groupCount), this,
-        [this](QAbstractButton *lockBox) { applyRowLock(lockBox); },
-        [this](const DupEntry &shown) { showFileInfo(shown); });
-    addOperationCell(built, entry);
+    if (focusWidget() != leaving)
+        return;
+    ui->tableWidget->setFocus(Qt::OtherFocusReason);
+    focusParked = true;
 }
 
-void MainWindow::addOperationCell(int row, const DupEntry &entry)
+void MainWindow::passParkedFocusTo(QWidget *target)
 {
-    addTrashCell(ui->tableWidget, columnKeys, row, entry, this,
-                 [this](int current, const DupEntry &trashed) { trashResult(current, trashed); });
-}
-
-void MainWindow::applyRowLock(QAbstractButton *lockBox)
-{
-    applyLockToRow(ui->tableWidget, columnKeys, lockBox);
-}
-
-void MainWindow::trashResult(int row, const DupEntry &entry)
-{
-    trashResultRow(ui->tableWidget, row, entry);
-}
-
-void MainWindow::showResultMenu(const QPoint &pos)
-{
-    runResultMenu(ui->tableWidget, columnKeys, pos);
-}
-
-void MainWindow::openResult(QTableWidgetItem *item)
-{
-    openResultItem(item, columnKeys);
+    // Unless the user has moved the focus since.
+    if (focusParked && focusWidget() == ui->tableWidget && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+    focusParked = false;
 }
 
 void MainWindow::showFileInfo(const DupEntry &entry)
 {
+    // A file gone since the search would show as empty and dated 1970; this
+    // says what a double click on its path says.
+    if (!QFileInfo(entry.path).isFile()) {
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件不存在"),
+                   QStringLiteral("information"));
+        return;
+    }
     QWDialogShowInfo dialog;
     dialog.setEntry(entry);
     dialog.exec();
@@ -353,20 +379,48 @@ void MainWindow::showFileInfo(const DupEntry &entry)
 
 void MainWindow::on_clearBtn_clicked()
 {
+    if (resultTrash->isBusy())
+        return;
     // Rows still waiting belong to the table cleared here.
     pendingRows->clear();
-    ui->tableWidget->clearContents();
-    ui->tableWidget->setRowCount(0);
+    resultTrash->forget();
+    results->clear();
     ui->dirPathsTab->clearContents();
     ui->dirPathsTab->setRowCount(0);
     dirPaths.clear();
-    groupCount = 0;
     clearShownCounts();
+    // The value stays; the text no longer speaks of the rows just cleared.
+    ui->progressBar->resetFormat();
     if (worker)
-        appendRows = true;
+        searchRun.appendRows = true;
     // The end notice was waiting for the rows just dropped.
-    if (endWhenAdded)
+    if (searchRun.phase == SearchPhase::AddingLastRows)
         endSearch();
+    updateSearchActive();
+}
+
+// Moves to the bin wait until the search has ended and its rows are in.
+void MainWindow::updateSearchActive()
+{
+    resultTrash->setSearchActive(worker || !pendingRows->isEmpty());
+}
+
+// While files go to the bin or come back, the table must keep its rows and
+// "终止" ends the move.
+void MainWindow::onTrashBusy(bool busy)
+{
+    if (busy) {
+        formatBeforeTrash = ui->progressBar->format();
+        keepFocusFrom(ui->runBtn);
+        keepFocusFrom(ui->clearBtn);
+    } else {
+        ui->progressBar->setFormat(formatBeforeTrash);
+        keepFocusFrom(ui->stopBtn);
+    }
+    ui->runBtn->setEnabled(!busy);
+    ui->clearBtn->setEnabled(!busy);
+    ui->stopBtn->setEnabled(busy);
+    passParkedFocusTo(busy ? ui->stopBtn : ui->runBtn);
 }
 
 void MainWindow::on_actOpenWebsite_triggered()

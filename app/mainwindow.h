@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "searchrun.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -9,17 +11,15 @@
 namespace Ui {
 class MainWindow;
 }
-class QAbstractButton;
 class QCloseEvent;
-class QPoint;
-class QTableWidgetItem;
 class QTimer;
 class PendingRows;
+class ResultTrashController;
+class ResultsTable;
 class WorkerFind;
 struct DupBatchEntry;
 struct DupEntry;
 struct MysignalRetType;
-enum class SearchStage : int;
 
 class MainWindow : public QMainWindow
 {
@@ -49,54 +49,41 @@ private slots:
 private:
     void removeDirPath(int row, const QString &path);
 
-    void onSignalRet(const MysignalRetType &ret);
+    void onSignalRet(quint64 searchNumber, const MysignalRetType &ret);
     bool addPendingRow(const DupBatchEntry &element);
     void onRowsAdded();
     void countShownRow(const DupEntry &entry);
     void clearShownCounts();
     void endAddedSearch();
     void endSearch();
+    void endWithAllRows();
     void showSummary();
     void showSearchProgress();
+    void keepFocusFrom(QWidget *leaving);
+    void passParkedFocusTo(QWidget *target);
 
-    void addResultRow(int row, const DupEntry &entry);
-    void addOperationCell(int row, const DupEntry &entry);
-    void applyRowLock(QAbstractButton *lockBox);
-    void trashResult(int row, const DupEntry &entry);
-    void showResultMenu(const QPoint &pos);
-    void openResult(QTableWidgetItem *item);
     void showFileInfo(const DupEntry &entry);
+    void updateSearchActive();
+    void onTrashBusy(bool busy);
 
     Ui::MainWindow *ui = nullptr;
-    QStringList columnKeys;
     QStringList dirPaths;
     WorkerFind *worker = nullptr;
-    int groupCount = 0;
 
+    // The results table with its column keys and group count.
+    ResultsTable *results = nullptr;
     QTimer *progressTimer = nullptr;
+    // Moves of result files to the bin and the taking back of the last one.
+    ResultTrashController *resultTrash = nullptr;
+    // The progress bar's text from before a move to the bin took it over.
+    QString formatBeforeTrash;
     // Rows taken from the search that are not in the table yet.
     PendingRows *pendingRows = nullptr;
-    // The furthest stage the progress text has shown for the running search.
-    SearchStage shownStage{};
-    // What the running search has put into the table: group heads, rows,
-    // and the size of the rows that are not group heads.
-    qint64 shownGroups = 0;
-    qint64 shownFiles = 0;
-    qint64 shownDuplicateBytes = 0;
-    // The row cap ended the running search.
-    bool rowCapReached = false;
-    bool rowCapNoticeShown = false;
-    // "终止" was pressed: the end notice ends the search at once, and the
-    // rows still waiting go in afterwards.
-    bool stopPressed = false;
-    // The end notice came while rows were waiting: the search ends once
-    // they are in.
-    bool endWhenAdded = false;
-    // The search was asked to stop before it ended.
-    bool searchStopped = false;
-    // "清空" during the running search: its row numbers no longer match the
-    // table, so its later rows go to the end.
-    bool appendRows = false;
+    // The running search, or the last one once it has ended.
+    SearchRun searchRun;
+    // The focus was put on the results table to keep it off "退出" while a
+    // button it was on is disabled; it goes on to the next button enabled.
+    bool focusParked = false;
 };
 
 #endif

@@ -12,10 +12,9 @@
 
 namespace {
 
-// Short enough that a click or a repaint is never held up for long, long
-// enough that the table is not shown again, laid out and painted after
-// every few rows: each of those costs time in proportion to all its rows.
-std::atomic<int> sliceBudget{60};
+// Short enough that a click or a repaint is never held up for long; a row
+// costs a few microseconds, so a slice mostly holds a whole batch.
+std::atomic<int> sliceBudget{25};
 
 } // namespace
 
@@ -40,6 +39,14 @@ void PendingRows::append(const QList<DupBatchEntry> &batch)
         addSlice(false);
 }
 
+void PendingRows::flush()
+{
+    if (isEmpty() || adding)
+        return;
+    nextSlice->stop();
+    addSlice(false, true);
+}
+
 void PendingRows::clear()
 {
     waiting.clear();
@@ -62,7 +69,7 @@ void PendingRows::setSliceBudgetMsecs(int msecs)
     sliceBudget = msecs;
 }
 
-void PendingRows::addSlice(bool followsSlice)
+void PendingRows::addSlice(bool followsSlice, bool all)
 {
     if (isEmpty() || !table)
         return;
@@ -85,7 +92,7 @@ void PendingRows::addSlice(bool followsSlice)
                 break;
             }
             ++next;
-            if (rowsClock.elapsed() >= rowsBudget)
+            if (!all && rowsClock.elapsed() >= rowsBudget)
                 break;
         }
         adding = false;

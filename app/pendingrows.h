@@ -32,6 +32,8 @@ public:
     // Queued behind the rows still waiting. With none waiting, a first slice
     // goes in before this returns.
     void append(const QList<DupBatchEntry> &batch);
+    // Puts every row still waiting in now, in one slice.
+    void flush();
     // Drops every row still waiting.
     void clear();
     bool isEmpty() const;
@@ -47,7 +49,7 @@ signals:
     void sliceAdded();
 
 private:
-    void addSlice(bool followsSlice);
+    void addSlice(bool followsSlice, bool all = false);
 
     QPointer<QTableWidget> table;
     AddRow addRow;

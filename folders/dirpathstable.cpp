@@ -1,6 +1,7 @@
 #include "dirpathstable.h"
 
 #include "cellwidget.h"
+#include "dirpathskeys.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -25,6 +26,10 @@ void setupDirPathsTable(QTableWidget *table)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     table->setColumnWidth(1, 80);
+    // Tab moves on to the next widget; the arrow keys move between cells.
+    table->setTabKeyNavigation(false);
+    table->setAccessibleName(QStringLiteral("查找文件夹"));
+    new DirPathsKeys(table);
 }
 
 QPushButton *appendDirPathRow(QTableWidget *table, const QString &path)
@@ -33,10 +38,17 @@ QPushButton *appendDirPathRow(QTableWidget *table, const QString &path)
     table->insertRow(row);
     table->setCurrentCell(row, 0);
     table->setItem(row, 0, new QTableWidgetItem(path));
+    // The button's name for a screen reader, which sees cells, not the
+    // widgets in them; nothing is drawn from it.
+    auto *removeItem = new QTableWidgetItem;
+    removeItem->setData(Qt::AccessibleTextRole, QStringLiteral("删除"));
+    table->setItem(row, 1, removeItem);
 
     auto *removeBtn = new QPushButton(QStringLiteral("删除"));
     removeBtn->setMinimumSize(60, 20);
     removeBtn->setCursor(Qt::PointingHandCursor);
+    // Delete on the row presses it; the focus stays in the table.
+    removeBtn->setFocusPolicy(Qt::NoFocus);
     table->setCellWidget(row, 1, wrapCellWidget(removeBtn, 5));
     return removeBtn;
 }

@@ -13,6 +13,19 @@ bool isNestedPath(QString first, QString second, bool ignoreCase)
     return first.startsWith(second) || second.startsWith(first);
 }
 
+bool folderNamesIgnoreCase()
+{
+    // By platform, not by volume: a case-sensitive volume on macOS or a
+    // FAT stick on Linux is the exception. Should one folder be listed under
+    // two spellings there, the search still reads each file once, by its
+    // identity.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
 namespace {
 
 QStringList sensitiveFolders(const QString &root)
@@ -27,12 +40,13 @@ QStringList sensitiveFolders(const QString &root)
 
 } // namespace
 
-QString folderRefusal(const QString &chosen, const QStringList &dirPaths, const QString &root)
+QString folderRefusal(const QString &chosen, const QStringList &dirPaths, const QString &root,
+                      bool ignoreCase)
 {
     // Containment is tested first so a conflict with a listed folder always
     // gets its own message, even for the drive root.
     for (const QString &listed : dirPaths) {
-        if (isNestedPath(chosen, listed, true))
+        if (isNestedPath(chosen, listed, ignoreCase))
             return QStringLiteral("新增目录不能与已有目录存在相互包含关系");
     }
     if (chosen == root)

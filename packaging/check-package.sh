@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build-pkg}"
 APP_ID=veldaro-dupfinder
 
-# desktop-file-validate, dpkg-shlibdeps (for CPACK_DEBIAN_PACKAGE_SHLIBDEPS), file
-sh tools/install-missing.sh desktop-file-utils dpkg-dev file
+# desktop-file-validate, dpkg-shlibdeps (for CPACK_DEBIAN_PACKAGE_SHLIBDEPS),
+# file; the toolkit's translations that the build embeds
+sh tools/install-missing.sh desktop-file-utils dpkg-dev file qt6-translations-l10n
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUPFINDER_BUILD_TESTS=OFF
 # The package carries only the program; the tests and tools need not be built.
@@ -51,6 +52,16 @@ done
 if find "$root" -name 'libQt6*' -o -name 'qt.conf' | grep -q .; then
     fail "package bundles Qt files"
 fi
+
+# The toolkit's Chinese texts are built into the binary, not shipped or
+# depended on.
+if find "$root" -name '*.qm' | grep -q .; then
+    fail "package carries translation files"
+fi
+dpkg-deb --field "$deb" Depends | grep -q 'qt6-translations' \
+    && fail "Depends names qt6-translations"
+# Resource names are stored as UTF-16 big-endian.
+strings -e b "$bin" | grep -qx 'qtbase_zh_CN.qm' || fail "binary does not embed qtbase_zh_CN.qm"
 
 entry="$root/usr/share/applications/$APP_ID.desktop"
 [ -f "$entry" ] || fail "no desktop entry $APP_ID.desktop"

@@ -30,12 +30,18 @@ void openLocalFolder(const QString &path)
 QString folderToOpenFor(const QString &path)
 {
     const QFileInfo info(path);
-    return info.isFile() ? info.path() : path;
+    if (info.isFile())
+        return info.path();
+    return info.isDir() ? path : info.path();
 }
 
-bool runOpenFolderMenu(const QPoint &globalPos)
+bool runOpenFolderMenu(const QPoint &globalPos, const QList<QAction *> &furtherActions)
 {
     QMenu menu;
     QAction *openFolder = menu.addAction(QStringLiteral("打开文件夹"));
+    if (!furtherActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(furtherActions);
+    }
     return menu.exec(globalPos) == openFolder;
 }

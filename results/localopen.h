@@ -1,6 +1,9 @@
 #ifndef LOCALOPEN_H
 #define LOCALOPEN_H
 
+#include <QList>
+
+class QAction;
 class QPoint;
 class QString;
 
@@ -12,11 +15,13 @@ void openLocalFile(const QString &path);
 void openLocalFolder(const QString &path);
 
 // What "打开文件夹" opens for a results path: the folder of an existing
-// regular file, otherwise the path itself.
+// regular file, an existing folder itself, and for a path that is gone the
+// folder that held it.
 QString folderToOpenFor(const QString &path);
 
-// Runs a parentless menu holding "打开文件夹" at globalPos until the user picks
-// or dismisses it; true when the action was picked.
-bool runOpenFolderMenu(const QPoint &globalPos);
+// Runs a parentless menu holding "打开文件夹", then after a separator the
+// further actions, at globalPos until the user picks or dismisses it; true
+// when "打开文件夹" was picked. A further action picked triggers itself.
+bool runOpenFolderMenu(const QPoint &globalPos, const QList<QAction *> &furtherActions = {});
 
 #endif

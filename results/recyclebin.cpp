@@ -1,16 +1,16 @@
 #include "recyclebin.h"
 
+#include "renamenoreplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QString>
+#include <QUrl>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -72,6 +72,13 @@ bool isTrashFolder(const QString &folder, const QString &original)
         || canonical == QFileInfo(top + "/.Trash/" + uid).canonicalFilePath();
 }
 
+QString infoFileOf(const QString &pathInTrash)
+{
+    const QFileInfo trashed(pathInTrash);
+    const QString trashFolder = QFileInfo(trashed.absolutePath()).path();
+    return trashFolder + "/info/" + trashed.fileName() + ".trashinfo";
+}
+
 bool landedInTrash(const QString &pathInTrash, const QString &original)
 {
     const QFileInfo trashed(pathInTrash);
@@ -83,22 +90,7 @@ bool landedInTrash(const QString &pathInTrash, const QString &original)
     const QString trashFolder = QFileInfo(filesFolder.absolutePath()).path();
     if (!isTrashFolder(trashFolder, original))
         return false;
-    return QFileInfo(trashFolder + "/info/" + trashed.fileName() + ".trashinfo").isFile();
-}
-
-// A rename that never replaces a file now holding the old name; QFile::rename
-// would fall back to copying.
-bool renameNoReplace(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    return !QFileInfo::exists(to) && ::rename(source.constData(), target.constData()) == 0;
+    return QFileInfo(infoFileOf(pathInTrash)).isFile();
 }
 
 bool settledInTrash(const QString &pathInTrash, const QString &original)
@@ -106,8 +98,38 @@ bool settledInTrash(const QString &pathInTrash, const QString &original)
     if (landedInTrash(pathInTrash, original))
         return true;
     if (!pathInTrash.isEmpty() && QFileInfo::exists(pathInTrash))
-        renameNoReplace(pathInTrash, original);
+        renameWithoutReplacing(pathInTrash, original);
     return false;
+}
+
+// The paths that the Path= of a trashinfo record may mean, absolute. The
+// record should hold it percent-encoded, but Qt 6.4 writes it as it is, so
+// both readings are offered. A trash at the top of a mount may hold it
+// relative to that top.
+QStringList recordedOriginals(const QString &infoPath, const QString &pathInTrash)
+{
+    QFile info(infoPath);
+    if (!info.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = info.read(64 * 1024).split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != "[Trash Info]")
+        return {};
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("Path="))
+            continue;
+        const QByteArray value = line.mid(5);
+        QStringList readings = {QFile::decodeName(value), QUrl::fromPercentEncoding(value)};
+        const QString trashFolder = QFileInfo(QFileInfo(pathInTrash).absolutePath()).path();
+        QString top = QFileInfo(trashFolder).path();
+        if (QFileInfo(top).fileName() == QLatin1String(".Trash"))
+            top = QFileInfo(top).path();
+        for (QString &reading : readings) {
+            if (!reading.startsWith(QLatin1Char('/')))
+                reading = QDir::cleanPath(top + "/" + reading);
+        }
+        return readings;
+    }
+    return {};
 }
 
 #else
@@ -125,11 +147,13 @@ bool settledInTrash(const QString &, const QString &)
     return true;
 }
 
+// Taking a file back is not built here yet; the README says how it would be.
+
 #endif
 
 } // namespace
 
-bool moveToRecycleBin(const QString &path)
+bool moveToRecycleBin(const QString &path, QString *pathInBin)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -141,5 +165,52 @@ bool moveToRecycleBin(const QString &path)
     if (!QFile::moveToTrash(original, &pathInTrash))
         return false;
     // Anywhere but a real bin the file goes back where it was.
-    return settledInTrash(pathInTrash, original);
+    if (!settledInTrash(pathInTrash, original))
+        return false;
+    if (pathInBin)
+        *pathInBin = pathInTrash;
+    return true;
 }
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+
+bool canRestoreFromRecycleBin()
+{
+    return true;
+}
+
+RestoreOutcome restoreFromRecycleBin(const QString &pathInBin, const QString &originalPath)
+{
+    const QFileInfo trashed(pathInBin);
+    if (pathInBin.isEmpty() || trashed.isSymLink() || !trashed.isFile())
+        return RestoreOutcome::NotInBin;
+    if (!landedInTrash(pathInBin, originalPath))
+        return RestoreOutcome::RecordMismatch;
+    const QString infoPath = infoFileOf(pathInBin);
+    if (!recordedOriginals(infoPath, pathInBin).contains(originalPath))
+        return RestoreOutcome::RecordMismatch;
+    const QFileInfo place(originalPath);
+    if (place.exists() || place.isSymLink())
+        return RestoreOutcome::PlaceTaken;
+    if (!renameWithoutReplacing(pathInBin, originalPath)) {
+        const QFileInfo after(originalPath);
+        return after.exists() || after.isSymLink() ? RestoreOutcome::PlaceTaken
+                                                   : RestoreOutcome::Failed;
+    }
+    QFile::remove(infoPath);
+    return RestoreOutcome::Restored;
+}
+
+#else
+
+bool canRestoreFromRecycleBin()
+{
+    return false;
+}
+
+RestoreOutcome restoreFromRecycleBin(const QString &, const QString &)
+{
+    return RestoreOutcome::Failed;
+}
+
+#endif

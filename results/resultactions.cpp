@@ -1,8 +1,10 @@
 #include "resultactions.h"
 
 #include "localopen.h"
+#include "notice.h"
 #include "recyclebin.h"
-#include "resultstable.h"
+#include "resultcolumns.h"
+#include "resultrows.h"
 
 #include <QFileInfo>
 #include <QPoint>
@@ -14,17 +16,46 @@ namespace {
 bool isPathItem(const QTableWidgetItem *item, const QStringList &columnKeys)
 {
     return item && item->column() >= 0
-        && item->column() == resultColumn(columnKeys, QStringLiteral("路径"));
+        && item->column() == ResultColumns(columnKeys).path;
 }
 
 } // namespace
 
-void trashResultRow(QTableWidget *table, int row, const DupEntry &entry)
+RowTrashResult sendEntryToBin(const DupEntry &entry)
 {
-    table->setRowHidden(row, true);
-    // A failed move leaves the file where it is and is not reported.
-    if (QFileInfo(entry.path).isFile())
-        moveToRecycleBin(entry.path);
+    RowTrashResult result;
+    const QFileInfo info(entry.path);
+    result.originalPath = info.absoluteFilePath();
+    if (!info.isFile())
+        result.outcome = RowTrashOutcome::Gone;
+    else if (moveToRecycleBin(entry.path, &result.pathInBin))
+        result.outcome = RowTrashOutcome::Moved;
+    else
+        result.outcome = RowTrashOutcome::Failed;
+    return result;
+}
+
+bool rowGoesAfter(RowTrashOutcome outcome)
+{
+    // A failed move leaves the copy on the disk: its row stays for the user.
+    return outcome != RowTrashOutcome::Failed;
+}
+
+RowTrashResult trashRowFile(QTableWidget *table, int row, const DupEntry &entry)
+{
+    const RowTrashResult result = sendEntryToBin(entry);
+    if (rowGoesAfter(result.outcome))
+        setResultRowHidden(table, row, true);
+    return result;
+}
+
+RowTrashResult trashResultRow(QTableWidget *table, int row, const DupEntry &entry)
+{
+    const RowTrashResult result = trashRowFile(table, row, entry);
+    if (result.outcome == RowTrashOutcome::Failed)
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("移入回收站失败：") + entry.path,
+                   QStringLiteral("fail"));
+    return result;
 }
 
 void openResultItem(const QTableWidgetItem *item, const QStringList &columnKeys)
@@ -33,7 +64,8 @@ void openResultItem(const QTableWidgetItem *item, const QStringList &columnKeys)
         openLocalFile(item->text());
 }
 
-void runResultMenu(QTableWidget *table, const QStringList &columnKeys, const QPoint &pos)
+void runResultMenu(QTableWidget *table, const QStringList &columnKeys, const QPoint &pos,
+                   const QList<QAction *> &furtherActions)
 {
     const QTableWidgetItem *item = table->itemAt(pos);
     if (!isPathItem(item, columnKeys))
@@ -41,6 +73,6 @@ void runResultMenu(QTableWidget *table, const QStringList &columnKeys, const QPo
     // The item may go while the menu runs its own event loop (a new search
     // clears the table), so its path is read first.
     const QString path = item->text();
-    if (runOpenFolderMenu(table->viewport()->mapToGlobal(pos)))
+    if (runOpenFolderMenu(table->viewport()->mapToGlobal(pos), furtherActions))
         openLocalFolder(folderToOpenFor(path));
 }

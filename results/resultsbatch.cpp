@@ -1,29 +1,45 @@
 #include "resultsbatch.h"
 
-#include <QApplication>
+#include "resultstablecontrols.h"
+
+#include <QScrollBar>
 #include <QTableWidget>
 
 ResultsTableBatch::ResultsTableBatch(QTableWidget *table)
     : table(table)
 {
-    if (!table || !table->isVisible())
+    if (!table)
         return;
-    // Hiding a focused table would pass the focus on, and with tab navigation
-    // the table first moves its current cell; let go of the focus instead.
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && (focused == table || table->isAncestorOf(focused))) {
-        focus = focused;
-        focused->clearFocus();
-    }
-    table->hide();
-    hid = true;
+    autoScroll = table->hasAutoScroll();
+    table->setAutoScroll(false);
+    ResultsTableControls *controls = ResultsTableControls::of(table);
+    if (!controls)
+        return;
+    controls->beginBatch();
+    if (!controls->holdsStill())
+        return;
+    anchorRow = controls->anchorRow();
+    if (anchorRow < 0)
+        return;
+    anchor = table->model()->index(anchorRow, 0);
+    anchorY = table->rowViewportPosition(anchorRow);
 }
 
 ResultsTableBatch::~ResultsTableBatch()
 {
-    if (!hid || !table)
+    if (!table)
         return;
-    table->show();
-    if (focus)
-        focus->setFocus();
+    if (ResultsTableControls *controls = ResultsTableControls::of(table))
+        controls->endBatch();
+    table->setAutoScroll(autoScroll);
+    if (!anchor.isValid() || anchor.row() == anchorRow)
+        return;
+    // The scroll range must know the new rows before the view moves.
+    table->doItemsLayout();
+    QScrollBar *bar = table->verticalScrollBar();
+    if (table->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+        // Every row put in above the anchor is one step of the bar.
+        bar->setValue(bar->value() + anchor.row() - anchorRow);
+    else
+        bar->setValue(bar->value() + table->rowViewportPosition(anchor.row()) - anchorY);
 }

@@ -1,17 +1,16 @@
 #ifndef RESULTSBATCH_H
 #define RESULTSBATCH_H
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 class QTableWidget;
-class QWidget;
 
-// Wrap the adding of one batch of rows in this. A visible table moves every
-// cell widget for each row inserted and for each scroll to a new current
-// cell, so n rows would cost n times all widgets; hidden, it lays them out
-// once when shown again. The table is shown again, with its keyboard focus,
-// when this goes. End it before anything runs an event loop (a notice box),
-// or the user sees the table missing.
+// Wrap the adding of one batch of rows in this. Rows going in never scroll
+// the view to a new current cell; while the user is at work in the table
+// (or the pointer rests on it) the row under the pointer, or else the top
+// row, keeps its place on screen when rows go in above it, so that what the
+// user aims at stays where it is.
 class ResultsTableBatch
 {
 public:
@@ -23,8 +22,10 @@ public:
 
 private:
     QPointer<QTableWidget> table;
-    QPointer<QWidget> focus;
-    bool hid = false;
+    bool autoScroll = true;
+    QPersistentModelIndex anchor;
+    int anchorRow = -1;
+    int anchorY = 0;
 };
 
 #endif

@@ -2,63 +2,71 @@
 #define RESULTSTABLE_H
 
 #include "dupentry.h"
+#include "resultactions.h"
 
-#include <QString>
+#include <QList>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
+#include <QTableWidget>
 
-#include <functional>
+class QAction;
+class QPoint;
+class QTableWidgetItem;
 
-class QAbstractButton;
-class QObject;
-class QPushButton;
-class QTableWidget;
-class QWidget;
+// The results table as the window sees it: the table widget with its column
+// keys and the number of groups shown. It sets the widget up, adds rows in
+// their group colours, keeps each trash button in step with its lock box and
+// opens a file or its folder; what needs the window is asked by a signal.
+class ResultsTable : public QObject
+{
+    Q_OBJECT
 
-// The six results column keys; every results column is found by its key.
-QStringList resultColumnKeys();
-// Position of key in columnKeys (exact match), -1 when absent.
-int resultColumn(const QStringList &columnKeys, const QString &key);
+public:
+    ResultsTable(QTableWidget *table, QObject *parent);
 
-// Columns, header labels and style, row height, selection and edit modes,
-// resize modes, widths and the custom context menu policy. The caller
-// connects the table's signals.
-void setupResultsTable(QTableWidget *table, const QStringList &columnKeys);
+    QTableWidget *widget() const { return table; }
+    const QStringList &columnKeys() const { return keys; }
+    // Group-opening rows added since construction or the last clear().
+    int groupCount() const { return groups; }
 
-// The colour of a row added when groupCount group heads have been added,
-// counting the row itself if it is one.
-QString groupColour(int groupCount);
+    // Inserts a row for entry at row (past the end: appended), coloured by its group.
+    void addResultRow(int row, const DupEntry &entry);
+    int rowCount() const;
+    // Empties the table; the group colours go on where they were, as after
+    // a new search.
+    void removeRows();
+    // Empties the table and starts the group colours again ("清空").
+    void clear();
+    // The rows as the moves to the bin see them; a row number is good until
+    // the next insert, a handle follows its row.
+    DupEntry rowEntry(int row) const;
+    QPersistentModelIndex rowHandle(int row) const;
+    // The row a handle is at now, or -1 once the table was cleared.
+    static int rowOf(const QPersistentModelIndex &handle);
+    void setRowHidden(int row, bool hidden);
+    // The rows "将所有未锁定的文件移入回收站" moves.
+    QList<int> rowsForBulkTrash() const;
+    // A row's trash button: its file to the bin, the row hidden once it
+    // went, a failed move told.
+    RowTrashResult trashRow(int row, const DupEntry &entry);
 
-// What a row's widgets call when clicked. The lock box hands over itself, the
-// trash button the row that holds it at the moment of the click, and the
-// details and trash buttons their own copy of the row's entry.
-using LockClicked = std::function<void(QAbstractButton *lockBox)>;
-using TrashClicked = std::function<void(int row, const DupEntry &entry)>;
-using DetailsClicked = std::function<void(const DupEntry &entry)>;
+    // The further actions of the path cell's context menu, after "打开文件夹".
+    void setMenuActions(const QList<QAction *> &actions) { menuActions = actions; }
 
-// Inserts a row at row (made the current cell) and fills every cell but the
-// trash cell: lock box, path item, file name on colour, time, details button.
-// A row past the end is appended; returns the row built, the one to give
-// addTrashCell. Connections use context, so they end with it.
-int addResultCells(QTableWidget *table, const QStringList &columnKeys, int row,
-                   const DupEntry &entry, const QString &colour, QObject *context,
-                   const LockClicked &onLock, const DetailsClicked &onDetails);
-// The trash cell of an existing row: enabled unless the entry heads its group.
-void addTrashCell(QTableWidget *table, const QStringList &columnKeys, int row,
-                  const DupEntry &entry, QObject *context, const TrashClicked &onTrash);
-// Both of the above; returns the row built.
-int buildResultRow(QTableWidget *table, const QStringList &columnKeys, int row,
-                   const DupEntry &entry, const QString &colour, QObject *context,
-                   const LockClicked &onLock, const TrashClicked &onTrash,
-                   const DetailsClicked &onDetails);
+signals:
+    void trashRequested(int row, const DupEntry &entry);
+    void detailsRequested(const DupEntry &entry);
 
-// The row whose cell widget in column is cellDescendant or holds it, now;
-// -1 when no row does.
-int rowOfCellWidget(const QTableWidget *table, QWidget *cellDescendant, int column);
-// The first push button inside the cell widget of (row, trashColumn), or null.
-QPushButton *rowTrashButton(const QTableWidget *table, int row, int trashColumn);
-// Disables the trash button of the row now holding lockBox while the box is
-// checked, enables it otherwise.
-void applyLockToRow(QTableWidget *table, const QStringList &columnKeys,
-                    QAbstractButton *lockBox);
+private:
+    void showMenu(const QPoint &pos);
+    void open(const QTableWidgetItem *item);
+
+    QPointer<QTableWidget> table;
+    QStringList keys;
+    int groups = 0;
+    QList<QAction *> menuActions;
+};
 
 #endif

@@ -3,114 +3,28 @@
 #include "collectedfiles.h"
 #include "searchcounters.h"
 
-#include <QFile>
+#include <QCryptographicHash>
 #include <QHashFunctions>
 
-#include <algorithm>
-#include <vector>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <cstring>
 
 namespace {
 
 constexpr size_t sampleSeed = 0x5eed5eedU;
 constexpr qint64 reportEvery = 1 << 20;
 
-#ifndef Q_OS_UNIX
-// Without descriptors of our own, files are the toolkit's, kept by number.
-// A reader may hold several at once and close them in any order.
-std::vector<QFile *> &openFiles()
-{
-    thread_local std::vector<QFile *> files;
-    return files;
-}
-#endif
-
 } // namespace
 
 ContentReader::ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop,
-                             SearchCounters *counters)
-    : files(files), stop(stop), counters(counters)
+                             SearchCounters *counters, int descriptors)
+    : files(files), stop(stop), counters(counters), keepFolderOpen(descriptors >= 2)
 {
 }
 
 ContentReader::~ContentReader()
 {
     counters->add(counters->bytesDigested, unreported);
-#ifdef Q_OS_UNIX
-    if (dirFd >= 0)
-        ::close(dirFd);
-#endif
-}
-
-int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
-{
-#ifdef Q_OS_UNIX
-    const quint32 dir = files.files[size_t(pos)].dir;
-    if (dirFd < 0 || dir != openDir) {
-        if (dirFd >= 0)
-            ::close(dirFd);
-        openDir = dir;
-        dirFd = ::open(files.dirs[dir].utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    const QByteArrayView entry = files.nameAt(pos);
-    name = QByteArray(entry.data(), entry.size());
-    // Non-blocking and checked to be a regular file: an entry swapped for a
-    // pipe since the walk must neither hang nor be read.
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = dirFd >= 0 ? ::openat(dirFd, name.constData(), flags)
-                              : ::open(files.utf8PathAt(pos).constData(), flags);
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    if (fd >= 0) {
-        if (stamp)
-            *stamp = Stamp{quint64(st.st_dev), quint64(st.st_ino)};
-        if (sequential)
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    return fd;
-#else
-    Q_UNUSED(sequential);
-    auto *file = new QFile(files.pathAt(pos));
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
-        return -1;
-    }
-    if (stamp)
-        *stamp = Stamp{};
-    std::vector<QFile *> &open = openFiles();
-    const auto slot = std::find(open.begin(), open.end(), nullptr);
-    if (slot != open.end()) {
-        *slot = file;
-        return int(slot - open.begin());
-    }
-    open.push_back(file);
-    return int(open.size() - 1);
-#endif
-}
-
-// Bytes read (0 at the end), or -1 on a read error.
-qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
-{
-#ifdef Q_OS_UNIX
-    for (;;) {
-        const ssize_t got = ::pread(fd, data, size_t(length), off_t(offset));
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
-#else
-    QFile *file = openFiles()[size_t(fd)];
-    if (!file->seek(offset))
-        return -1;
-    return file->read(data, length);
-#endif
+    closeFolder();
 }
 
 qint64 ContentReader::readFully(int fd, qint64 offset, char *data, qint64 length)
@@ -127,14 +41,32 @@ qint64 ContentReader::readFully(int fd, qint64 offset, char *data, qint64 length
     return got;
 }
 
-void ContentReader::close(int fd)
+ContentReader::Digest ContentReader::md5Of(const char *data, qint64 length)
 {
-#ifdef Q_OS_UNIX
-    ::close(fd);
-#else
-    delete openFiles()[size_t(fd)];
-    openFiles()[size_t(fd)] = nullptr;
-#endif
+    const QByteArray md5 = QCryptographicHash::hash(QByteArrayView(data, length), QCryptographicHash::Md5);
+    Digest digest;
+    std::memcpy(&digest.high, md5.constData(), 8);
+    std::memcpy(&digest.low, md5.constData() + 8, 8);
+    return digest;
+}
+
+ContentReader::Outcome ContentReader::digestHead(qsizetype pos, qint64 length, Digest *digest, Stamp *stamp)
+{
+    const qint64 size = files.fileAt(pos).size;
+    const int fd = open(pos, stamp, true);
+    if (fd < 0)
+        return Outcome::Unreadable;
+    const bool whole = length == size;
+    const qint64 wanted = whole ? length + 1 : length;
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
+    const qint64 got = readFully(fd, 0, buffer.data(), wanted);
+    close(fd);
+    if (got != length)
+        return Outcome::Unreadable;
+    counters->add(counters->bytesDigested, got);
+    *digest = md5Of(buffer.constData(), got);
+    return stop.load(std::memory_order_relaxed) ? Outcome::Stopped : Outcome::Done;
 }
 
 ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)

@@ -17,19 +17,31 @@ class ContentReader
 public:
     enum class Outcome { Done, Unreadable, Stopped };
 
-    // What tells the file a descriptor was opened on from another one that
-    // has taken its name since.
+    // The file a descriptor was opened on, as it was then: what tells it
+    // from another file that has taken its name since, and from itself
+    // changed since.
     struct Stamp
     {
         quint64 device = 0;
         quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNsecs = 0;
+        qint64 changedNsecs = 0;
+        bool valid = false;
         friend bool operator==(const Stamp &a, const Stamp &b)
         {
-            return a.device == b.device && a.inode == b.inode;
+            return a.valid == b.valid && a.device == b.device && a.inode == b.inode && a.size == b.size
+                && a.modifiedNsecs == b.modifiedNsecs && a.changedNsecs == b.changedNsecs;
         }
     };
 
-    ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop, SearchCounters *counters);
+    // The file at path now, links followed; invalid when it cannot be reached.
+    static Stamp stampOf(const QByteArray &path);
+
+    // descriptors: how many this reader's thread may hold at once; below two
+    // no folder is kept open.
+    ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop, SearchCounters *counters,
+                  int descriptors);
     ~ContentReader();
     ContentReader(const ContentReader &) = delete;
     ContentReader &operator=(const ContentReader &) = delete;
@@ -39,8 +51,26 @@ public:
     // samples; unequal ones usually differ.
     Outcome sample(qsizetype pos, quint64 *hash);
 
+    // The MD5 digest of the first `length` bytes of the file at pos, of all
+    // of it when length is its size (a file that has grown since the walk is
+    // then unreadable). Records the file as it was opened in *stamp.
+    struct Digest
+    {
+        quint64 high = 0;
+        quint64 low = 0;
+        friend bool operator==(const Digest &a, const Digest &b) { return a.high == b.high && a.low == b.low; }
+        friend bool operator<(const Digest &a, const Digest &b)
+        {
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        }
+    };
+    Outcome digestHead(qsizetype pos, qint64 length, Digest *digest, Stamp *stamp);
+    static Digest md5Of(const char *data, qint64 length);
+
     // A descriptor of the regular file at pos, or -1 when it cannot be opened
-    // for reading. sequential: the file is to be read from start to end.
+    // for reading or is no longer the file the walk found there (a link to
+    // another file put in its place). sequential: the file is to be read
+    // from start to end.
     int open(qsizetype pos, Stamp *stamp, bool sequential = false);
     // Reads until length bytes or the end of the file; bytes read, or -1 on
     // a read error.
@@ -51,7 +81,10 @@ public:
     static constexpr qint64 edgeSampleSize = 4 * 1024;
 
 private:
+    // These, stampOf, open and close have one implementation per platform:
+    // contentreader_posix.cpp, contentreader_win.cpp.
     qint64 readAt(int fd, qint64 offset, char *data, qint64 length);
+    void closeFolder();
 
     const CollectedFiles &files;
     const std::atomic<bool> &stop;
@@ -60,6 +93,7 @@ private:
     QByteArray name;
     quint32 openDir = 0;
     int dirFd = -1;
+    bool keepFolderOpen = true;
     qint64 unreported = 0; // sampled bytes not yet added to the counters
 };
 

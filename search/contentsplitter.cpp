@@ -1,78 +1,41 @@
 #include "contentsplitter.h"
 
+#include "keyruns.h"
 #include "searchcounters.h"
-
-#include <QHashFunctions>
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-constexpr size_t pieceSeed = 0x9ec35eedU;
-
-} // namespace
-
 ContentSplitter::ContentSplitter(const CollectedFiles &files, const std::atomic<bool> &stop,
-                                 SearchCounters *counters)
-    : reader(files, stop, counters), stop(stop), counters(counters)
+                                 SearchCounters *counters, int descriptors)
+    : reader(files, stop, counters, descriptors), stop(stop), counters(counters),
+      openLimit(std::min<qsizetype>(maxOpenFiles, descriptors - 1))
 {
 }
 
-bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileSize, qint64 from, qint64 to,
-                            qsizetype sideBoundary, const std::atomic<bool> *abandon, std::vector<qint32> *sets)
+bool ContentSplitter::split(const Task &task, std::vector<qint32> *sets)
 {
     const size_t setsBefore = sets->size();
-    size = fileSize;
-    rangeEnd = to;
-    countsFiles = from == 0;
-    boundary = sideBoundary;
-    const qsizetype count = end - begin;
-    // One piece each: every file is opened once anyway.
-    keepOpen = to - from > pieceSize && count <= maxOpenFiles;
-    members.assign(size_t(count), Member{});
-    Group all(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        members[size_t(i)].pos = begin[i];
-        all[size_t(i)] = int(i);
-    }
-    // One byte more than the last piece tells a file that grew since the walk.
-    const size_t bufferSize = size_t(std::min(to - from, pieceSize) + 1);
-    if (first.size() < bufferSize) {
-        first.resize(bufferSize);
-        other.resize(bufferSize);
-    }
-
-    std::vector<Group> live{all};
+    const qint64 from = task.from;
+    const qint64 to = task.to;
+    const std::atomic<bool> *abandon = task.abandon;
+    std::vector<Group> live{takeTask(task)};
     std::vector<Group> alike;
-    std::vector<Group> pending;
     bool stopped = false;
     for (qint64 offset = from; !live.empty();) {
         const qint64 length = std::min(pieceSize, to - offset);
         alike.clear();
-        pending.swap(live);
-        live.clear();
-        while (!pending.empty()) {
+        for (const Group &group : live) {
             if (stop.load(std::memory_order_relaxed)) {
                 stopped = true;
                 break;
             }
-            if (abandon && abandon->load(std::memory_order_relaxed)) {
-                for (const Group &group : pending) {
-                    for (const int index : group)
-                        leave(index, offset, true);
-                }
-                pending.clear();
-                break;
-            }
-            const Group group = std::move(pending.back());
-            pending.pop_back();
-            if (!canMatch(group)) {
+            if ((abandon && abandon->load(std::memory_order_relaxed)) || !canMatch(group)) {
                 for (const int index : group)
                     leave(index, offset, true);
                 continue;
             }
-            splitPiece(group, offset, length, &alike, &pending);
+            splitPiece(group, offset, length, &alike);
         }
         if (stopped || stop.load(std::memory_order_relaxed)) {
             stopped = true;
@@ -83,20 +46,7 @@ bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileS
             live.swap(alike);
             continue;
         }
-        for (const Group &group : alike) {
-            if (!canMatch(group)) {
-                for (const int index : group)
-                    leave(index, to, true);
-                continue;
-            }
-            const size_t setBegin = sets->size();
-            for (const int index : group) {
-                sets->push_back(members[size_t(index)].pos);
-                leave(index, to, true);
-            }
-            std::sort(sets->begin() + qsizetype(setBegin), sets->end());
-            sets->push_back(-1);
-        }
+        takeSets(alike, sets);
         break;
     }
     if (abandon && abandon->load(std::memory_order_relaxed))
@@ -110,12 +60,56 @@ bool ContentSplitter::split(const qint32 *begin, const qint32 *end, qint64 fileS
     return !stopped;
 }
 
-// Reads the piece at offset of every file of a group alike so far. Those equal
-// to the first readable one stay together in alike; the others are told
-// apart by a hash of their piece, and those that share one go back to pending
-// to be split on the same piece (so a hash is never trusted alone).
-void ContentSplitter::splitPiece(const Group &group, qint64 offset, qint64 length, std::vector<Group> *alike,
-                                 std::vector<Group> *pending)
+// The groups still alike at the end of the range are sets where they can
+// match; every file of them is done.
+void ContentSplitter::takeSets(const std::vector<Group> &alike, std::vector<qint32> *sets)
+{
+    for (const Group &group : alike) {
+        if (!canMatch(group)) {
+            for (const int index : group)
+                leave(index, rangeEnd, true);
+            continue;
+        }
+        const size_t setBegin = sets->size();
+        for (const int index : group) {
+            sets->push_back(members[size_t(index)].pos);
+            leave(index, rangeEnd, true);
+        }
+        std::sort(sets->begin() + qsizetype(setBegin), sets->end());
+        sets->push_back(-1);
+    }
+}
+
+// Makes the task's files the members, and returns all of them as one group.
+ContentSplitter::Group ContentSplitter::takeTask(const Task &task)
+{
+    size = task.size;
+    rangeEnd = task.to;
+    countsFiles = task.countsFiles;
+    boundary = task.boundary;
+    const qsizetype count = task.end - task.begin;
+    // One piece each: every file is opened once anyway.
+    keepOpen = task.to - task.from > pieceSize && count <= openLimit;
+    members.assign(size_t(count), Member{});
+    Group all(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        members[size_t(i)].pos = task.begin[i];
+        all[size_t(i)] = int(i);
+    }
+    // One byte more than the last piece tells a file that grew since the walk.
+    const size_t bufferSize = size_t(std::min(task.to - task.from, pieceSize) + 1);
+    if (first.size() < bufferSize) {
+        first.resize(bufferSize);
+        other.resize(bufferSize);
+    }
+    return all;
+}
+
+// Reads the piece at offset of every file of a group alike so far, each
+// once. Those equal to the first readable one stay together in alike; the
+// others are told apart by the MD5 digest of their piece, and those that
+// share one are alike too.
+void ContentSplitter::splitPiece(const Group &group, qint64 offset, qint64 length, std::vector<Group> *alike)
 {
     Group same;
     deviants.clear();
@@ -131,7 +125,7 @@ void ContentSplitter::splitPiece(const Group &group, qint64 offset, qint64 lengt
         if (isFirst || std::memcmp(first.data(), other.data(), size_t(length)) == 0)
             same.push_back(index);
         else
-            deviants.emplace_back(quint64(qHashBits(other.data(), size_t(length), pieceSeed)), index);
+            deviants.emplace_back(ContentReader::md5Of(other.data(), length), index);
     }
     const qint64 readUpTo = offset + length;
     if (same.size() >= 2)
@@ -139,20 +133,19 @@ void ContentSplitter::splitPiece(const Group &group, qint64 offset, qint64 lengt
     else if (same.size() == 1)
         leave(same.front(), readUpTo, true);
     std::sort(deviants.begin(), deviants.end());
-    for (size_t i = 0; i < deviants.size();) {
-        size_t j = i + 1;
-        while (j < deviants.size() && deviants[j].first == deviants[i].first)
-            ++j;
-        if (j - i == 1) {
-            leave(deviants[i].second, readUpTo, true);
-        } else {
-            Group again;
-            for (size_t k = i; k < j; ++k)
-                again.push_back(deviants[k].second);
-            pending->push_back(std::move(again));
+    auto sameDigest = [](const Deviant &a, const Deviant &b) { return a.first == b.first; };
+    forEachEqualRun(deviants, sameDigest, [&](size_t begin, size_t end) {
+        if (end - begin == 1) {
+            leave(deviants[begin].second, readUpTo, true);
+            return;
         }
-        i = j;
-    }
+        Group together;
+        for (size_t k = begin; k < end; ++k)
+            together.push_back(deviants[k].second);
+        // Kept in position order, as the first file of a group is its lowest.
+        std::sort(together.begin(), together.end());
+        alike->push_back(std::move(together));
+    });
 }
 
 bool ContentSplitter::readPiece(Member &member, qint64 offset, qint64 length, char *data)
@@ -162,8 +155,11 @@ bool ContentSplitter::readPiece(Member &member, qint64 offset, qint64 length, ch
         const int fd = reader.open(member.pos, &stamp, keepOpen);
         if (fd < 0)
             return false;
-        // Opened again for a later piece: it must still be the same file.
-        if (member.opened && !(stamp == member.stamp)) {
+        // Opened again: it must still be the same file, unchanged.
+        const ContentReader::Stamp *before = member.opened ? &member.stamp
+            : stamps && (*stamps)[size_t(member.pos)].valid ? &(*stamps)[size_t(member.pos)]
+                                                            : nullptr;
+        if (before && !(stamp == *before)) {
             reader.close(fd);
             return false;
         }
@@ -185,19 +181,7 @@ bool ContentSplitter::readPiece(Member &member, qint64 offset, qint64 length, ch
 
 bool ContentSplitter::canMatch(const Group &group) const
 {
-    if (group.size() < 2)
-        return false;
-    if (boundary < 0)
-        return true;
-    bool inFirst = false;
-    bool inOthers = false;
-    for (const int index : group) {
-        if (members[size_t(index)].pos < boundary)
-            inFirst = true;
-        else
-            inOthers = true;
-    }
-    return inFirst && inOthers;
+    return canHoldPair(group.size(), boundary, [&](size_t i) { return members[size_t(group[i])].pos; });
 }
 
 // A file leaves the comparison: the bytes it will not be read for are no
@@ -210,6 +194,6 @@ void ContentSplitter::leave(int index, qint64 readUpTo, bool decided)
         member.fd = -1;
     }
     counters->add(counters->bytesToDigest, -(rangeEnd - readUpTo));
-    if (decided && countsFiles)
-        counters->add(counters->filesDigested, 1);
+    if (countsFiles)
+        counters->add(decided ? counters->filesDigested : counters->filesUnreadable, 1);
 }

@@ -7,20 +7,27 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
+#include <QSet>
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
 #include <vector>
 
 // A kept file of one folder listing. Kept small: a search may hold a million.
+// identified: device and inode could be read (see FileIdentity); when not,
+// they are 0 and the file is the same as no other.
 struct ListedFile
 {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
+    qint64 mtime = 0; // whole seconds, truncated toward zero
     quint32 nameOffset = 0;
-    qint32 mtime = 0; // whole seconds, truncated toward zero
     quint16 nameLength = 0;
+    bool identified = false;
+
+    FileIdentity identity() const { return FileIdentity{device, inode, identified}; }
 };
 
 // A sub-folder the walk may enter; listing is filled in by the walk.
@@ -30,7 +37,10 @@ struct ListedDir
     quint64 inode = 0;
     quint32 nameOffset = 0;
     quint16 nameLength = 0;
+    bool identified = false;
     qint32 listing = -1;
+
+    FileIdentity identity() const { return FileIdentity{device, inode, identified}; }
 };
 
 // One folder's kept files and enterable sub-folders, each in listing order,
@@ -40,6 +50,9 @@ struct DirListing
     QByteArray names;
     std::vector<ListedFile> files;
     std::vector<ListedDir> subDirs;
+    // Files left out that the filters would have kept: unreadable, gone
+    // since the listing, or with names that cannot be decoded.
+    qint64 unreadableFiles = 0;
 
     QByteArrayView nameOf(const ListedFile &file) const
     {
@@ -62,8 +75,10 @@ public:
 
 private:
     WalkFilter walkFilter;
-    QByteArrayList admitUtf8;
-    QByteArrayList excludeUtf8;
+    QSet<QByteArray> admitUtf8;
+    QSet<QByteArray> excludeUtf8;
+    QSet<QString> admitText;
+    QSet<QString> excludeText;
 };
 
 // Lists the folder at utf8Path in the toolkit's listing order (by name,
@@ -75,6 +90,83 @@ private:
 bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
                    const std::atomic<bool> &stop, DirListing *out);
 
+// The last folder a thread listed, held open so that the folders below it
+// are opened from it rather than by their whole path: the system resolves a
+// path one component at a time, so in a deep chain of folders opening each
+// by its path would cost the square of the depth.
+class FolderAnchor
+{
+public:
+    FolderAnchor() = default;
+    ~FolderAnchor();
+    FolderAnchor(const FolderAnchor &) = delete;
+    FolderAnchor &operator=(const FolderAnchor &) = delete;
+
+private:
+    friend class FolderScan;
+    QByteArray utf8Path;
+    int fd = -1;
+};
+
+// listDirectory in three steps, so that the entries of a large folder can be
+// examined on several threads: read() takes the names in the order the
+// folder enumerates them, examine() looks at a range of them (file status,
+// filters, the readability test), finish() keeps what passed, in the
+// toolkit's order. Off Linux the whole listing is made by read() and there is
+// nothing to share (entryCount() is 0).
+class FolderScan
+{
+public:
+    FolderScan(const QByteArray &utf8Path, const ListingRules &rules, const std::atomic<bool> &stop);
+    ~FolderScan();
+    FolderScan(const FolderScan &) = delete;
+    FolderScan &operator=(const FolderScan &) = delete;
+
+    // anchor: this thread's last folder, or null; it is then this folder.
+    void read(FolderAnchor *anchor = nullptr);
+    size_t entryCount() const { return entries.size(); }
+    // On the thread that called read().
+    void examine(size_t begin, size_t end);
+    // On any other thread, several at once for disjoint ranges. The threads
+    // of a search need not share their descriptors, so this opens the folder
+    // again; if that is no longer the folder read, the range stays
+    // unexamined and is left out.
+    void examineElsewhere(size_t begin, size_t end);
+    // False when the stop flag cut the listing short.
+    bool finish(DirListing *out);
+
+private:
+    enum class Kind : quint8 { Unlisted, Passed, File, Dir };
+    // An entry as read, and what examine() found.
+    struct Entry
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        quint32 nameOffset = 0;
+        quint32 nameLength = 0;
+        qint64 mtime = 0;
+        quint8 type = 0; // the entry type the enumeration gave
+        Kind kind = Kind::Unlisted;
+        bool identified = false;
+        bool unreadable = false; // a file the filters keep that cannot be read or decoded
+    };
+
+    void examineWith(int dirFd, size_t begin, size_t end);
+    QByteArrayView nameOf(const Entry &e) const { return QByteArrayView(names.constData() + e.nameOffset, e.nameLength); }
+
+    const QByteArray utf8Path;
+    const ListingRules &rules;
+    const std::atomic<bool> &stop;
+    QByteArray names; // every entry's name, back to back, each followed by a 0
+    std::vector<Entry> entries;
+    FileIdentity folder;
+    void *stream = nullptr; // the open folder of read(), a DIR on Linux
+    int dirFd = -1;
+    bool stopped = false;
+    DirListing portable;
+};
+
 // The identity of the folder at utf8Path (links followed), as the listings
 // give it for sub-folders; invalid when it is no folder.
 FileIdentity folderIdentity(const QByteArray &utf8Path);
@@ -82,8 +174,8 @@ FileIdentity folderIdentity(const QByteArray &utf8Path);
 // The longest path, in bytes, that the system can open.
 qsizetype longestOpenablePath();
 
-// The same through the toolkit's own calls: the listing on systems without
-// the POSIX calls, and a cross-check of it elsewhere.
+// The same through the toolkit's own calls: the listing off Linux, and a
+// cross-check of it there.
 bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules,
                            const std::atomic<bool> &stop, DirListing *out);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -24,7 +25,8 @@ FileIdentity fileIdentity(const QString &path)
     if (GetFileInformationByHandle(handle, &info)) {
         id.device = info.dwVolumeSerialNumber;
         id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        id.valid = true;
+        // A redirector without file indexes reports 0 for every file.
+        id.valid = id.index != 0;
     }
     CloseHandle(handle);
 #else
@@ -36,4 +38,18 @@ FileIdentity fileIdentity(const QString &path)
     }
 #endif
     return id;
+}
+
+FolderKey folderKey(const FileIdentity &id, const QString &path)
+{
+    FolderKey key;
+    key.id = id;
+    if (!id.valid)
+        key.canonicalPath = QFileInfo(path).canonicalFilePath();
+    return key;
+}
+
+bool FolderVisits::firstVisit(const FolderKey &key)
+{
+    return key.isKnown() && entered.insert(key).second;
 }

@@ -17,8 +17,3 @@ void SearchClock::setOffsetMsecs(qint64 offset)
 {
     clockOffset.store(offset, std::memory_order_relaxed);
 }
-
-qint64 SearchClock::offsetMsecs()
-{
-    return clockOffset.load(std::memory_order_relaxed);
-}

@@ -11,7 +11,6 @@ public:
     static qint64 nowMsecs();
     // Shifts every later nowMsecs() forward by offset milliseconds.
     static void setOffsetMsecs(qint64 offset);
-    static qint64 offsetMsecs();
 };
 
 #endif

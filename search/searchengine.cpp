@@ -2,6 +2,8 @@
 
 #include "contentreader.h"
 #include "contentsplitter.h"
+#include "descriptors.h"
+#include "keyruns.h"
 #include "parallelrun.h"
 #include "parallelsort.h"
 #include "searchcounters.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,8 +27,8 @@ struct Candidate
     bool readable = true;
 };
 
-// Candidates of one size and sample: sampled[begin, end), compared in the
-// stripes tasks[firstTask, lastTask).
+// Files of one size still alike after their first piece: positions[begin,
+// end), the rest of them compared in the stripes tasks[firstTask, lastTask).
 struct SameSizeRun
 {
     qint64 size = 0;
@@ -33,6 +36,16 @@ struct SameSizeRun
     size_t end = 0;
     size_t firstTask = 0;
     size_t lastTask = 0;
+};
+
+// A file's first piece (all of a file no larger than one piece) and its
+// digest; run: its run of equal size and sample.
+struct HeadEntry
+{
+    ContentReader::Digest digest;
+    qint32 run = 0;
+    qint32 pos = 0;
+    bool readable = true;
 };
 
 // The bytes [from, to) of the files of one run, and the sets alike there.
@@ -47,6 +60,10 @@ struct StripeTask
 // Files this large are compared in stripes of at least this length, on
 // several threads at once.
 constexpr qint64 stripeMinLength = qint64(64) << 20;
+// Files no larger than this are read whole at once rather than sampled
+// first: a sample would cost them about as much as the whole, and a second
+// reading.
+constexpr qint64 sampleFloor = 32 * 1024;
 
 // Files read in stripes: those alike in every stripe are alike. members are
 // the run's positions, ascending; each stripe's sets as split() gives them.
@@ -76,17 +93,14 @@ void intersectStripes(const qint32 *members, size_t count, const std::vector<con
             return std::lexicographical_compare(labelsOf(a), labelsOf(a + 1), labelsOf(b), labelsOf(b + 1));
         return a < b;
     });
-    for (size_t i = 0; i < alike.size();) {
-        size_t j = i + 1;
-        while (j < alike.size() && std::equal(labelsOf(alike[i]), labelsOf(alike[i] + 1), labelsOf(alike[j])))
-            ++j;
-        if (j - i >= 2) {
-            for (size_t m = i; m < j; ++m)
-                sets->push_back(members[alike[m]]);
-            sets->push_back(-1);
-        }
-        i = j;
-    }
+    auto sameLabels = [&](size_t a, size_t b) { return std::equal(labelsOf(a), labelsOf(a + 1), labelsOf(b)); };
+    forEachEqualRun(alike, sameLabels, [&](size_t begin, size_t end) {
+        if (end - begin < 2)
+            return;
+        for (size_t m = begin; m < end; ++m)
+            sets->push_back(members[alike[m]]);
+        sets->push_back(-1);
+    });
 }
 
 struct SetMember
@@ -95,44 +109,111 @@ struct SetMember
     qint32 pos = 0;
 };
 
-// Whether a run of equal keys can hold a reported pair: two files at all,
-// or in a first-folder comparison one on each side of the boundary.
+// Whether the entries [begin, end) of sorted can hold a reported pair.
 template <typename Entry>
-bool runCanMatch(const Entry *begin, const Entry *end, qsizetype boundary)
+bool runCanMatch(const std::vector<Entry> &sorted, size_t begin, size_t end, qsizetype boundary)
 {
-    if (end - begin < 2)
-        return false;
-    if (boundary < 0)
-        return true;
-    bool inFirst = false;
-    bool inOthers = false;
-    for (const Entry *e = begin; e != end; ++e) {
-        if (e->pos < boundary)
-            inFirst = true;
-        else
-            inOthers = true;
-    }
-    return inFirst && inOthers;
+    return canHoldPair(end - begin, boundary, [&](size_t i) { return sorted[begin + i].pos; });
 }
 
 // Calls take(begin, end) for every run of equal keys that can match.
 template <typename Entry, typename SameKey, typename Take>
 void forEachMatchableRun(const std::vector<Entry> &sorted, qsizetype boundary, SameKey sameKey, Take take)
 {
-    size_t begin = 0;
-    while (begin < sorted.size()) {
-        size_t end = begin + 1;
-        while (end < sorted.size() && sameKey(sorted[begin], sorted[end]))
-            ++end;
-        if (runCanMatch(sorted.data() + begin, sorted.data() + end, boundary))
+    forEachEqualRun(sorted, sameKey, [&](size_t begin, size_t end) {
+        if (runCanMatch(sorted, begin, end, boundary))
             take(begin, end);
-        begin = end;
-    }
+    });
 }
 
 bool sameFile(const ListedFile &a, const ListedFile &b)
 {
-    return a.inode == b.inode && a.device == b.device;
+    return a.identity() == b.identity();
+}
+
+struct Identity
+{
+    quint64 device;
+    quint64 inode;
+    qint32 pos;
+};
+
+// Marks in dropped every file of sizeOrder[begin, end), files of one size,
+// that is the same physical file as one before it in collection order;
+// returns whether it marked any. identities: room to reuse.
+bool markSecondPaths(const CollectedFiles &collected, const std::vector<SearchEngine::SizeEntry> &sizeOrder,
+                     size_t begin, size_t end, std::vector<Identity> *identities, std::vector<bool> *dropped)
+{
+    bool any = false;
+    if (end - begin <= 16) {
+        for (size_t i = begin + 1; i < end; ++i) {
+            const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
+            for (size_t j = begin; j < i; ++j) {
+                if (sameFile(file, collected.fileAt(sizeOrder[j].pos))) {
+                    (*dropped)[size_t(sizeOrder[i].pos)] = true;
+                    any = true;
+                    break;
+                }
+            }
+        }
+        return any;
+    }
+    identities->clear();
+    for (size_t i = begin; i < end; ++i) {
+        const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
+        // A file without identity is the same as no other.
+        if (file.identified)
+            identities->push_back(Identity{file.device, file.inode, sizeOrder[i].pos});
+    }
+    std::sort(identities->begin(), identities->end(), [](const Identity &a, const Identity &b) {
+        if (a.device != b.device)
+            return a.device < b.device;
+        return a.inode != b.inode ? a.inode < b.inode : a.pos < b.pos;
+    });
+    const std::vector<Identity> &ids = *identities;
+    for (size_t i = 1; i < ids.size(); ++i) {
+        if (ids[i].device == ids[i - 1].device && ids[i].inode == ids[i - 1].inode) {
+            (*dropped)[size_t(ids[i].pos)] = true;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// Takes the dropped files out of collected, renumbering the others in
+// their order, and out of sizeOrder; returns how many are kept.
+qint32 removeDropped(const std::vector<bool> &dropped, CollectedFiles *collected,
+                     std::vector<SearchEngine::SizeEntry> *sizeOrder)
+{
+    const qsizetype n = collected->count();
+    std::vector<qint32> newPos(size_t(n), -1);
+    qint32 kept = 0;
+    size_t folder = 0;
+    std::vector<qsizetype> folderEnds;
+    for (qsizetype pos = 0; pos < n; ++pos) {
+        while (folder < collected->folderEnds.size() && collected->folderEnds[folder] <= pos) {
+            folderEnds.push_back(kept);
+            ++folder;
+        }
+        if (dropped[size_t(pos)])
+            continue;
+        newPos[size_t(pos)] = kept;
+        collected->files[size_t(kept)] = collected->files[size_t(pos)];
+        ++kept;
+    }
+    while (folderEnds.size() < collected->folderEnds.size())
+        folderEnds.push_back(kept);
+    collected->folderEnds = folderEnds;
+    collected->files.resize(size_t(kept));
+    collected->files.shrink_to_fit();
+    // The renumbering keeps the order, so sizeOrder stays sorted.
+    size_t out = 0;
+    for (const SearchEngine::SizeEntry &entry : *sizeOrder) {
+        if (newPos[size_t(entry.pos)] >= 0)
+            (*sizeOrder)[out++] = SearchEngine::SizeEntry{entry.size, newPos[size_t(entry.pos)]};
+    }
+    sizeOrder->resize(out);
+    return kept;
 }
 
 // Runs body(state, i) for i in [0, count) on every search thread, each with a
@@ -145,9 +226,11 @@ void forEachOnThreads(int threadCount, const CollectedFiles &files, qsizetype co
     if (count <= 0)
         return;
     std::atomic<qsizetype> next{0};
-    const int threads = int(std::min<qsizetype>(threadCount, (count + chunk - 1) / chunk));
+    // A folder and a file open at once on each thread, where the limit allows.
+    const int threads = threadsForDescriptors(int(std::min<qsizetype>(threadCount, (count + chunk - 1) / chunk)), 2);
+    const int descriptors = descriptorsPerThread(threads);
     runOnThreads(threads, [&] {
-        State state(files, stop, counters);
+        State state(files, stop, counters, descriptors);
         for (;;) {
             // Neighbouring indexes come in runs, so files of one folder tend
             // to be read by one thread through one open folder.
@@ -163,13 +246,294 @@ void forEachOnThreads(int threadCount, const CollectedFiles &files, qsizetype co
     });
 }
 
+// The heads of the sampled files, in collection order, and the size of each
+// run of equal size and sample they come from.
+struct Heads
+{
+    std::vector<HeadEntry> entries;
+    std::vector<qint64> runSize;
+};
+
+// The stages of a comparison by content, in the order they run.
+class ContentStages
+{
+public:
+    const CollectedFiles &collected;
+    std::vector<SearchEngine::SizeEntry> &sizeOrder;
+    const int threads;
+    const qsizetype boundary;
+    const std::atomic<bool> &stop;
+    SearchCounters *counters;
+    std::vector<ContentReader::Stamp> &stamps;
+
+    // The files that share their size with another in a way that can match,
+    // in collection order, where a folder's files stand together.
+    std::vector<Candidate> sameSize()
+    {
+        StageTimer timer(counters, SearchStage::Sorting);
+        std::vector<char> matchable(size_t(collected.count()), 0);
+        forEachMatchableRun(sizeOrder, boundary, sameSizeEntry, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                matchable[size_t(sizeOrder[i].pos)] = 1;
+        });
+        std::vector<SearchEngine::SizeEntry>().swap(sizeOrder);
+        std::vector<Candidate> candidates;
+        for (qsizetype pos = 0; pos < collected.count(); ++pos) {
+            if (matchable[size_t(pos)])
+                candidates.push_back(Candidate{collected.fileAt(pos).size, 0, qint32(pos), true});
+        }
+        return candidates;
+    }
+
+    // Splits the candidates by a sample of their edges where they are larger
+    // than the floor: runs of equal size and sample that can still match,
+    // positions ascending in each. The candidates go when it returns.
+    bool sample(std::vector<Candidate> candidates, std::vector<Candidate> *sampled)
+    {
+        StageTimer timer(counters, SearchStage::Sampling);
+        qint64 sampleBytes = 0;
+        for (const Candidate &c : candidates) {
+            if (c.size > sampleFloor)
+                sampleBytes += 2 * ContentReader::edgeSampleSize;
+        }
+        counters->add(counters->bytesToDigest, sampleBytes);
+        forEachOnThreads<ContentReader>(threads, collected, qsizetype(candidates.size()), 64, stop, counters,
+                                        [&](ContentReader &reader, qsizetype i) {
+            Candidate &c = candidates[size_t(i)];
+            if (c.size <= sampleFloor)
+                return;
+            if (reader.sample(c.pos, &c.sample) == ContentReader::Outcome::Unreadable) {
+                c.readable = false;
+                counters->add(counters->filesUnreadable, 1);
+            }
+        });
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [](const Candidate &c) { return !c.readable; }),
+                         candidates.end());
+        parallelSort(threads, &candidates, [](const Candidate &a, const Candidate &b) {
+            if (a.size != b.size)
+                return a.size < b.size;
+            if (a.sample != b.sample)
+                return a.sample < b.sample;
+            return a.pos < b.pos;
+        });
+        forEachMatchableRun(candidates, boundary, sameSizeAndSample, [&](size_t begin, size_t end) {
+            sampled->insert(sampled->end(), candidates.begin() + qsizetype(begin), candidates.begin() + qsizetype(end));
+        });
+        return !stop.load(std::memory_order_relaxed);
+    }
+
+    // Appends the sets of equal content among the sampled files to sets,
+    // each followed by -1: the first piece of every file first, then the
+    // rest of the larger files still alike.
+    bool compare(const std::vector<Candidate> &sampled, std::vector<qint32> *sets)
+    {
+        Heads heads;
+        if (!digestHeads(sampled, &heads))
+            return false;
+        std::vector<qint32> positions;
+        std::vector<SameSizeRun> runs;
+        sortOutHeads(std::move(heads), sets, &positions, &runs);
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        std::vector<StripeTask> tasks = planStripes(runs);
+        if (!compareStripes(positions, runs, &tasks))
+            return false;
+        joinStripes(positions, runs, tasks, sets);
+        return true;
+    }
+
+private:
+    // Digests the first piece of every sampled file, in collection order on
+    // all threads; each file is opened here first, as it is recorded in
+    // stamps. Files that cannot be read are left out of heads.
+    bool digestHeads(const std::vector<Candidate> &sampled, Heads *heads)
+    {
+        std::vector<HeadEntry> &entries = heads->entries;
+        std::vector<qint64> &runSize = heads->runSize;
+        entries.resize(sampled.size());
+        qint64 headBytes = 0;
+        for (size_t i = 0; i < sampled.size(); ++i) {
+            if (i == 0 || !sameSizeAndSample(sampled[i - 1], sampled[i]))
+                runSize.push_back(sampled[i].size);
+            entries[i].run = qint32(runSize.size() - 1);
+            entries[i].pos = sampled[i].pos;
+            headBytes += std::min(sampled[i].size, ContentSplitter::pieceSize);
+        }
+        parallelSort(threads, &entries, [](const HeadEntry &a, const HeadEntry &b) { return a.pos < b.pos; });
+        counters->add(counters->bytesToDigest, headBytes);
+        forEachOnThreads<ContentReader>(threads, collected, qsizetype(entries.size()), 64, stop, counters,
+                                        [&](ContentReader &reader, qsizetype i) {
+            HeadEntry &head = entries[size_t(i)];
+            const qint64 size = runSize[size_t(head.run)];
+            const qint64 length = std::min(size, ContentSplitter::pieceSize);
+            if (reader.digestHead(head.pos, length, &head.digest, &stamps[size_t(head.pos)])
+                == ContentReader::Outcome::Unreadable) {
+                head.readable = false;
+                counters->add(counters->filesUnreadable, 1);
+                counters->add(counters->bytesToDigest, -length);
+            } else if (size <= ContentSplitter::pieceSize) {
+                counters->add(counters->filesDigested, 1);
+            }
+        });
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const HeadEntry &h) { return !h.readable; }),
+                      entries.end());
+        return true;
+    }
+
+    // Files no larger than a piece are done with their heads: their sets go
+    // to sets. The larger ones still alike go to positions, a run of them
+    // per set of equal first pieces. The heads go when it returns.
+    void sortOutHeads(Heads heads, std::vector<qint32> *sets, std::vector<qint32> *positions,
+                      std::vector<SameSizeRun> *runs)
+    {
+        std::vector<HeadEntry> &entries = heads.entries;
+        parallelSort(threads, &entries, [](const HeadEntry &a, const HeadEntry &b) {
+            if (a.run != b.run)
+                return a.run < b.run;
+            if (!(a.digest == b.digest))
+                return a.digest < b.digest;
+            return a.pos < b.pos;
+        });
+        auto sameHead = [](const HeadEntry &a, const HeadEntry &b) { return a.run == b.run && a.digest == b.digest; };
+        forEachEqualRun(entries, sameHead, [&](size_t begin, size_t end) {
+            const qint64 size = heads.runSize[size_t(entries[begin].run)];
+            const bool matchable = runCanMatch(entries, begin, end, boundary);
+            if (size <= ContentSplitter::pieceSize) {
+                for (size_t i = begin; matchable && i < end; ++i)
+                    sets->push_back(entries[i].pos);
+                if (matchable)
+                    sets->push_back(-1);
+            } else if (matchable) {
+                runs->push_back(SameSizeRun{size, positions->size(), positions->size() + (end - begin), 0, 0});
+                for (size_t i = begin; i < end; ++i)
+                    positions->push_back(entries[i].pos);
+            } else {
+                // Told apart by its first piece: compared, and done.
+                counters->add(counters->filesDigested, qint64(end - begin));
+            }
+        });
+    }
+
+    // The rest of each run's files, after the first piece, in one stripe, or
+    // in several when its files are large, so that several threads share it.
+    std::vector<StripeTask> planStripes(std::vector<SameSizeRun> &runs)
+    {
+        const qint64 from = ContentSplitter::pieceSize;
+        std::vector<StripeTask> tasks;
+        qint64 totalBytes = 0;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            SameSizeRun &run = runs[r];
+            const qint64 length = run.size - from;
+            const qint64 stripes = length >= 2 * stripeMinLength ? std::min<qint64>(threads, length / stripeMinLength) : 1;
+            const qint64 pieces = (length + ContentSplitter::pieceSize - 1) / ContentSplitter::pieceSize;
+            const qint64 stripeLength = (pieces + stripes - 1) / stripes * ContentSplitter::pieceSize;
+            run.firstTask = tasks.size();
+            for (qint64 start = from; start < run.size; start += stripeLength)
+                tasks.push_back(StripeTask{r, start, std::min(run.size, start + stripeLength), {}});
+            run.lastTask = tasks.size();
+            totalBytes += length * qint64(run.end - run.begin);
+        }
+        counters->add(counters->bytesToDigest, totalBytes);
+        return tasks;
+    }
+
+    // Compares the files side by side in every stripe; the stripes with most
+    // bytes go first, so a big one does not start last and run alone.
+    bool compareStripes(const std::vector<qint32> &positions, const std::vector<SameSizeRun> &runs,
+                        std::vector<StripeTask> *tasks)
+    {
+        std::vector<qint32> taskOrder(tasks->size());
+        for (size_t i = 0; i < tasks->size(); ++i)
+            taskOrder[i] = qint32(i);
+        auto taskBytes = [&](qint32 t) {
+            const StripeTask &task = (*tasks)[size_t(t)];
+            const SameSizeRun &run = runs[task.run];
+            return (task.to - task.from) * qint64(run.end - run.begin);
+        };
+        std::stable_sort(taskOrder.begin(), taskOrder.end(),
+                         [&](qint32 a, qint32 b) { return taskBytes(a) > taskBytes(b); });
+        // A stripe in which no two files are alike leaves nothing for the others.
+        std::unique_ptr<std::atomic<bool>[]> runDone(new std::atomic<bool>[runs.size()]);
+        for (size_t i = 0; i < runs.size(); ++i)
+            runDone[i].store(false, std::memory_order_relaxed);
+        forEachOnThreads<ContentSplitter>(
+            threads, collected, qsizetype(tasks->size()), 1, stop, counters, [&](ContentSplitter &splitter, qsizetype i) {
+                StripeTask &task = (*tasks)[size_t(taskOrder[size_t(i)])];
+                const SameSizeRun &run = runs[task.run];
+                const bool striped = run.lastTask - run.firstTask > 1;
+                ContentSplitter::Task range;
+                range.begin = positions.data() + run.begin;
+                range.end = positions.data() + run.end;
+                range.size = run.size;
+                range.from = task.from;
+                range.to = task.to;
+                range.boundary = boundary;
+                range.abandon = striped ? &runDone[task.run] : nullptr;
+                range.countsFiles = task.from == ContentSplitter::pieceSize;
+                splitter.checkStampsAgainst(&stamps);
+                splitter.split(range, &task.sets);
+                if (striped && task.sets.empty())
+                    runDone[task.run].store(true, std::memory_order_relaxed);
+            });
+        return !stop.load(std::memory_order_relaxed);
+    }
+
+    // Files alike in every stripe of their run are alike.
+    static void joinStripes(const std::vector<qint32> &positions, const std::vector<SameSizeRun> &runs,
+                            const std::vector<StripeTask> &tasks, std::vector<qint32> *sets)
+    {
+        for (const SameSizeRun &run : runs) {
+            if (run.lastTask - run.firstTask == 1) {
+                const std::vector<qint32> &found = tasks[run.firstTask].sets;
+                sets->insert(sets->end(), found.begin(), found.end());
+                continue;
+            }
+            std::vector<const std::vector<qint32> *> stripeSets;
+            for (size_t t = run.firstTask; t < run.lastTask; ++t)
+                stripeSets.push_back(&tasks[t].sets);
+            intersectStripes(positions.data() + run.begin, run.end - run.begin, stripeSets, sets);
+        }
+    }
+
+    static bool sameSizeEntry(const SearchEngine::SizeEntry &a, const SearchEngine::SizeEntry &b)
+    {
+        return a.size == b.size;
+    }
+    static bool sameSizeAndSample(const Candidate &a, const Candidate &b)
+    {
+        return a.size == b.size && a.sample == b.sample;
+    }
+};
+
+// The key classes of sets listed one after the other, each followed by -1,
+// its positions ascending; sets are numbered in the order listed.
+KeyClasses keyClassesOfSets(qsizetype fileCount, const std::vector<qint32> &sets)
+{
+    std::vector<SetMember> setMembers;
+    qint32 setCount = 0;
+    for (const qint32 pos : sets) {
+        if (pos < 0)
+            ++setCount;
+        else
+            setMembers.push_back(SetMember{setCount, pos});
+    }
+    return keyClassesFromSorted(
+        fileCount, setMembers, [](const SetMember &m) { return m.pos; },
+        [](const SetMember &a, const SetMember &b) { return a.set == b.set; });
+}
+
 } // namespace
 
 SearchEngine::SearchEngine(const SearchSettings &settings, const std::atomic<bool> &stop,
                            SearchCounters *counters)
-    // Both or neither comparison flag set (a hand-edited file): the digest
-    // flag alone decides, as it does when keys are built.
-    : byDigest(settings.contrastMd5), filter(makeWalkFilter(settings)), threads(searchThreadCount()), stop(stop),
+    // A search by name must be asked for: a damaged set.conf reads as neither
+    // flag set, and two files that merely share a name are no copies.
+    : byDigest(settings.contrastMd5 || !settings.contrastName), filter(makeWalkFilter(settings)), threads(searchThreadCount()), stop(stop),
       counters(counters)
 {
 }
@@ -178,7 +542,9 @@ bool SearchEngine::collect(const QStringList &folders)
 {
     {
         StageTimer timer(counters, SearchStage::Walking);
-        if (!walkFolders(folders, filter, threads, stop, counters, &collected))
+        // Each listing thread holds two folders open at a time: the one it
+        // lists and the one it listed before.
+        if (!walkFolders(folders, filter, threadsForDescriptors(threads, 2), stop, counters, &collected))
             return false;
     }
     StageTimer timer(counters, SearchStage::Sorting);
@@ -201,76 +567,17 @@ bool SearchEngine::dropSecondPaths()
         return false;
     std::vector<bool> dropped(size_t(n), false);
     bool anyDropped = false;
-    struct Identity
-    {
-        quint64 device;
-        quint64 inode;
-        qint32 pos;
-    };
     std::vector<Identity> identities;
     forEachMatchableRun(sizeOrder, -1, [](const SizeEntry &a, const SizeEntry &b) { return a.size == b.size; },
                         [&](size_t begin, size_t end) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        if (end - begin <= 16) {
-            for (size_t i = begin + 1; i < end; ++i) {
-                const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
-                for (size_t j = begin; j < i; ++j) {
-                    if (sameFile(file, collected.fileAt(sizeOrder[j].pos))) {
-                        dropped[size_t(sizeOrder[i].pos)] = true;
-                        anyDropped = true;
-                        break;
-                    }
-                }
-            }
-            return;
-        }
-        identities.clear();
-        for (size_t i = begin; i < end; ++i) {
-            const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
-            identities.push_back(Identity{file.device, file.inode, sizeOrder[i].pos});
-        }
-        std::sort(identities.begin(), identities.end(), [](const Identity &a, const Identity &b) {
-            if (a.device != b.device)
-                return a.device < b.device;
-            return a.inode != b.inode ? a.inode < b.inode : a.pos < b.pos;
-        });
-        for (size_t i = 1; i < identities.size(); ++i) {
-            if (identities[i].device == identities[i - 1].device && identities[i].inode == identities[i - 1].inode) {
-                dropped[size_t(identities[i].pos)] = true;
-                anyDropped = true;
-            }
-        }
+        if (markSecondPaths(collected, sizeOrder, begin, end, &identities, &dropped))
+            anyDropped = true;
     });
     if (!anyDropped || stop.load(std::memory_order_relaxed))
         return !stop.load(std::memory_order_relaxed);
-    std::vector<qint32> newPos(size_t(n), -1);
-    qint32 kept = 0;
-    size_t folder = 0;
-    std::vector<qsizetype> folderEnds;
-    for (qsizetype pos = 0; pos < n; ++pos) {
-        while (folder < collected.folderEnds.size() && collected.folderEnds[folder] <= pos) {
-            folderEnds.push_back(kept);
-            ++folder;
-        }
-        if (dropped[size_t(pos)])
-            continue;
-        newPos[size_t(pos)] = kept;
-        collected.files[size_t(kept)] = collected.files[size_t(pos)];
-        ++kept;
-    }
-    while (folderEnds.size() < collected.folderEnds.size())
-        folderEnds.push_back(kept);
-    collected.folderEnds = folderEnds;
-    collected.files.resize(size_t(kept));
-    collected.files.shrink_to_fit();
-    // The renumbering keeps the order, so sizeOrder stays sorted.
-    size_t out = 0;
-    for (const SizeEntry &entry : sizeOrder) {
-        if (newPos[size_t(entry.pos)] >= 0)
-            sizeOrder[out++] = SizeEntry{entry.size, newPos[size_t(entry.pos)]};
-    }
-    sizeOrder.resize(out);
+    const qint32 kept = removeDropped(dropped, &collected, &sizeOrder);
     counters->filesCollected.store(kept, std::memory_order_relaxed);
     return !stop.load(std::memory_order_relaxed);
 }
@@ -284,158 +591,39 @@ bool SearchEngine::buildClasses(qsizetype boundary)
 }
 
 // Only files that share their size can share their content; among those a
-// sample of each file splits most sets before the files that are still alike
-// are compared whole. Files of equal content are exactly those whose MD5
-// digests are equal, barring a made collision: the digests themselves need
-// not be computed. Files that cannot be read on the way are left out of
-// every set.
+// sample of each larger file splits most sets, then the first piece of every
+// file still alike is digested, all files at once on every thread, and the
+// rest of the larger ones compared piece by piece. Each byte is read once.
+// Files of equal content are exactly those whose MD5 digests are equal,
+// barring a made collision. Files that cannot be read on the way are left
+// out of every set.
 bool SearchEngine::buildContentClasses(qsizetype boundary)
 {
-    std::vector<Candidate> candidates;
-    {
-        StageTimer timer(counters, SearchStage::Sorting);
-        // Collection order, where a folder's files stand together.
-        std::vector<char> matchable(size_t(collected.count()), 0);
-        forEachMatchableRun(sizeOrder, boundary, [](const SizeEntry &a, const SizeEntry &b) { return a.size == b.size; },
-                            [&](size_t begin, size_t end) {
-                                for (size_t i = begin; i < end; ++i)
-                                    matchable[size_t(sizeOrder[i].pos)] = 1;
-                            });
-        std::vector<SizeEntry>().swap(sizeOrder);
-        for (qsizetype pos = 0; pos < collected.count(); ++pos) {
-            if (matchable[size_t(pos)])
-                candidates.push_back(Candidate{collected.fileAt(pos).size, 0, qint32(pos), true});
-        }
-    }
+    comparedStamps.assign(size_t(collected.count()), ContentReader::Stamp{});
+    ContentStages stages{collected, sizeOrder, threads, boundary, stop, counters, comparedStamps};
+    std::vector<Candidate> candidates = stages.sameSize();
     if (stop.load(std::memory_order_relaxed))
         return false;
-
     std::vector<Candidate> sampled;
-    {
-        StageTimer timer(counters, SearchStage::Sampling);
-        qint64 sampleBytes = 0;
-        for (const Candidate &c : candidates)
-            sampleBytes += c.size <= ContentReader::wholeSampleLimit ? c.size : 2 * ContentReader::edgeSampleSize;
-        counters->add(counters->bytesToDigest, sampleBytes);
-        forEachOnThreads<ContentReader>(threads, collected, qsizetype(candidates.size()), 64, stop, counters,
-                          [&](ContentReader &reader, qsizetype i) {
-                              Candidate &c = candidates[size_t(i)];
-                              // Empty files are all alike; their readability is
-                              // tested when they are digested.
-                              if (c.size == 0)
-                                  return;
-                              if (reader.sample(c.pos, &c.sample) == ContentReader::Outcome::Unreadable)
-                                  c.readable = false;
-                          });
-        if (stop.load(std::memory_order_relaxed))
-            return false;
-        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                        [](const Candidate &c) { return !c.readable; }),
-                         candidates.end());
-        parallelSort(threads, &candidates, [](const Candidate &a, const Candidate &b) {
-            if (a.size != b.size)
-                return a.size < b.size;
-            if (a.sample != b.sample)
-                return a.sample < b.sample;
-            return a.pos < b.pos;
-        });
-        forEachMatchableRun(candidates, boundary,
-                            [](const Candidate &a, const Candidate &b) {
-                                return a.size == b.size && a.sample == b.sample;
-                            },
-                            [&](size_t begin, size_t end) {
-                                sampled.insert(sampled.end(), candidates.begin() + qsizetype(begin),
-                                               candidates.begin() + qsizetype(end));
-                            });
-        std::vector<Candidate>().swap(candidates);
-    }
-
-    StageTimer timer(counters, SearchStage::Digesting);
-    // Each run of equal size and sample is split by content on one thread,
-    // or, when its files are large, in stripes on several; the tasks with
-    // most bytes go first, so a big one does not start last and run alone.
-    std::vector<qint32> positions(sampled.size());
-    std::vector<SameSizeRun> runs;
-    std::vector<StripeTask> tasks;
-    qint64 totalBytes = 0;
-    for (size_t begin = 0; begin < sampled.size();) {
-        size_t end = begin + 1;
-        while (end < sampled.size() && sampled[end].size == sampled[begin].size
-               && sampled[end].sample == sampled[begin].sample)
-            ++end;
-        const qint64 size = sampled[begin].size;
-        const qint64 stripes = size >= 2 * stripeMinLength ? std::min<qint64>(threads, size / stripeMinLength) : 1;
-        const qint64 pieces = (size + ContentSplitter::pieceSize - 1) / ContentSplitter::pieceSize;
-        const qint64 stripeLength = (pieces + stripes - 1) / stripes * ContentSplitter::pieceSize;
-        const size_t firstTask = tasks.size();
-        if (stripes == 1) {
-            tasks.push_back(StripeTask{runs.size(), 0, size, {}});
-        } else {
-            for (qint64 from = 0; from < size; from += stripeLength)
-                tasks.push_back(StripeTask{runs.size(), from, std::min(size, from + stripeLength), {}});
-        }
-        runs.push_back(SameSizeRun{size, begin, end, firstTask, tasks.size()});
-        totalBytes += size * qint64(end - begin);
-        begin = end;
-    }
-    for (size_t i = 0; i < sampled.size(); ++i)
-        positions[i] = sampled[i].pos;
-    std::vector<Candidate>().swap(sampled);
-    counters->add(counters->bytesToDigest, totalBytes);
-    std::vector<qint32> taskOrder(tasks.size());
-    for (size_t i = 0; i < tasks.size(); ++i)
-        taskOrder[i] = qint32(i);
-    auto taskBytes = [&](qint32 t) {
-        const StripeTask &task = tasks[size_t(t)];
-        const SameSizeRun &run = runs[task.run];
-        return (task.to - task.from) * qint64(run.end - run.begin);
-    };
-    std::stable_sort(taskOrder.begin(), taskOrder.end(),
-                     [&](qint32 a, qint32 b) { return taskBytes(a) > taskBytes(b); });
-    // A stripe in which no two files are alike leaves nothing for the others.
-    std::unique_ptr<std::atomic<bool>[]> runDone(new std::atomic<bool>[runs.size()]);
-    for (size_t i = 0; i < runs.size(); ++i)
-        runDone[i].store(false, std::memory_order_relaxed);
-    forEachOnThreads<ContentSplitter>(
-        threads, collected, qsizetype(tasks.size()), 1, stop, counters, [&](ContentSplitter &splitter, qsizetype i) {
-            StripeTask &task = tasks[size_t(taskOrder[size_t(i)])];
-            const SameSizeRun &run = runs[task.run];
-            const bool striped = run.lastTask - run.firstTask > 1;
-            splitter.split(positions.data() + run.begin, positions.data() + run.end, run.size, task.from, task.to,
-                           boundary, striped ? &runDone[task.run] : nullptr, &task.sets);
-            if (striped && task.sets.empty())
-                runDone[task.run].store(true, std::memory_order_relaxed);
-        });
-    if (stop.load(std::memory_order_relaxed))
+    if (!stages.sample(std::move(candidates), &sampled))
         return false;
-    std::vector<std::vector<qint32>> setsOfRun(runs.size());
-    for (size_t r = 0; r < runs.size(); ++r) {
-        const SameSizeRun &run = runs[r];
-        if (run.lastTask - run.firstTask == 1) {
-            setsOfRun[r].swap(tasks[run.firstTask].sets);
-            continue;
-        }
-        std::vector<const std::vector<qint32> *> stripeSets;
-        for (size_t t = run.firstTask; t < run.lastTask; ++t)
-            stripeSets.push_back(&tasks[t].sets);
-        intersectStripes(positions.data() + run.begin, run.end - run.begin, stripeSets, &setsOfRun[r]);
-    }
-
-    // Sets numbered in the order found; each set's positions are ascending.
-    std::vector<SetMember> setMembers;
-    qint32 setCount = 0;
-    for (const std::vector<qint32> &sets : setsOfRun) {
-        for (const qint32 pos : sets) {
-            if (pos < 0)
-                ++setCount;
-            else
-                setMembers.push_back(SetMember{setCount, pos});
-        }
-    }
-    keyClasses = keyClassesFromSorted(
-        collected.count(), setMembers, [](const SetMember &m) { return m.pos; },
-        [](const SetMember &a, const SetMember &b) { return a.set == b.set; });
+    StageTimer timer(counters, SearchStage::Digesting);
+    std::vector<qint32> sets;
+    if (!stages.compare(sampled, &sets))
+        return false;
+    keyClasses = keyClassesOfSets(collected.count(), sets);
     return !stop.load(std::memory_order_relaxed);
+}
+
+bool SearchEngine::unchangedSinceCompared(qsizetype pos) const
+{
+    const ContentReader::Stamp now = ContentReader::stampOf(collected.utf8PathAt(pos));
+    if (!byDigest) {
+        // Never opened: it must still be the file the walk found.
+        const ListedFile &listed = collected.fileAt(pos);
+        return now.valid && now.device == listed.device && now.inode == listed.inode;
+    }
+    return now.valid && now == comparedStamps[size_t(pos)];
 }
 
 void SearchEngine::buildNameClasses()

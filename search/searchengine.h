@@ -2,6 +2,7 @@
 #define SEARCHENGINE_H
 
 #include "collectedfiles.h"
+#include "contentreader.h"
 #include "keyclasses.h"
 #include "walkfilter.h"
 
@@ -13,9 +14,11 @@
 struct SearchCounters;
 struct SearchSettings;
 
-// Everything a search does before it stores groups: the walk, dropping
-// second paths of one physical file, and the sets of equal keys. Each step
-// returns false when the stop flag ended it.
+// Everything a search does before it stores groups, stage after stage:
+// collect walks the folders and drops second paths of one physical file;
+// buildClasses finds the sets of equal keys, by name, or by content: files of
+// equal size, split by a sample of the larger ones, compared piece by piece,
+// grouped. Each step returns false when the stop flag ended it.
 class SearchEngine
 {
 public:
@@ -28,6 +31,11 @@ public:
 
     const CollectedFiles &files() const { return collected; }
     const KeyClasses &classes() const { return keyClasses; }
+
+    // Whether the file at pos is still the one compared, as it was then
+    // (identity, size, modification and change times); asked before a
+    // group is stored, since a file can change after its comparison.
+    bool unchangedSinceCompared(qsizetype pos) const;
 
     struct SizeEntry
     {
@@ -48,6 +56,7 @@ private:
     CollectedFiles collected;
     std::vector<SizeEntry> sizeOrder; // all positions, equal sizes adjacent
     KeyClasses keyClasses;
+    std::vector<ContentReader::Stamp> comparedStamps; // per position; by content only
 };
 
 #endif

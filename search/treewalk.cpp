@@ -5,7 +5,9 @@
 #include "searchcounters.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,11 +16,35 @@
 
 namespace {
 
+// A folder to list, or (scan set) a share of the examination of a large
+// folder that another thread is listing.
 struct ListingJob
 {
     qint32 listing = -1;
     QByteArray utf8Path;
+    struct SharedScan *scan = nullptr;
 };
+
+// A large folder's entries, examined in chunks by every thread that comes by.
+struct SharedScan
+{
+    FolderScan *scan = nullptr;
+    size_t perChunk = 0;
+    size_t chunks = 0;
+    std::atomic<size_t> nextChunk{0};
+    // Under the lister's mutex: chunks examined, and helpers that took a
+    // share and have not yet handed it back.
+    size_t chunksDone = 0;
+    int helpers = 0;
+};
+
+// Entries per chunk of a large folder: enough chunks for every thread, each
+// large enough that the helper's one open of the folder is small beside the
+// status queries of its entries.
+size_t entriesPerChunk(size_t entries, int threads)
+{
+    return std::clamp<size_t>(entries / size_t(threads) + 1, 256, 1024);
+}
 
 // Lists every real folder reachable from the searched folders once, on
 // several threads. Which path a folder is listed through does not matter:
@@ -26,9 +52,9 @@ struct ListingJob
 class ParallelLister
 {
 public:
-    ParallelLister(const WalkFilter &filter, const std::atomic<bool> &stop, SearchCounters *counters,
-                   std::deque<DirListing> *listings)
-        : rules(filter), stop(stop), counters(counters), listings(listings)
+    ParallelLister(const WalkFilter &filter, int threads, const std::atomic<bool> &stop,
+                   SearchCounters *counters, std::deque<DirListing> *listings)
+        : rules(filter), threads(threads), stop(stop), counters(counters), listings(listings)
     {
     }
 
@@ -37,32 +63,36 @@ public:
     {
         const QByteArray utf8Path = QFile::encodeName(folder);
         const FileIdentity id = folderIdentity(utf8Path);
-        if (!id.valid)
+        if (!id.valid && !QFileInfo(folder).isDir())
             return -1;
+        const FolderKey key = folderKey(id, folder);
         std::lock_guard<std::mutex> lock(mutex);
-        return scheduleLocked(id, utf8Path);
+        return scheduleLocked(key, utf8Path);
     }
 
-    void run(int threads)
+    void run()
     {
         runOnThreads(threads, [this] { work(); });
     }
 
 private:
-    qint32 scheduleLocked(const FileIdentity &id, const QByteArray &utf8Path)
+    qint32 scheduleLocked(const FolderKey &key, const QByteArray &utf8Path)
     {
-        const auto found = listingOf.find(id);
+        if (!key.isKnown())
+            return -1;
+        const auto found = listingOf.find(key);
         if (found != listingOf.end())
             return found->second;
         const auto index = qint32(listings->size());
         listings->emplace_back();
-        listingOf.emplace(id, index);
-        jobs.push_back(ListingJob{index, utf8Path});
+        listingOf.emplace(key, index);
+        jobs.push_back(ListingJob{index, utf8Path, nullptr});
         return index;
     }
 
     void work()
     {
+        FolderAnchor anchor;
         for (;;) {
             ListingJob job;
             {
@@ -73,44 +103,144 @@ private:
                 job = std::move(jobs.front());
                 jobs.pop_front();
                 ++busy;
+                if (job.scan)
+                    ++job.scan->helpers;
+            }
+            if (job.scan) {
+                examineChunks(job.scan, false);
+                std::lock_guard<std::mutex> lock(mutex);
+                --job.scan->helpers;
+                scanDone.notify_all();
+                finishJobLocked(0);
+                continue;
             }
             DirListing listing;
             if (!stop.load(std::memory_order_relaxed))
-                listDirectory(job.utf8Path, rules, stop, &listing);
+                listFolder(job.utf8Path, &anchor, &listing);
             listing.names.squeeze();
             listing.files.shrink_to_fit();
             counters->add(counters->filesCollected, qint64(listing.files.size()));
+            counters->add(counters->filesUnreadable, listing.unreadableFiles);
+            const std::vector<FolderKey> keys = subFolderKeys(job.utf8Path, listing);
             const qsizetype longest = longestOpenablePath();
             std::lock_guard<std::mutex> lock(mutex);
+            const size_t jobsBefore = jobs.size();
             if (!stop.load(std::memory_order_relaxed)) {
-                for (ListedDir &sub : listing.subDirs) {
+                for (size_t i = 0; i < listing.subDirs.size(); ++i) {
+                    ListedDir &sub = listing.subDirs[i];
                     const QByteArrayView name = listing.nameOf(sub);
                     if (job.utf8Path.size() + 1 + name.size() > longest)
                         continue;
-                    FileIdentity id;
-                    id.device = sub.device;
-                    id.index = sub.inode;
-                    id.valid = true;
                     QByteArray path = job.utf8Path;
                     path.append('/').append(name.data(), name.size());
-                    sub.listing = scheduleLocked(id, path);
+                    sub.listing = scheduleLocked(keys[i], path);
                 }
             }
             (*listings)[size_t(job.listing)] = std::move(listing);
-            --busy;
-            wake.notify_all();
+            finishJobLocked(jobs.size() - jobsBefore);
         }
     }
 
+    // This thread takes the next job itself, so only the others that the new
+    // jobs need are woken: a chain of single folders wakes no one.
+    void finishJobLocked(size_t added)
+    {
+        --busy;
+        if (jobs.empty() && busy == 0)
+            wake.notify_all();
+        else if (added > 2)
+            wake.notify_all();
+        else if (added == 2)
+            wake.notify_one();
+    }
+
+    // A folder of many entries has its entries examined by every thread that
+    // is free; the listing itself stays one folder's, in one order.
+    void listFolder(const QByteArray &utf8Path, FolderAnchor *anchor, DirListing *listing)
+    {
+        FolderScan scan(utf8Path, rules, stop);
+        scan.read(anchor);
+        const size_t perChunk = entriesPerChunk(scan.entryCount(), threads);
+        const size_t chunks = (scan.entryCount() + perChunk - 1) / perChunk;
+        if (chunks < 2 || threads < 2) {
+            scan.examine(0, scan.entryCount());
+            scan.finish(listing);
+            return;
+        }
+        SharedScan shared;
+        shared.scan = &scan;
+        shared.perChunk = perChunk;
+        shared.chunks = chunks;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // First in line: the sooner a large folder is done, the sooner
+            // its sub-folders can be listed.
+            for (size_t i = 1; i < std::min(chunks, size_t(threads)); ++i)
+                jobs.push_front(ListingJob{-1, QByteArray(), &shared});
+        }
+        wake.notify_all();
+        examineChunks(&shared, true);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            // Helpers only take chunks they will finish, so this wait ends;
+            // shares no one took are dropped with the folder.
+            scanDone.wait(lock, [&] { return shared.chunksDone == shared.chunks && shared.helpers == 0; });
+            jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                      [&](const ListingJob &j) { return j.scan == &shared; }),
+                       jobs.end());
+        }
+        scan.finish(listing);
+    }
+
+    void examineChunks(SharedScan *shared, bool owner)
+    {
+        FolderScan &scan = *shared->scan;
+        for (;;) {
+            const size_t chunk = shared->nextChunk.fetch_add(1, std::memory_order_relaxed);
+            if (chunk >= shared->chunks)
+                return;
+            const size_t begin = chunk * shared->perChunk;
+            const size_t end = std::min(scan.entryCount(), begin + shared->perChunk);
+            if (owner)
+                scan.examine(begin, end);
+            else
+                scan.examineElsewhere(begin, end);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (++shared->chunksDone == shared->chunks)
+                scanDone.notify_all();
+        }
+    }
+
+    // Computed outside the lock: a folder without identity is looked up by
+    // its canonical path.
+    static std::vector<FolderKey> subFolderKeys(const QByteArray &utf8Path, const DirListing &listing)
+    {
+        std::vector<FolderKey> keys;
+        keys.reserve(listing.subDirs.size());
+        for (const ListedDir &sub : listing.subDirs) {
+            if (sub.identified) {
+                keys.push_back(FolderKey{sub.identity(), QString()});
+                continue;
+            }
+            const QByteArrayView name = listing.nameOf(sub);
+            QByteArray path = utf8Path;
+            path.append('/').append(name.data(), name.size());
+            keys.push_back(folderKey(sub.identity(), QFile::decodeName(path)));
+        }
+        return keys;
+    }
+
     ListingRules rules;
+    const int threads;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
     std::deque<DirListing> *listings;
 
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake;     // jobs to take, or none left anywhere
+    std::condition_variable scanDone; // a large folder's chunks or helpers done
     std::deque<ListingJob> jobs;
-    std::unordered_map<FileIdentity, qint32, FileIdentityHash> listingOf;
+    std::unordered_map<FolderKey, qint32, FolderKeyHash> listingOf;
     int busy = 0;
 };
 
@@ -119,8 +249,8 @@ private:
 class OrderPass
 {
 public:
-    OrderPass(CollectedFiles *out, const std::atomic<bool> &stop)
-        : out(out), stop(stop), entered(out->listings.size(), false), longest(longestOpenablePath())
+    OrderPass(CollectedFiles *out, const std::atomic<bool> &stop, SearchCounters *counters)
+        : out(out), stop(stop), counters(counters), entered(out->listings.size(), false), longest(longestOpenablePath())
     {
     }
 
@@ -170,8 +300,10 @@ private:
         const DirListing &files = out->listings[size_t(listing)];
         for (size_t i = 0; i < files.files.size(); ++i) {
             // A path the system cannot open is no file the search can use.
-            if (utf8Path.size() + 1 + files.files[i].nameLength > longest)
+            if (utf8Path.size() + 1 + files.files[i].nameLength > longest) {
+                counters->add(counters->filesUnreadable, 1);
                 continue;
+            }
             out->files.push_back(CollectedFile{index, quint32(i)});
         }
         return index;
@@ -179,6 +311,7 @@ private:
 
     CollectedFiles *out;
     const std::atomic<bool> &stop;
+    SearchCounters *counters;
     std::vector<bool> entered;
     qsizetype longest;
 };
@@ -191,14 +324,14 @@ bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threa
     *out = CollectedFiles();
     std::vector<qint32> topListings;
     {
-        ParallelLister lister(filter, stop, counters, &out->listings);
+        ParallelLister lister(filter, threads, stop, counters, &out->listings);
         for (const QString &folder : folders)
             topListings.push_back(lister.addTopFolder(folder));
-        lister.run(threads);
+        lister.run();
     }
     if (stop.load(std::memory_order_relaxed))
         return false;
-    OrderPass order(out, stop);
+    OrderPass order(out, stop, counters);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         if (!order.addFolder(folders[i], topListings[size_t(i)]))
             return false;

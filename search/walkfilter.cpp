@@ -2,9 +2,7 @@
 
 #include "searchclock.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -16,16 +14,6 @@ namespace {
 QStringList extensionList(const QString &text)
 {
     return text.simplified().toLower().split(QLatin1Char(' '));
-}
-
-// Where the file system records no birth time, the modification time stands
-// in for it: an invalid time would read as 1970 and never count as transient.
-qint64 birthOrModifiedMsecs(const QFileInfo &info)
-{
-    const QDateTime birth = info.fileTime(QFileDevice::FileBirthTime);
-    if (birth.isValid())
-        return birth.toMSecsSinceEpoch();
-    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -54,9 +42,18 @@ bool isFlashBirth(qint64 birthMsecs)
     return now - birth < 2.0;
 }
 
-bool isHiddenName(const QString &name)
+bool isFlashEntry(bool isDir, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs)
 {
-    return name.startsWith(QLatin1Char('.'));
+    if (hasBirth)
+        return isFlashBirth(birthMsecs);
+    // A folder's modification time changes with every entry added or removed:
+    // a folder being written to is no transient one.
+    if (isDir)
+        return false;
+    // The stand-in looks back only: a time in the future (a clock that was
+    // wrong, FAT media written east of here) would hide the file for ever.
+    const double age = (SearchClock::nowMsecs() - modifiedMsecs) / 1000.0;
+    return age >= 0.0 && age < 2.0;
 }
 
 bool suffixExcluded(const WalkFilter &filter, const QString &lowerSuffix)
@@ -66,22 +63,6 @@ bool suffixExcluded(const WalkFilter &filter, const QString &lowerSuffix)
     if (!filter.excludeExts.isEmpty() && filter.excludeExts.contains(lowerSuffix))
         return true;
     return false;
-}
-
-bool isFlashDir(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isDir())
-        return true;
-    return isFlashBirth(birthOrModifiedMsecs(info));
-}
-
-bool isFlashFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return true;
-    return isFlashBirth(birthOrModifiedMsecs(info));
 }
 
 bool isUnreadable(const QString &path)
@@ -101,27 +82,4 @@ bool isUnreadable(const QString &path)
     file.close();
     return false;
 #endif
-}
-
-bool skipDir(const QString &path, const WalkFilter &filter)
-{
-    if (isFlashDir(path))
-        return true;
-    if (filter.skipHidden && QFileInfo(path).isHidden())
-        return true;
-    return filter.skipSubDirs;
-}
-
-bool skipFile(const QString &path, const WalkFilter &filter)
-{
-    if (isFlashFile(path))
-        return true;
-    if (isUnreadable(path))
-        return true;
-    const QFileInfo info(path);
-    if (suffixExcluded(filter, info.suffix().toLower()))
-        return true;
-    if (filter.skipHidden)
-        return info.isHidden();
-    return false;
 }

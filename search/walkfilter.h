@@ -17,16 +17,16 @@ struct WalkFilter
 
 WalkFilter makeWalkFilter(const SearchSettings &settings);
 
-bool skipDir(const QString &path, const WalkFilter &filter);
-bool skipFile(const QString &path, const WalkFilter &filter);
-bool isFlashDir(const QString &path);
-bool isFlashFile(const QString &path);
+// True when the file cannot be opened for reading.
 bool isUnreadable(const QString &path);
 
-// The pieces of the tests above that depend only on an entry's name or times,
-// shared with the engine's own listing so that both decide alike.
+// The tests of an entry that depend only on its name or times, shared by the
+// engine's listing and the reference walk the tests hold it to, so that both
+// decide alike.
 bool isFlashBirth(qint64 birthMsecs);
-bool isHiddenName(const QString &name);
+// The transient test of a file or folder from its times; hasBirth false when
+// the file system records no birth time.
+bool isFlashEntry(bool isDir, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs);
 bool suffixExcluded(const WalkFilter &filter, const QString &lowerSuffix);
 
 #endif

@@ -59,6 +59,7 @@ SearchStage WorkerFind::stage() const
 
 qint64 WorkerFind::filesCollected() const { return counters.filesCollected.load(std::memory_order_relaxed); }
 qint64 WorkerFind::filesDigested() const { return counters.filesDigested.load(std::memory_order_relaxed); }
+qint64 WorkerFind::filesUnreadable() const { return counters.filesUnreadable.load(std::memory_order_relaxed); }
 qint64 WorkerFind::bytesToDigest() const { return counters.bytesToDigest.load(std::memory_order_relaxed); }
 qint64 WorkerFind::bytesDigested() const { return counters.bytesDigested.load(std::memory_order_relaxed); }
 qint64 WorkerFind::groupsStored() const { return counters.groupsStored.load(std::memory_order_relaxed); }
@@ -80,6 +81,8 @@ void WorkerFind::run()
         runCompAll();
     else if (mode == QLatin1String("compFirst"))
         runCompFirst();
+    else
+        endUnknownMode();
 }
 
 void WorkerFind::sendRet(const QString &type, const QString &msg)
@@ -94,6 +97,13 @@ void WorkerFind::finish()
 {
     counters.stage.store(int(SearchStage::Finished), std::memory_order_relaxed);
     sendRet(QStringLiteral("progress"), QString());
+    sendRet(QStringLiteral("End Signal"), QString());
+}
+
+// Nothing to search, but the window waits for the end notice of every run.
+void WorkerFind::endUnknownMode()
+{
+    counters.stage.store(int(SearchStage::Finished), std::memory_order_relaxed);
     sendRet(QStringLiteral("End Signal"), QString());
 }
 
@@ -127,7 +137,8 @@ void WorkerFind::runCompFirst()
 // with every later one would: the notices, the stop tests and the moment each
 // group is stored come where they would come there. A set of equal keys is
 // handled at the pass of its first file that is not yet stored and whose
-// next equal file is not stored either.
+// next equal file is not stored either. A file changed since its comparison
+// counts as no member of its set.
 void WorkerFind::groupAll(const SearchEngine &engine)
 {
     StageTimer timer(&counters, SearchStage::Grouping);
@@ -136,6 +147,7 @@ void WorkerFind::groupAll(const SearchEngine &engine)
     const qsizetype step = n / 8;
     qsizetype counter = 0;
     stored.assign(size_t(n), false);
+    looked.assign(size_t(n), Look::NotYet);
     std::vector<qint32> group;
     for (qsizetype i = 0;; ++i) {
         if (++counter > step) {
@@ -145,17 +157,22 @@ void WorkerFind::groupAll(const SearchEngine &engine)
         if (i == n - 1 || stopRequested())
             break;
         const qint32 slot = classes.slotOf[size_t(i)];
-        if (slot >= 0 && slot + 1 < classes.setEnd[size_t(slot)]) {
-            const qint32 next = classes.members[size_t(slot) + 1];
-            if (!stored[size_t(i)] && !stored[size_t(next)]) {
+        if (slot >= 0 && !stored[size_t(i)] && unchanged(engine, qint32(i))) {
+            const qint32 end = classes.setEnd[size_t(slot)];
+            qint32 nextSlot = slot + 1;
+            while (nextSlot < end && !unchanged(engine, classes.members[size_t(nextSlot)]))
+                ++nextSlot;
+            if (nextSlot < end && !stored[size_t(classes.members[size_t(nextSlot)])]) {
                 group.assign(1, qint32(i));
                 if (settings.depthAll) {
                     // Each later match goes directly behind the head, so the
                     // members end up in reverse collection order.
-                    for (qint32 s = classes.setEnd[size_t(slot)] - 1; s > slot; --s)
-                        group.push_back(classes.members[size_t(s)]);
+                    for (qint32 s = end - 1; s >= nextSlot; --s) {
+                        if (unchanged(engine, classes.members[size_t(s)]))
+                            group.push_back(classes.members[size_t(s)]);
+                    }
                 } else {
-                    group.push_back(next);
+                    group.push_back(classes.members[size_t(nextSlot)]);
                 }
                 storeGroup(engine, group);
             }
@@ -174,6 +191,7 @@ void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
     const qsizetype step = firstCount / 8;
     qsizetype counter = 0;
     stored.assign(size_t(total), false);
+    looked.assign(size_t(total), Look::NotYet);
     std::vector<qint32> group;
     for (qsizetype a = 0; a < firstCount; ++a) {
         if (stopRequested())
@@ -191,18 +209,36 @@ void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
             continue;
         const auto setBegin = classes.members.begin() + slot + 1;
         const auto setEnd = classes.members.begin() + classes.setEnd[size_t(slot)];
-        const auto firstOther = std::lower_bound(setBegin, setEnd, qint32(firstCount));
+        auto firstOther = std::lower_bound(setBegin, setEnd, qint32(firstCount));
+        if (firstOther == setEnd || !unchanged(engine, qint32(a)))
+            continue;
+        while (firstOther != setEnd && !unchanged(engine, *firstOther))
+            ++firstOther;
         if (firstOther == setEnd || stored[size_t(*firstOther)])
             continue;
         group.assign(1, qint32(a));
         if (settings.depthAll) {
-            for (auto it = setEnd; it != firstOther;)
-                group.push_back(*--it);
+            for (auto it = setEnd; it != firstOther;) {
+                if (unchanged(engine, *--it))
+                    group.push_back(*it);
+            }
         } else {
             group.push_back(*firstOther);
         }
         storeGroup(engine, group);
     }
+}
+
+// Looked at once per file, just before its group is stored.
+bool WorkerFind::unchanged(const SearchEngine &engine, qint32 pos)
+{
+    Look &look = looked[size_t(pos)];
+    if (look == Look::NotYet) {
+        look = engine.unchangedSinceCompared(pos) ? Look::Unchanged : Look::Changed;
+        if (look == Look::Changed)
+            counters.add(counters.filesUnreadable, 1);
+    }
+    return look == Look::Unchanged;
 }
 
 void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32> &group)
@@ -217,6 +253,7 @@ void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32
         entry.path = files.pathAt(pos);
         entry.mtime = files.fileAt(pos).mtime;
         entry.isFirst = i == 0;
+        entry.size = files.fileAt(pos).size;
         entries.append(entry);
         stored[size_t(pos)] = true;
         if (i > 0)

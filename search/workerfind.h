@@ -40,6 +40,9 @@ public:
     SearchStage stage() const;
     qint64 filesCollected() const;
     qint64 filesDigested() const;
+    // Files left out: unreadable, gone or changed during the search, or with
+    // names that cannot be decoded.
+    qint64 filesUnreadable() const;
     qint64 bytesToDigest() const;
     qint64 bytesDigested() const; // all content read, samples included
     qint64 groupsStored() const;
@@ -60,11 +63,13 @@ private:
     void sendRet(const QString &type, const QString &msg);
     void runCompAll();
     void runCompFirst();
+    void endUnknownMode();
     void groupAll(const SearchEngine &engine);
     void groupFirst(const SearchEngine &engine, qsizetype firstCount);
     // Stores head and members (positions, in the order to store) at once, so
     // a batch take sees a group whole or not at all.
     void storeGroup(const SearchEngine &engine, const std::vector<qint32> &group);
+    bool unchanged(const SearchEngine &engine, qint32 pos);
     void finish();
 
     std::atomic<bool> stopFlag{false};
@@ -75,6 +80,8 @@ private:
     mutable std::mutex resultsMutex;
     SearchCounters counters;
     std::vector<bool> stored;
+    enum class Look : char { NotYet, Unchanged, Changed };
+    std::vector<Look> looked;
 };
 
 QList<DupBatchEntry> takeNewEntries(WorkerFind *worker, int limit);

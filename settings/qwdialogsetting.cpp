@@ -29,6 +29,12 @@ QWDialogSetting::QWDialogSetting(QWidget *parent)
     const QString hint = QStringLiteral("多个扩展名用空格隔开，不需要加点号");
     ui->admitExtLine->setPlaceholderText(hint);
     ui->exclExtLine->setPlaceholderText(hint);
+    // A screen reader names each field after the label before it, not after
+    // its group box.
+    ui->label->setBuddy(ui->admitExtLine);
+    ui->label_2->setBuddy(ui->exclExtLine);
+    ui->admitExtLine->setAccessibleName(ui->label->text());
+    ui->exclExtLine->setAccessibleName(ui->label_2->text());
 }
 
 QWDialogSetting::~QWDialogSetting()

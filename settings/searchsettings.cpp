@@ -28,7 +28,11 @@ QString searchSettingsFileName()
 
 SearchSettings loadSearchSettings()
 {
-    const QString fileName = searchSettingsFileName();
+    return loadSearchSettingsFrom(searchSettingsFileName());
+}
+
+SearchSettings loadSearchSettingsFrom(const QString &fileName)
+{
     if (!QFileInfo(fileName).isFile())
         return SearchSettings();
     QFile file(fileName);
@@ -100,6 +104,9 @@ bool saveSearchSettings(const SearchSettings &settings)
     // Written beside the old file and renamed over it, so a full disk or a
     // crash mid-write leaves the previous settings rather than a torn file.
     QSaveFile file(searchSettingsFileName());
+    // A folder the user may not write in still lets a writable set.conf be
+    // rewritten in place, without the safety of the rename.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = searchSettingsToJson(settings).toUtf8();

@@ -28,10 +28,14 @@ struct SearchSettings
 QString searchSettingsFileName();
 
 SearchSettings loadSearchSettings();
+// The same reading of another file, for tools that show what a set.conf
+// would make the window do.
+SearchSettings loadSearchSettingsFrom(const QString &fileName);
 SearchSettings parseSearchSettings(const QString &text);
 QString searchSettingsToJson(const SearchSettings &settings);
-// Replaces set.conf atomically; returns false (and leaves the old file as it
-// was) when it cannot be written.
+// Replaces set.conf atomically; where no file can be made beside it, writes
+// it in place. Returns false when it cannot be written; the old file is then
+// left as it was, except after a failed write in place.
 bool saveSearchSettings(const SearchSettings &settings);
 
 #endif

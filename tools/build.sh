@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 what="${1:-run}"
 BUILD_DIR="${BUILD_DIR:-build}"
 
-packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev"
+# qt6-translations-l10n: the toolkit's Chinese texts, built into the program.
+packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n"
 # The interface is Chinese; without a CJK font its texts show as empty boxes.
 if [ "$what" = run ]; then packages="$packages fonts-noto-cjk"; fi
 # shellcheck disable=SC2086

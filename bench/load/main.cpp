@@ -1,6 +1,10 @@
 // loadbench: the real main window under load, driven through its buttons.
-//   loadbench window [--reps N] FOLDER...   a search with an event-loop stall
-//                                          meter, wall time and peak memory
+//   loadbench window [--reps N] [--clear] FOLDER...
+//                                          a search with an event-loop stall
+//                                          meter, wall time, the time to the
+//                                          bar at 100 and peak memory; with
+//                                          --clear "清空" is pressed after
+//                                          each search and timed
 //   loadbench stop --stage S [--delay MS] [--reps N] FOLDER...
 //                                          stop pressed MS into stage S;
 //                                          click to end notice handled
@@ -15,6 +19,7 @@
 #include "testsandbox.h"
 #include "windowsearch.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QStringList>
 
@@ -36,11 +41,12 @@ struct Options
     SearchStage stage = SearchStage::NotStarted;
     bool verbose = false;
     bool trim = false;
+    bool clear = false;
 };
 
 int usage()
 {
-    std::fputs("usage: loadbench window [--reps N] FOLDER...\n"
+    std::fputs("usage: loadbench window [--reps N] [--clear] FOLDER...\n"
                "       loadbench stop --stage walk|sort|sample|digest|group [--delay MS] [--reps N] "
                "FOLDER...\n"
                "       loadbench soak [--runs N] [--trim] [--verbose] FOLDER...\n",
@@ -69,6 +75,8 @@ bool parse(const QStringList &args, Options *options)
             options->verbose = true;
         else if (arg == QLatin1String("--trim"))
             options->trim = true;
+        else if (arg == QLatin1String("--clear"))
+            options->clear = true;
         else if (arg.startsWith(QLatin1Char('-')))
             return false;
         else
@@ -127,6 +135,9 @@ int runWindow(WindowSearch &search, const Options &options)
 {
     std::vector<double> allStalls;
     std::vector<double> walls;
+    std::vector<double> barFulls;
+    std::vector<double> engines;
+    std::vector<double> clears;
     double longest = 0;
     qint64 peak = 0;
     // Memory the allocator keeps after a search raises the next one's start,
@@ -143,15 +154,21 @@ int runWindow(WindowSearch &search, const Options &options)
         const StallMeter &meter = search.meter();
         allStalls.insert(allStalls.end(), meter.stalls().begin(), meter.stalls().end());
         walls.push_back(run.wallMs);
+        barFulls.push_back(run.barFullMs);
+        qint64 engineMs = 0;
+        for (qint64 ms : run.stageMsecs)
+            engineMs += ms;
+        engines.push_back(double(engineMs));
         longest = std::max(longest, meter.longestMs());
         peak = std::max(peak, run.peakResidentBytes);
         const double perFile = run.filesCollected > 0
             ? double(run.peakResidentBytes - baseline) / double(run.filesCollected)
             : 0;
         say(QStringLiteral("window run %1: %2 files collected, %3 stored, %4 rows shown, %5 notices; "
-                           "wall %6 ms (%7)")
+                           "wall %6 ms, bar at 100 after %7 ms, engine %8 ms (%9)")
                 .arg(rep).arg(run.filesCollected).arg(run.filesStored).arg(run.rows)
-                .arg(run.notices).arg(run.wallMs, 0, 'f', 0).arg(stageTimes(run)));
+                .arg(run.notices).arg(run.wallMs, 0, 'f', 0).arg(run.barFullMs, 0, 'f', 0)
+                .arg(engineMs).arg(stageTimes(run)));
         say(QStringLiteral("  event loop: longest stall %1 ms, p99 %2 ms, %3 ticks of 10 ms")
                 .arg(meter.longestMs(), 0, 'f', 1)
                 .arg(percentile(meter.stalls(), 99), 0, 'f', 1)
@@ -167,7 +184,21 @@ int runWindow(WindowSearch &search, const Options &options)
                 .arg(mib(ProcMemory::residentBytes()), 0, 'f', 1)
                 .arg(mib(ProcMemory::heapInUseBytes()), 0, 'f', 1)
                 .arg(mib(baselineHeap), 0, 'f', 1));
+        if (options.clear) {
+            const double clearMs = search.clearAndRelist();
+            clears.push_back(clearMs);
+            longest = std::max(longest, search.meter().longestMs());
+            say(QStringLiteral("  清空: %1 ms, longest stall %2 ms")
+                    .arg(clearMs, 0, 'f', 1).arg(search.meter().longestMs(), 0, 'f', 1));
+        }
     }
+    say(QStringLiteral("window summary: accessibility %1; bar at 100 median %2 ms; engine median "
+                       "%3 ms; wall / engine %4%5")
+            .arg(QAccessible::isActive() ? QStringLiteral("active") : QStringLiteral("off"))
+            .arg(median(barFulls), 0, 'f', 0).arg(median(engines), 0, 'f', 0)
+            .arg(median(engines) > 0 ? median(walls) / median(engines) : 0, 0, 'f', 2)
+            .arg(clears.empty() ? QString()
+                                : QStringLiteral("; 清空 median %1 ms").arg(median(clears), 0, 'f', 1)));
     say(QStringLiteral("window summary: %1 runs, wall median %2 ms, longest stall %3 ms, "
                        "p99 stall %4 ms, peak resident %5 MiB")
             .arg(options.reps).arg(median(walls), 0, 'f', 0).arg(longest, 0, 'f', 1)

@@ -7,7 +7,9 @@
 #include "windowdriver.h"
 #include "workerfind.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -38,6 +40,23 @@ struct EndFigures
 };
 
 } // namespace
+
+double WindowSearch::clearAndRelist()
+{
+    QElapsedTimer clock;
+    stallMeter->start();
+    clock.start();
+    driver->button("clearBtn")->click();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    // Let the event loop do what the press left for it, under the meter.
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    stallMeter->stop();
+    for (const QString &folder : std::as_const(folders))
+        driver->addFolder(folder);
+    return ms;
+}
 
 const char *stageName(SearchStage stage)
 {
@@ -81,7 +100,10 @@ bool WindowSearch::addFolder(const QString &folder)
 {
     const int before = mainWindow->searchFolders().size();
     driver->addFolder(folder);
-    return mainWindow->searchFolders().size() == before + 1;
+    if (mainWindow->searchFolders().size() != before + 1)
+        return false;
+    folders << folder;
+    return true;
 }
 
 WindowSearchRun WindowSearch::run(SearchStage stopStage, int stopDelayMs, int timeoutMs)
@@ -116,6 +138,13 @@ WindowSearchRun WindowSearch::run(SearchStage stopStage, int stopDelayMs, int ti
         stopAtNs = clock.nsecsElapsed();
         stopBtn->click();
     });
+
+    QProgressBar *bar = driver->progress();
+    const QMetaObject::Connection barFull =
+        QObject::connect(bar, &QProgressBar::valueChanged, &loop, [&](int value) {
+            if (value == bar->maximum() && result.barFullMs < 0 && clock.isValid())
+                result.barFullMs = clock.nsecsElapsed() / 1e6;
+        });
 
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     QTimer::singleShot(0, &loop, [&] {
@@ -157,6 +186,7 @@ WindowSearchRun WindowSearch::run(SearchStage stopStage, int stopDelayMs, int ti
     loop.exec();
     stallMeter->stop();
     stopPoll.stop();
+    QObject::disconnect(barFull);
     currentWorker.clear();
 
     result.peakResidentBytes = ProcMemory::peakResidentBytes();

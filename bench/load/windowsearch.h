@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -20,6 +21,7 @@ struct WindowSearchRun
 {
     bool ended = false;        // the window released its worker
     double wallMs = 0;         // "查找" pressed to the end notice handled
+    double barFullMs = -1;     // "查找" pressed to the progress bar at 100
     qint64 filesCollected = 0;
     qint64 filesStored = 0;
     std::array<qint64, searchStageCount> stageMsecs{};
@@ -52,6 +54,9 @@ public:
     // search is first seen in that stage.
     WindowSearchRun run(SearchStage stopStage = SearchStage::NotStarted, int stopDelayMs = 0,
                         int timeoutMs = 30 * 60 * 1000);
+    // Presses "清空" with the stall meter running and lists the folders
+    // again; returns how long the press held the event loop, in ms.
+    double clearAndRelist();
 
 private:
     std::unique_ptr<MainWindow> mainWindow;
@@ -61,6 +66,7 @@ private:
     // The search being run; a lookup through the window's children would
     // walk every cell widget of the table at each tick of the meter.
     QPointer<WorkerFind> currentWorker;
+    QStringList folders;
 };
 
 const char *stageName(SearchStage stage);

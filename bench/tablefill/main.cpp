@@ -6,9 +6,8 @@
 // rows and for the eight batches a long search delivers.
 #include "mainwindow.h"
 #include "resultsbatch.h"
-#include "resultstable.h"
+#include "resultrows.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
@@ -25,7 +24,8 @@ struct Options
 {
     int rows = 1000;
     int runs = 7;
-    double targetSecs = 0.5;
+    double targetSecs = 0.1;
+    double clearTargetSecs = 0.03;
 };
 
 bool parse(const QStringList &args, Options *options)
@@ -117,8 +117,8 @@ public:
         table->clearContents();
         table->setRowCount(0);
         QApplication::processEvents();
-        // The window's event loop deletes the old rows' widgets; until then
-        // they stay in the table, hidden.
+        // Whatever the clear left for later goes too, as the window's event
+        // loop would let it.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         times.clear = double(timer.nsecsElapsed()) / 1e9;
         return times;
@@ -129,10 +129,7 @@ private:
     {
         if (entry.isFirst)
             ++groupCount;
-        const int built = addResultCells(
-            table, columnKeys, row, entry, groupColour(groupCount), window, [](QAbstractButton *) {},
-            [](const DupEntry &) {});
-        addTrashCell(table, columnKeys, built, entry, window, [](int, const DupEntry &) {});
+        buildResultRow(table, columnKeys, row, entry, groupColour(groupCount));
     }
 
     MainWindow *window;
@@ -188,7 +185,7 @@ int main(int argc, char *argv[])
             cpus.push_back(times.cpu);
         }
         const double mid = median(totals);
-        met = met && mid <= options.targetSecs;
+        met = met && mid <= options.targetSecs && median(clears) <= options.clearTargetSecs;
         out << QStringLiteral("tablefill: %1 rows in %2 batch(es): median %3 s wall, %4 s CPU "
                               "(rows built %5 s, shown and painted %6 s; min %7 s, max %8 s); "
                               "clearing %9 s; %10 runs\n")
@@ -203,8 +200,9 @@ int main(int argc, char *argv[])
                    .arg(median(clears), 0, 'f', 3)
                    .arg(options.runs);
     }
-    out << QStringLiteral("tablefill: target %1 s per fill: %2\n")
-               .arg(options.targetSecs, 0, 'f', 1)
+    out << QStringLiteral("tablefill: target %1 s per fill, %2 s per clear: %3\n")
+               .arg(options.targetSecs, 0, 'f', 2)
+               .arg(options.clearTargetSecs, 0, 'f', 2)
                .arg(met ? QStringLiteral("met") : QStringLiteral("missed"));
     out.flush();
     return met ? 0 : 1;

@@ -94,9 +94,9 @@ int main(int argc, char **argv)
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s seed %llu: %lld files in %zu folders, %.1f MB; %lld groups of %lld files "
+    std::printf("%s seed %llu: %lld files and %zu links in %zu folders, %.1f MB; %lld groups of %lld files "
                 "(%lld empty); %.1f s\n",
-                plan.profile.c_str(), seed, static_cast<long long>(summary.files),
+                plan.profile.c_str(), seed, static_cast<long long>(summary.files), plan.links.size(),
                 plan.dirs.size(), double(summary.bytes) / 1e6,
                 static_cast<long long>(summary.groups),
                 static_cast<long long>(summary.groupedFiles),

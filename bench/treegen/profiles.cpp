@@ -1,5 +1,6 @@
 #include "profiles.h"
 
+#include "shapes.h"
 #include "stream.h"
 
 #include <algorithm>
@@ -26,6 +27,12 @@ struct Profile
     double nameChance; // chance that a new name is reused in other folders
     int namesLo;
     int namesHi;
+    bool mixedNames = false; // names in mixed case, Chinese and accented, some alike but for case
+    // Sizes are one of 256 spread over the range, so that at every count
+    // from 1,000 on nearly all files share their size with others (the
+    // ones the search reads) and the bytes per file stay the same: with
+    // every size in the range, the share would grow as files are added.
+    bool fewSizes = false;
 };
 
 constexpr int64_t KiB = 1024;
@@ -42,6 +49,9 @@ const std::vector<Profile> &profiles()
          0.01, 1, 1, 0, {}, 0.04, 1, 3},
         {"million", TruthKey::Content, 1000000, 1, 1 * KiB, 500, 3, 16, 28,
          0.01, 1, 3, 0.01, {Patch::FirstByte, Patch::LastByte}, 0, 0, 0},
+        // A camera import or a downloads folder: every file directly in the top folder.
+        {"one-folder", TruthKey::Content, 100000, 1, 16 * KiB, 100, 0, 0, 0,
+         0.01, 1, 3, 0.01, {Patch::FirstByte, Patch::LastByte}, 0, 0, 0, true, true},
     };
     return table;
 }
@@ -53,10 +63,26 @@ const char *const fileWords[] = {"report", "img", "track", "note", "data",
 const char *const extensions[] = {"txt", "jpg", "png", "dat", "bin",
                                   "doc", "pdf", "mp3", "csv", "zip"};
 
+const char *const mixedWords[] = {"IMG", "Photo", "report", "DSC", "Invoice", "mail",
+                                  "照片", "文档", "会议记录", "截图", "报告",
+                                  "café", "Ärger", "résumé", "Straße", "niño", "Øresund"};
+const char *const mixedExtensions[] = {"jpg", "JPG", "png", "Pdf", "txt", "DOCX", "eml", "mp4"};
+
 template <typename T, size_t N>
 const T &pick(Rng &rng, const T (&items)[N])
 {
     return items[rng.range(0, int64_t(N) - 1)];
+}
+
+std::string flipAsciiCase(std::string name)
+{
+    for (char &c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return name;
 }
 
 // Folder names carry their index, so siblings never clash.
@@ -88,8 +114,22 @@ public:
 
     std::string freshName()
     {
-        return std::string(pick(rng, fileWords)) + std::to_string(nextName++) + "."
-               + pick(rng, extensions);
+        if (!profile.mixedNames) {
+            return std::string(pick(rng, fileWords)) + std::to_string(nextName++) + "."
+                   + pick(rng, extensions);
+        }
+        if (!twin.empty())
+            return std::move(twin);
+        std::string word = pick(rng, mixedWords);
+        if (rng.chance(0.3))
+            word = flipAsciiCase(word);
+        const char *const separators[] = {"_", " ", "-", ""};
+        std::string name = word + pick(rng, separators) + std::to_string(nextName++) + "."
+                           + pick(rng, mixedExtensions);
+        // The next name then differs from this one only in case.
+        if (rng.chance(0.02) && flipAsciiCase(name) != name)
+            twin = flipAsciiCase(name);
+        return name;
     }
 
     void add(size_t dir, const std::string &name, const Recipe &recipe)
@@ -99,6 +139,13 @@ public:
     }
 
     bool full() const { return int64_t(plan->files.size()) >= target; }
+
+    int64_t newSize()
+    {
+        if (!profile.fewSizes)
+            return rng.range(profile.minSize, profile.maxSize);
+        return profile.minSize + (profile.maxSize - profile.minSize) * rng.range(0, 255) / 255;
+    }
 
     Recipe newContent(int64_t size)
     {
@@ -112,7 +159,7 @@ public:
     {
         const size_t dir = randomDir();
         const std::string name = freshName();
-        const Recipe base = newContent(rng.range(profile.minSize, profile.maxSize));
+        const Recipe base = newContent(newSize());
         add(dir, name, base);
 
         if (rng.chance(profile.copyChance)) {
@@ -150,7 +197,7 @@ public:
                 if (std::count(used.begin(), used.end(), other))
                     break;
                 used.push_back(other);
-                add(other, name, newContent(rng.range(profile.minSize, profile.maxSize)));
+                add(other, name, newContent(newSize()));
                 ++plan->sameNames;
             }
         }
@@ -179,6 +226,7 @@ private:
     Plan *plan;
     int64_t target = 0;
     int64_t nextName = 0;
+    std::string twin;
 };
 
 } // namespace
@@ -188,6 +236,8 @@ std::vector<std::string> profileNames()
     std::vector<std::string> names;
     for (const Profile &p : profiles())
         names.push_back(p.name);
+    for (const std::string &shape : shapeNames())
+        names.push_back(shape);
     return names;
 }
 
@@ -202,5 +252,5 @@ bool buildPlan(const std::string &profile, uint64_t seed, int64_t fileCount, Pla
         PlanBuilder(p, seed, plan).build(fileCount > 0 ? fileCount : p.files);
         return true;
     }
-    return false;
+    return buildShapePlan(profile, seed, fileCount, plan);
 }

@@ -84,6 +84,12 @@ bool writeTruth(const std::string &file, const Plan &plan,
     std::fprintf(out, "# key: %s\n", plan.key == TruthKey::Name ? "name" : "content");
     std::fprintf(out, "# files: %lld\n", static_cast<long long>(s.files));
     std::fprintf(out, "# folders: %zu\n", plan.dirs.size());
+    int64_t hardLinks = 0;
+    for (const LinkTask &link : plan.links)
+        hardLinks += link.kind == LinkKind::Hard;
+    // Links are second paths the search leaves out: they are in no group.
+    std::fprintf(out, "# hard-links: %lld\n", static_cast<long long>(hardLinks));
+    std::fprintf(out, "# folder-links: %lld\n", static_cast<long long>(int64_t(plan.links.size()) - hardLinks));
     std::fprintf(out, "# bytes: %lld\n", static_cast<long long>(s.bytes));
     std::fprintf(out, "# same-size-bytes: %lld\n", static_cast<long long>(s.sameSizeBytes));
     std::fprintf(out, "# groups: %lld\n", static_cast<long long>(s.groups));

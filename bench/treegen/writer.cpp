@@ -24,10 +24,11 @@ class Content
 public:
     explicit Content(const Recipe &r) : recipe(r), base(r.stream)
     {
-        if (r.patch == Patch::Tail4K) {
-            tailStart = std::max<int64_t>(0, r.size - 4096);
-            tail.resize(size_t(r.size - tailStart));
-            Rng(r.patchStream).fill(tail.data(), tail.size());
+        if (r.patch == Patch::Tail4K || r.patch == Patch::Middle4K) {
+            blockStart = r.patch == Patch::Tail4K ? std::max<int64_t>(0, r.size - 4096)
+                                                  : std::max<int64_t>(0, r.size / 2 - 2048);
+            block.resize(size_t(std::min<int64_t>(4096, r.size - blockStart)));
+            Rng(r.patchStream).fill(block.data(), block.size());
         }
     }
 
@@ -53,9 +54,12 @@ public:
             flip(recipe.size / 2);
             break;
         case Patch::Tail4K:
-            for (int64_t at = std::max(pos, tailStart); at < end; ++at)
-                out[at - pos] = tail[size_t(at - tailStart)];
+        case Patch::Middle4K: {
+            const int64_t blockEnd = blockStart + int64_t(block.size());
+            for (int64_t at = std::max(pos, blockStart); at < std::min(end, blockEnd); ++at)
+                out[at - pos] = block[size_t(at - blockStart)];
             break;
+        }
         }
         pos = end;
         return n;
@@ -65,8 +69,8 @@ private:
     Recipe recipe;
     Rng base;
     int64_t pos = 0;
-    int64_t tailStart = 0;
-    std::string tail;
+    int64_t blockStart = 0;
+    std::string block; // the bytes that replace the base stream from blockStart on
 };
 
 bool writeAll(int fd, const char *data, size_t len)
@@ -101,6 +105,20 @@ bool writeFile(const std::string &path, const Recipe &recipe, std::vector<char> 
     ok = (::close(fd) == 0) && ok;
     *digest = hash.result();
     return ok;
+}
+
+bool makeLinks(const std::string &root, const Plan &plan, std::string *error)
+{
+    for (const LinkTask &link : plan.links) {
+        const std::string path = root + "/" + link.relPath;
+        const int rc = link.kind == LinkKind::Hard ? ::link((root + "/" + link.target).c_str(), path.c_str())
+                                                   : ::symlink(link.target.c_str(), path.c_str());
+        if (rc != 0) {
+            *error = path + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -149,5 +167,5 @@ bool writeTree(const std::string &root, const Plan &plan, int jobs,
         threads.emplace_back(worker);
     for (std::thread &t : threads)
         t.join();
-    return !failed;
+    return !failed && makeLinks(root, plan, error);
 }

@@ -1,8 +1,8 @@
-// Where the results table puts the widgets of its rows: each fills its cell
-// exactly, after a batch of rows, when a column is resized and when the
-// table scrolls.
+// Where the results table draws the controls of its rows: each lies inside
+// its own cell, after a batch of rows, when a column is resized, when the
+// table scrolls and when rows go in above; and a click there works it.
 #include "resultsbatch.h"
-#include "resultstable.h"
+#include "resultrows.h"
 #include "testsandbox.h"
 
 #include <QHeaderView>
@@ -25,29 +25,24 @@ DupEntry entryAt(int row)
     return entry;
 }
 
-// "row, column: widget geometry != cell" for every misplaced cell widget.
-QStringList misplacedCells(const QTableWidget &table)
+// "row, column: control rect not inside cell" for every misplaced control.
+QStringList misplacedControls(const QTableWidget &table)
 {
     QStringList misplaced;
-    for (int row = 0; row < table.rowCount(); ++row) {
+    const int first = qMax(0, table.rowAt(0));
+    for (int row = first; row < table.rowCount(); ++row) {
         for (int column = 0; column < table.columnCount(); ++column) {
-            const QWidget *widget = table.cellWidget(row, column);
-            if (!widget)
+            const QRect control = resultControlRect(&table, row, column);
+            if (control.isEmpty())
                 continue;
             const QRect cell = table.visualRect(table.model()->index(row, column));
-            if (widget->geometry() != cell) {
-                misplaced << QStringLiteral("%1, %2: %3,%4 %5x%6 != %7,%8 %9x%10")
-                                 .arg(row)
-                                 .arg(column)
-                                 .arg(widget->x())
-                                 .arg(widget->y())
-                                 .arg(widget->width())
-                                 .arg(widget->height())
-                                 .arg(cell.x())
-                                 .arg(cell.y())
-                                 .arg(cell.width())
-                                 .arg(cell.height());
-            }
+            if (!cell.contains(control) || control.width() < 10 || control.height() < 10)
+                misplaced << QStringLiteral("%1, %2: %3,%4 %5x%6 not in %7,%8 %9x%10")
+                                 .arg(row).arg(column)
+                                 .arg(control.x()).arg(control.y())
+                                 .arg(control.width()).arg(control.height())
+                                 .arg(cell.x()).arg(cell.y())
+                                 .arg(cell.width()).arg(cell.height());
         }
     }
     return misplaced;
@@ -61,8 +56,8 @@ class TestCellGeometry : public QObject
 
 private slots:
     void initTestCase();
-    void widgetsFillTheirCells_data();
-    void widgetsFillTheirCells();
+    void controlsSitInTheirCells_data();
+    void controlsSitInTheirCells();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -73,7 +68,7 @@ void TestCellGeometry::initTestCase()
     sandbox = std::make_unique<TestSandbox>();
 }
 
-void TestCellGeometry::widgetsFillTheirCells_data()
+void TestCellGeometry::controlsSitInTheirCells_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("after the batch") << "";
@@ -83,7 +78,7 @@ void TestCellGeometry::widgetsFillTheirCells_data()
     QTest::newRow("rows inserted at the top") << "insert";
 }
 
-void TestCellGeometry::widgetsFillTheirCells()
+void TestCellGeometry::controlsSitInTheirCells()
 {
     QFETCH(QString, change);
 
@@ -93,11 +88,14 @@ void TestCellGeometry::widgetsFillTheirCells()
     table.resize(700, 400);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
-    QObject context;
+    QList<int> trashed;
+    ResultRowActions actions;
+    actions.trash = [&trashed](int row, const DupEntry &) { trashed << row; };
+    setResultRowActions(&table, actions);
     {
         ResultsTableBatch batch(&table);
         for (int row = 0; row < rowCount; ++row)
-            buildResultRow(&table, keys, row, entryAt(row), groupColour(row / 2 + 1), &context, {}, {}, {});
+            buildResultRow(&table, keys, row, entryAt(row), groupColour(row / 2 + 1));
     }
 
     if (change == QLatin1String("widen"))
@@ -109,11 +107,18 @@ void TestCellGeometry::widgetsFillTheirCells()
     else if (change == QLatin1String("insert")) {
         ResultsTableBatch batch(&table);
         for (int row = 0; row < 4; ++row)
-            buildResultRow(&table, keys, 0, entryAt(row), groupColour(1), &context, {}, {}, {});
+            buildResultRow(&table, keys, 0, entryAt(row), groupColour(1));
     }
 
-    QTRY_COMPARE(misplacedCells(table), QStringList());
-    QVERIFY(table.cellWidget(0, resultColumn(keys, QStringLiteral("锁定")))->width() > 0);
+    QCOMPARE(misplacedControls(table), QStringList());
+    // The first member row in view, clicked where its trash button is drawn.
+    int row = qMax(0, table.rowAt(0));
+    while (row < table.rowCount() && !resultRowTrashEnabled(&table, row))
+        ++row;
+    QVERIFY(row < table.rowCount());
+    const QRect trash = resultControlRect(&table, row, resultColumn(keys, QStringLiteral("操作")));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, trash.center());
+    QCOMPARE(trashed, QList<int>{row});
 }
 
 QTEST_MAIN(TestCellGeometry)

@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaEnum>
 #include <QProgressBar>
 #include <QPushButton>
@@ -115,6 +116,7 @@ private slots:
     void modeButtonsExcludeEachOther();
 
     void clearEmptiesTablesAndList();
+    void foldersDifferingInCase();
     void webActions_data();
     void webActions();
     void settingsDialogIsModal();
@@ -385,6 +387,39 @@ void TestMainWindow::clearEmptiesTablesAndList()
     QVERIFY(clear->isEnabled());
     QVERIFY(!child<QPushButton>(window, "stopBtn")->isEnabled());
     QCOMPARE(child<QTableWidget>(window, "dirPathsTab")->columnCount(), 2);
+}
+
+void TestMainWindow::foldersDifferingInCase()
+{
+    MainWindow window;
+    const QString upper = sandbox->makeFolder("Music");
+    const QString lower = sandbox->root() + "/music";
+    // Refused where the file system folds case: the name is taken.
+    const bool twoFolders = QDir().mkdir(lower);
+    QStringList notices;
+    ModalAnswerer answerer;
+    QString picking;
+    answerer.setHandler([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            notices << box->text();
+        if (!ModalAnswerer::chooseFolder(modal, picking))
+            ModalAnswerer::dismiss(modal);
+    });
+    for (const QString &folder : {upper, lower}) {
+        picking = folder;
+        child<QPushButton>(window, "addDirBtn")->click();
+    }
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    Q_UNUSED(twoFolders);
+    QCOMPARE(window.searchFolders(), QStringList{upper});
+    QCOMPARE(notices, QStringList{QStringLiteral("新增目录不能与已有目录存在相互包含关系")});
+#else
+    // Two folders on a case-sensitive file system.
+    if (!twoFolders)
+        QSKIP("this file system folds case");
+    QCOMPARE(window.searchFolders(), QStringList({upper, lower}));
+    QCOMPARE(notices, QStringList());
+#endif
 }
 
 void TestMainWindow::webActions_data()

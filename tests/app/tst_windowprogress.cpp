@@ -8,7 +8,7 @@
 #include "testsandbox.h"
 #include "windowdriver.h"
 
-#include <QCheckBox>
+#include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,13 +28,21 @@ SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome)
     const QTableWidget *table = driver.results();
     for (int row = 0; row < table->rowCount(); ++row) {
         ++summary.files;
-        const QCheckBox *lock = driver.lockBox(row);
+        const CellControl lock = driver.lockBox(row);
         if (lock && lock->isChecked())
             ++summary.groups;
         else
             summary.duplicateBytes += QFileInfo(driver.pathAt(row)).size();
     }
     return summary;
+}
+
+// Shown and active, so that the focus moves as it does for a user.
+bool showActive(MainWindow &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 } // namespace
@@ -50,6 +58,10 @@ private slots:
     void textFollowsTheSearch();
     void summaryMatchesTheTable_data();
     void summaryMatchesTheTable();
+    void clearAfterTheSearch();
+    void focusNeverFallsToExit_data();
+    void focusNeverFallsToExit();
+    void focusStaysOffExitWhileTakingBack();
 
 private:
     QString folder(const QString &name) const;
@@ -111,7 +123,7 @@ void TestWindowProgress::textFollowsTheSearch()
         // Nine notices in all: one at the start, seven while grouping, one
         // at the end; then the end notice.
         QCOMPARE(bar->value(), 100);
-        QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1.0 KB"));
+        QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
     }
     QCOMPARE(answerer.seenCount(), 0);
 }
@@ -124,17 +136,20 @@ void TestWindowProgress::summaryMatchesTheTable_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("completed") << "some" << "" << int(SearchOutcome::Completed)
-                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1.0 KB";
+                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B";
     QTest::newRow("nothing found") << "unique" << "" << int(SearchOutcome::Completed)
                                    << "查找完成：未找到重复文件";
     // The search stores all 600 groups; the table shows 500 of them.
     QTest::newRow("row cap") << "many" << "" << int(SearchOutcome::RowCapReached)
                              << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB";
     QTest::newRow("stopped") << "some" << "stopBtn" << int(SearchOutcome::Stopped)
-                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 0.1 KB";
+                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B";
     // The 13 groups shown before "清空" went with the table.
     QTest::newRow("cleared while searching") << "some" << "clearBtn" << int(SearchOutcome::Completed)
-                                             << "查找完成：已找到 87 组共 174 个重复文件，可释放 0.8 KB";
+                                             << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B";
+    // Nothing goes in after the clear: no line over the empty table.
+    QTest::newRow("stopped, then cleared") << "some" << "stopBtn,clearBtn" << int(SearchOutcome::Stopped)
+                                           << "100%";
 }
 
 void TestWindowProgress::summaryMatchesTheTable()
@@ -154,7 +169,8 @@ void TestWindowProgress::summaryMatchesTheTable()
         SearchHold hold(driver.runningWorker());
         QTRY_VERIFY_WITH_TIMEOUT(
             hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(), 30000);
-        driver.button(action.toLatin1().constData())->click();
+        for (const QString &name : action.split(QLatin1Char(',')))
+            driver.button(name.toLatin1().constData())->click();
         hold.release();
     }
     QVERIFY(driver.waitForEnd());
@@ -162,7 +178,106 @@ void TestWindowProgress::summaryMatchesTheTable()
     QProgressBar *bar = driver.progress();
     QCOMPARE(bar->value(), 100);
     QCOMPARE(bar->text(), text);
-    QCOMPARE(bar->text(), summaryText(tableFigures(driver, SearchOutcome(outcome)), 1000));
+    if (text.endsWith(QLatin1Char('%')))
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
+    else
+        QCOMPARE(bar->text(), summaryText(tableFigures(driver, SearchOutcome(outcome)), 1000));
+}
+
+void TestWindowProgress::clearAfterTheSearch()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(QStringLiteral("some")));
+    QVERIFY(driver.runToEnd());
+    QProgressBar *bar = driver.progress();
+    QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
+
+    driver.button("clearBtn")->click();
+    QCOMPARE(bar->value(), 100);
+    QCOMPARE(bar->text(), QStringLiteral("100%"));
+}
+
+void TestWindowProgress::focusNeverFallsToExit_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("search ends by itself") << false;
+    QTest::newRow("stopped with Space on 终止") << true;
+}
+
+// "查找" and "终止" are disabled in turn; the toolkit would hand the focus to
+// the next widget, "退出", and one more Space would quit.
+void TestWindowProgress::focusNeverFallsToExit()
+{
+    QFETCH(bool, stop);
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(QStringLiteral("some")));
+    QVERIFY(showActive(window));
+    QPushButton *run = driver.button("runBtn");
+    QPushButton *stopButton = driver.button("stopBtn");
+    QPushButton *exit = driver.button("pushButton_5");
+
+    for (int search = 0; search < 2; ++search) {
+        run->setFocus();
+        QCOMPARE(QApplication::focusWidget(), run);
+        QTest::keyClick(run, Qt::Key_Space);
+        QVERIFY(driver.runningWorker());
+        QVERIFY(QApplication::focusWidget() != exit);
+        SearchHold hold(driver.runningWorker());
+        QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
+        QTRY_COMPARE(QApplication::focusWidget(), stopButton);
+        if (stop)
+            QTest::keyClick(stopButton, Qt::Key_Space);
+        hold.release();
+        QVERIFY(driver.waitForEnd());
+        QVERIFY(!stopButton->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), run);
+        QVERIFY(window.isVisible());
+    }
+    // Space again searches again, it does not quit.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(driver.waitForEnd());
+    QVERIFY(window.isVisible());
+    QCOMPARE(answerer.seenCount(), 0);
+}
+
+// Ctrl+Z with the focus on "查找": the taking back disables it for a while.
+void TestWindowProgress::focusStaysOffExitWhileTakingBack()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(QStringLiteral("some")));
+    QVERIFY(showActive(window));
+    QVERIFY(driver.runToEnd());
+    const QString moved = driver.pathAt(1);
+    driver.trashButton(1)->click();
+    QTRY_VERIFY(!QFileInfo::exists(moved));
+
+    answerer.setHandler([](QWidget *modal) {
+        if (!ModalAnswerer::pressButton(modal, QStringLiteral("是"))
+            && !ModalAnswerer::pressButton(modal, QStringLiteral("确定")))
+            ModalAnswerer::dismiss(modal);
+    });
+    QPushButton *run = driver.button("runBtn");
+    QPushButton *exit = driver.button("pushButton_5");
+    run->setFocus();
+    QList<QWidget *> focusSeen;
+    QObject::connect(qApp, &QApplication::focusChanged, &window,
+                     [&](QWidget *, QWidget *now) {
+                         if (now && window.isAncestorOf(now))
+                             focusSeen << now;
+                     });
+    QTest::keyClick(run, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(moved), 30000);
+    QTRY_VERIFY(run->isEnabled());
+    QVERIFY(!focusSeen.contains(exit));
+    // A notice box may have had the focus since; the window's own focus
+    // child is what it gets back.
+    QCOMPARE(window.focusWidget(), run);
 }
 
 QTEST_MAIN(TestWindowProgress)

@@ -47,6 +47,14 @@ QStringList rolesColoursPaths(const QStringList &rows)
     return out;
 }
 
+QStringList rolesPaths(const QStringList &rows)
+{
+    QStringList out;
+    for (const QString &row : rows)
+        out << row.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + row.section(QLatin1Char(' '), 2, 2);
+    return out;
+}
+
 QString rowCapNotice()
 {
     return QStringLiteral("行数已超过1000行，为避免程序卡死，已停止执行。\n"
@@ -69,6 +77,7 @@ private slots:
     void clearWhileSearching();
     void closeWhileSearching_data();
     void closeWhileSearching();
+    void searchAgainAfterClosing();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -145,7 +154,7 @@ void TestLongSearch::rowsGoInOverSeveralTurns()
     QCOMPARE(rolesColoursPaths(driver.describeRows(somePairs)), pairRows(0, 100));
     QVERIFY(driver.rowsComplete());
     QCOMPARE(driver.progress()->text(),
-             QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1.0 KB"));
+             QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
     QVERIFY(!driver.button("stopBtn")->isEnabled());
     QVERIFY(driver.button("runBtn")->isEnabled());
     QCOMPARE(answerer.seenCount(), 0);
@@ -266,6 +275,42 @@ void TestLongSearch::closeWhileSearching()
     // No thread of the search left behind.
     if (threadsBefore > 0)
         QTRY_VERIFY_WITH_TIMEOUT(processThreadCount() <= threadsBefore, 3000);
+    QCOMPARE(answerer.seenCount(), 0);
+}
+
+// The notices a closed window's search left queued reach the search started
+// after it, and must not be taken for its own: the second search ends with
+// all its rows.
+void TestLongSearch::searchAgainAfterClosing()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver.addFolder(somePairs);
+
+    driver.button("runBtn")->click();
+    QPointer<WorkerFind> first = driver.runningWorker();
+    QVERIFY(first);
+    {
+        SearchHold hold(first);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
+        driver.button("pushButton_5")->click();
+    }
+    QVERIFY(first.isNull());
+
+    // Shown and started again before the first search's last notices are
+    // delivered.
+    window.show();
+    driver.button("runBtn")->click();
+    QVERIFY(driver.runningWorker());
+    QVERIFY(driver.waitForEnd());
+
+    // The group colours go on from the rows the first search put in.
+    QCOMPARE(rolesPaths(driver.describeRows(somePairs)), rolesPaths(pairRows(0, 100)));
+    QVERIFY(driver.rowsComplete());
+    QCOMPARE(driver.progress()->value(), 100);
     QCOMPARE(answerer.seenCount(), 0);
 }
 

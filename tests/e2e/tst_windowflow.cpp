@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -349,11 +350,13 @@ void TestWindowFlow::detailsDialog_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("editTime");
+    QTest::addColumn<QString>("notice");
     QTest::newRow("head of 1536 bytes") << 3 << false << "c.txt" << "1536 B = 1.5 KB"
-                                        << "2022-11-30 23:59:58";
+                                        << "2022-11-30 23:59:58" << "";
     QTest::newRow("member of 5 bytes") << 1 << false << "b2.txt" << "5 B = 0.00488281 KB"
-                                       << "2023-07-08 09:10:11";
-    QTest::newRow("file gone since the search") << 1 << true << "b2.txt" << "0 B = 0 KB" << "";
+                                       << "2023-07-08 09:10:11" << "";
+    // As a double click on its path says; no dialog of an empty file.
+    QTest::newRow("file gone since the search") << 1 << true << "" << "" << "" << "文件不存在";
 }
 
 void TestWindowFlow::detailsDialog()
@@ -363,6 +366,7 @@ void TestWindowFlow::detailsDialog()
     QFETCH(QString, name);
     QFETCH(QString, size);
     QFETCH(QString, editTime);
+    QFETCH(QString, notice);
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
@@ -377,7 +381,13 @@ void TestWindowFlow::detailsDialog()
     QMap<QString, QString> shown;
     bool modal = false;
     QSize dialogSize;
+    QStringList notices;
     answerer.setHandler([&](QWidget *widget) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+            notices << box->text();
+            ModalAnswerer::pressButton(box, QStringLiteral("确定"));
+            return;
+        }
         auto *dialog = qobject_cast<QDialog *>(widget);
         if (!dialog) {
             ModalAnswerer::dismiss(widget);
@@ -394,6 +404,13 @@ void TestWindowFlow::detailsDialog()
     if (removeFirst)
         QVERIFY(QFile::rename(aside, path));
 
+    if (!notice.isEmpty()) {
+        QCOMPARE(notices, QStringList{notice});
+        QVERIFY(shown.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        return;
+    }
+    QVERIFY(notices.isEmpty());
     QVERIFY(modal);
     QCOMPARE(dialogSize, QSize(400, 300));
     QCOMPARE(shown.value("title"), QStringLiteral("查看文件信息"));
@@ -435,7 +452,10 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pathCell,
                                 table->viewport()->mapToGlobal(pathCell));
     QApplication::sendEvent(table->viewport(), &menuEvent);
-    QCOMPARE(picker.seen, QStringList{QStringLiteral("打开文件夹")});
+    // After a separator: the moves of every unlocked copy and its taking back.
+    QCOMPARE(picker.seen, QStringList({QStringLiteral("打开文件夹"), QString(),
+                                       QStringLiteral("将所有未锁定的文件移入回收站"),
+                                       QStringLiteral("撤销上次移入回收站")}));
     QCOMPARE(catcher.urls.size(), 2);
     QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(folder("B")));
     QCOMPARE(answerer.seenCount(), 0);

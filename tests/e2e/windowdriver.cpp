@@ -3,17 +3,15 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "pendingrows.h"
+#include "resultrows.h"
 #include "searchcounters.h"
 #include "testsandbox.h"
 #include "workerfind.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -107,27 +105,24 @@ int WindowDriver::column(const QString &headerLabel) const
     return -1;
 }
 
-QCheckBox *WindowDriver::lockBox(int row) const
+CellControl WindowDriver::lockBox(int row) const
 {
-    QWidget *cell = results()->cellWidget(row, column(QStringLiteral("锁定")));
-    return cell ? cell->findChild<QCheckBox *>() : nullptr;
+    return CellControl(results(), row, column(QStringLiteral("锁定")));
 }
 
-QPushButton *WindowDriver::detailsButton(int row) const
+CellControl WindowDriver::detailsButton(int row) const
 {
-    QWidget *cell = results()->cellWidget(row, column(QStringLiteral("详细信息")));
-    return cell ? cell->findChild<QPushButton *>() : nullptr;
+    return CellControl(results(), row, column(QStringLiteral("详细信息")));
 }
 
-QPushButton *WindowDriver::trashButton(int row) const
+CellControl WindowDriver::trashButton(int row) const
 {
-    QWidget *cell = results()->cellWidget(row, column(QStringLiteral("操作")));
-    return cell ? cell->findChild<QPushButton *>() : nullptr;
+    return CellControl(results(), row, column(QStringLiteral("操作")));
 }
 
-QLabel *WindowDriver::cellLabel(int row, const QString &headerLabel) const
+QString WindowDriver::cellText(int row, const QString &headerLabel) const
 {
-    return qobject_cast<QLabel *>(results()->cellWidget(row, column(headerLabel)));
+    return resultCellText(results(), row, column(headerLabel));
 }
 
 QString WindowDriver::pathAt(int row) const
@@ -138,11 +133,10 @@ QString WindowDriver::pathAt(int row) const
 
 QString WindowDriver::describeRow(int row, const QString &root) const
 {
-    const QCheckBox *lock = lockBox(row);
-    const QPushButton *trash = trashButton(row);
-    const QLabel *name = cellLabel(row, QStringLiteral("文件名"));
-    const QLabel *time = cellLabel(row, QStringLiteral("修改时间"));
-    if (!lock || !trash || !name || !time)
+    const CellControl lock = lockBox(row);
+    const CellControl trash = trashButton(row);
+    const QString path = pathAt(row);
+    if (!lock || !trash || path.isEmpty())
         return QStringLiteral("row %1 incomplete").arg(row);
 
     QString role;
@@ -153,13 +147,12 @@ QString WindowDriver::describeRow(int row, const QString &root) const
     else
         role = QStringLiteral("lock=%1,trash=%2").arg(lock->isChecked()).arg(trash->isEnabled());
 
-    static const QRegularExpression colourRule(QStringLiteral("^background-color:(#[0-9a-f]+);$"));
-    const QRegularExpressionMatch colour = colourRule.match(name->styleSheet());
-    QString path = pathAt(row);
-    if (path.startsWith(root + QLatin1Char('/')))
-        path = path.mid(root.size() + 1);
-    return QStringList{role, colour.hasMatch() ? colour.captured(1) : name->styleSheet(), path,
-                       name->text(), time->text()}
+    QString shown = path;
+    if (shown.startsWith(root + QLatin1Char('/')))
+        shown = shown.mid(root.size() + 1);
+    return QStringList{role, resultRowColour(results(), row), shown,
+                       cellText(row, QStringLiteral("文件名")),
+                       cellText(row, QStringLiteral("修改时间"))}
         .join(QLatin1Char(' '));
 }
 
@@ -175,10 +168,9 @@ bool WindowDriver::rowsComplete() const
 {
     for (int row = 0; row < results()->rowCount(); ++row) {
         const QString path = pathAt(row);
-        const QLabel *name = cellLabel(row, QStringLiteral("文件名"));
-        if (path.isEmpty() || !name || !lockBox(row) || !detailsButton(row) || !trashButton(row)
-            || !cellLabel(row, QStringLiteral("修改时间"))
-            || name->text() != path.section(QLatin1Char('/'), -1))
+        if (path.isEmpty() || !lockBox(row) || !detailsButton(row) || !trashButton(row)
+            || cellText(row, QStringLiteral("修改时间")).isEmpty()
+            || cellText(row, QStringLiteral("文件名")) != path.section(QLatin1Char('/'), -1))
             return false;
     }
     return true;
@@ -195,8 +187,12 @@ SearchHold::SearchHold(WorkerFind *worker)
                          if (worker->stage() != SearchStage::Grouping || state->fired.exchange(true))
                              return;
                          state->holding = true;
+                         // A release wakes the hold at once; a stop asked for
+                         // in the window only sets the worker's flag, so that
+                         // is looked at now and then.
+                         std::unique_lock<std::mutex> lock(state->mutex);
                          while (!state->released && !worker->stopRequested())
-                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                             state->wake.wait_for(lock, std::chrono::milliseconds(10));
                          state->holding = false;
                      },
                      Qt::DirectConnection);
@@ -214,7 +210,11 @@ bool SearchHold::holding() const
 
 void SearchHold::release()
 {
-    state->released = true;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->released = true;
+    }
+    state->wake.notify_all();
 }
 
 namespace {

@@ -1,16 +1,18 @@
 #ifndef WINDOWDRIVER_H
 #define WINDOWDRIVER_H
 
+#include "cellcontrol.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class MainWindow;
 class ModalAnswerer;
-class QCheckBox;
-class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -44,20 +46,21 @@ public:
 
     // Results columns, found by their header labels.
     int column(const QString &headerLabel) const;
-    QCheckBox *lockBox(int row) const;
-    QPushButton *detailsButton(int row) const;
-    QPushButton *trashButton(int row) const;
-    QLabel *cellLabel(int row, const QString &headerLabel) const;
+    CellControl lockBox(int row) const;
+    CellControl detailsButton(int row) const;
+    CellControl trashButton(int row) const;
+    // The text of the cell under headerLabel, as shown.
+    QString cellText(int row, const QString &headerLabel) const;
     QString pathAt(int row) const;
 
-    // One line per row: role, group colour, path relative to root, file name
-    // label, time label. The role is "H" for a locked row whose trash button
+    // One line per row: role, group colour, path relative to root, file name,
+    // time. The role is "H" for a locked row whose trash button
     // is disabled, "M" for an unlocked one whose button is enabled, anything
     // else spelled out.
     QString describeRow(int row, const QString &root) const;
     QStringList describeRows(const QString &root, int from = 0) const;
-    // The rows holding their cell widgets and path item, with the file name
-    // label matching the path: none left half-built by a batch.
+    // The rows holding their controls and path, with the file name matching
+    // the path: none left half-built by a batch.
     bool rowsComplete() const;
 
 private:
@@ -83,7 +86,9 @@ private:
     {
         std::atomic<bool> fired{false};
         std::atomic<bool> holding{false};
-        std::atomic<bool> released{false};
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool released = false; // under mutex
     };
     std::shared_ptr<State> state;
 };

@@ -81,47 +81,56 @@ void TestFolderRules::refusal_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ignoreCase");
 
     const QStringList none;
     const QString ok;
 
     // A Windows system drive.
-    QTest::newRow("win: same folder twice") << "C:/" << QStringList{"D:/Photos"} << "D:/Photos" << nested;
-    QTest::newRow("win: inside, other case") << "C:/" << QStringList{"D:/Photos"} << "d:/photos/2020" << nested;
-    QTest::newRow("win: drive of a listed folder") << "C:/" << QStringList{"D:/Photos"} << "D:/" << nested;
-    QTest::newRow("win: common prefix only") << "C:/" << QStringList{"D:/Photos"} << "D:/Photos2" << ok;
+    QTest::newRow("win: same folder twice") << "C:/" << QStringList{"D:/Photos"} << "D:/Photos" << nested << true;
+    QTest::newRow("win: inside, other case") << "C:/" << QStringList{"D:/Photos"} << "d:/photos/2020" << nested << true;
+    QTest::newRow("win: drive of a listed folder") << "C:/" << QStringList{"D:/Photos"} << "D:/" << nested << true;
+    QTest::newRow("win: common prefix only") << "C:/" << QStringList{"D:/Photos"} << "D:/Photos2" << ok << true;
     QTest::newRow("win: checked against every folder")
-        << "C:/" << QStringList{"E:/a", "D:/Photos"} << "D:/Photos/x" << nested;
-    QTest::newRow("win: other drive root") << "C:/" << none << "D:/" << ok;
+        << "C:/" << QStringList{"E:/a", "D:/Photos"} << "D:/Photos/x" << nested << true;
+    QTest::newRow("win: other drive root") << "C:/" << none << "D:/" << ok << true;
     QTest::newRow("win: everything below a listed root")
-        << "C:/" << QStringList{"D:/"} << "D:/any/folder" << nested;
-    QTest::newRow("win: system drive") << "C:/" << none << "C:/" << systemDrive;
+        << "C:/" << QStringList{"D:/"} << "D:/any/folder" << nested << true;
+    QTest::newRow("win: system drive") << "C:/" << none << "C:/" << systemDrive << true;
     QTest::newRow("win: containment before system drive")
-        << "C:/" << QStringList{"C:/Users/me"} << "C:/" << nested;
-    QTest::newRow("win: Windows") << "C:/" << none << "C:/Windows" << sensitive;
-    QTest::newRow("win: Program Files") << "C:/" << none << "C:/Program Files" << sensitive;
+        << "C:/" << QStringList{"C:/Users/me"} << "C:/" << nested << true;
+    QTest::newRow("win: Windows") << "C:/" << none << "C:/Windows" << sensitive << true;
+    QTest::newRow("win: Program Files") << "C:/" << none << "C:/Program Files" << sensitive << true;
     QTest::newRow("win: containment before sensitive")
-        << "C:/" << QStringList{"C:/Windows/Temp"} << "C:/Windows" << nested;
-    QTest::newRow("win: below Windows") << "C:/" << none << "C:/Windows/System32" << ok;
-    QTest::newRow("win: Program Files (x86)") << "C:/" << none << "C:/Program Files (x86)" << ok;
-    QTest::newRow("win: Windows in other case") << "C:/" << none << "C:/windows" << ok;
-    QTest::newRow("win: Windows on another drive") << "C:/" << none << "D:/Windows" << ok;
-    QTest::newRow("win: system drive in other case") << "C:/" << none << "c:/" << ok;
+        << "C:/" << QStringList{"C:/Windows/Temp"} << "C:/Windows" << nested << true;
+    QTest::newRow("win: below Windows") << "C:/" << none << "C:/Windows/System32" << ok << true;
+    QTest::newRow("win: Program Files (x86)") << "C:/" << none << "C:/Program Files (x86)" << ok << true;
+    QTest::newRow("win: Windows in other case") << "C:/" << none << "C:/windows" << ok << true;
+    QTest::newRow("win: Windows on another drive") << "C:/" << none << "D:/Windows" << ok << true;
+    QTest::newRow("win: system drive in other case") << "C:/" << none << "c:/" << ok << true;
+    QTest::newRow("mac: same folder in other case")
+        << "/" << QStringList{"/Users/me/Music"} << "/Users/me/music" << nested << true;
 
     // The root of a Unix-like system.
-    QTest::newRow("unix: root") << "/" << none << "/" << systemDrive;
-    QTest::newRow("unix: containment before root") << "/" << QStringList{"/home/me"} << "/" << nested;
-    QTest::newRow("unix: home folder") << "/" << QStringList{"/srv/a"} << "/home/me" << ok;
+    QTest::newRow("unix: root") << "/" << none << "/" << systemDrive << false;
+    QTest::newRow("unix: containment before root") << "/" << QStringList{"/home/me"} << "/" << nested << false;
+    QTest::newRow("unix: home folder") << "/" << QStringList{"/srv/a"} << "/home/me" << ok << false;
+    QTest::newRow("unix: other case, other folder")
+        << "/" << QStringList{"/data/Music"} << "/data/music" << ok << false;
+    QTest::newRow("unix: inside a folder of other case")
+        << "/" << QStringList{"/data/Music"} << "/data/music/Live" << ok << false;
+    QTest::newRow("unix: nested in the same case") << "/" << QStringList{"/data/Music"} << "/data/Music/Live"
+                                                   << nested << false;
 #ifndef Q_OS_WIN
-    QTest::newRow("unix: /proc") << "/" << none << "/proc" << sensitive;
-    QTest::newRow("unix: /sys") << "/" << none << "/sys" << sensitive;
-    QTest::newRow("unix: /dev") << "/" << none << "/dev" << sensitive;
+    QTest::newRow("unix: /proc") << "/" << none << "/proc" << sensitive << false;
+    QTest::newRow("unix: /sys") << "/" << none << "/sys" << sensitive << false;
+    QTest::newRow("unix: /dev") << "/" << none << "/dev" << sensitive << false;
     QTest::newRow("unix: containment before pseudo fs")
-        << "/" << QStringList{"/dev/shm"} << "/dev" << nested;
-    QTest::newRow("unix: below /dev") << "/" << none << "/dev/shm" << ok;
-    QTest::newRow("unix: /proc in other case") << "/" << none << "/Proc" << ok;
-    QTest::newRow("unix: prefix of /sys") << "/" << none << "/system" << ok;
-    QTest::newRow("unix: /dev with slash") << "/" << none << "/dev/" << ok;
+        << "/" << QStringList{"/dev/shm"} << "/dev" << nested << false;
+    QTest::newRow("unix: below /dev") << "/" << none << "/dev/shm" << ok << false;
+    QTest::newRow("unix: /proc in other case") << "/" << none << "/Proc" << ok << false;
+    QTest::newRow("unix: prefix of /sys") << "/" << none << "/system" << ok << false;
+    QTest::newRow("unix: /dev with slash") << "/" << none << "/dev/" << ok << false;
 #endif
 }
 
@@ -131,7 +140,8 @@ void TestFolderRules::refusal()
     QFETCH(QStringList, listed);
     QFETCH(QString, chosen);
     QFETCH(QString, message);
-    QCOMPARE(folderRefusal(chosen, listed, root), message);
+    QFETCH(bool, ignoreCase);
+    QCOMPARE(folderRefusal(chosen, listed, root, ignoreCase), message);
 }
 
 void TestFolderRules::tableSetup()

@@ -26,11 +26,12 @@ moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
 # shellcheck disable=SC2046
 "$cxx" -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer -pthread \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I search -I settings -I tests/search/oracle -I tests/support \
+    -I search -I search/handoff -I settings -I tests/search -I tests/search/oracle -I tests/support \
     tests/fuzz/enginefuzzer.cpp \
     tests/search/oracle/referencesearch.cpp tests/search/oracle/enginerun.cpp \
+    tests/search/oracle/folderwalk.cpp tests/search/oracle/filekey.cpp tests/search/noticelog.cpp \
     tests/support/filesystemfixtures.cpp \
-    search/*.cpp "$work/moc_workerfind.cpp" settings/searchsettings.cpp \
+    search/*.cpp search/handoff/*.cpp "$work/moc_workerfind.cpp" settings/searchsettings.cpp \
     $(pkg-config --cflags --libs Qt6Core) \
     -o "$work/enginefuzzer"
 

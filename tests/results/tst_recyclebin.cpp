@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -21,6 +22,9 @@ private slots:
     void sameNameTwiceStaysRestorable();
     void fileStaysWhenNoBinCanBeMade_data();
     void fileStaysWhenNoBinCanBeMade();
+    void restorePutsBackAndDropsRecord();
+    void restoreLeavesAlone_data();
+    void restoreLeavesAlone();
 
 private:
     static QByteArray contentOf(const QString &path);
@@ -146,6 +150,75 @@ void TestRecycleBin::fileStaysWhenNoBinCanBeMade()
     QVERIFY(!moved);
     QCOMPARE(contentOf(path), QByteArray("still here"));
     QCOMPARE(folderEntries(sandbox->workDir()), QStringList());
+}
+
+void TestRecycleBin::restorePutsBackAndDropsRecord()
+{
+    const QString path = sandbox->makeFolder("restore") + "/a b%c 文件.txt";
+    QVERIFY(writeFile(path, "back again"));
+    QString inBin;
+    QVERIFY(moveToRecycleBin(path, &inBin));
+    QVERIFY(QFileInfo(inBin).isFile());
+    QCOMPARE(QFileInfo(inBin).path(), sandbox->trashFiles());
+    const QString info = sandbox->trashInfo() + "/" + QFileInfo(inBin).fileName() + ".trashinfo";
+    QVERIFY(QFileInfo(info).isFile());
+
+    QCOMPARE(restoreFromRecycleBin(inBin, path), RestoreOutcome::Restored);
+
+    QCOMPARE(contentOf(path), QByteArray("back again"));
+    QVERIFY(!QFileInfo::exists(inBin));
+    QVERIFY(!QFileInfo::exists(info));
+}
+
+// Whatever stands in the way, the file stays in the bin with its record and
+// nothing at the original place is touched.
+void TestRecycleBin::restoreLeavesAlone_data()
+{
+    QTest::addColumn<QString>("hindrance");
+    QTest::addColumn<RestoreOutcome>("outcome");
+    QTest::newRow("place taken by a file") << "file" << RestoreOutcome::PlaceTaken;
+    QTest::newRow("place taken by a dangling link") << "link" << RestoreOutcome::PlaceTaken;
+    QTest::newRow("record names another path") << "other path" << RestoreOutcome::RecordMismatch;
+    QTest::newRow("record gone") << "no record" << RestoreOutcome::RecordMismatch;
+    QTest::newRow("gone from the bin") << "emptied" << RestoreOutcome::NotInBin;
+}
+
+void TestRecycleBin::restoreLeavesAlone()
+{
+    QFETCH(QString, hindrance);
+    QFETCH(RestoreOutcome, outcome);
+    const QString folder = sandbox->makeFolder(QStringLiteral("hindered/") + QTest::currentDataTag());
+    const QString path = folder + "/copy.txt";
+    QVERIFY(writeFile(path, "trashed copy"));
+    QString inBin;
+    QVERIFY(moveToRecycleBin(path, &inBin));
+    const QString info = sandbox->trashInfo() + "/" + QFileInfo(inBin).fileName() + ".trashinfo";
+    const QString elsewhere = folder + "/elsewhere.txt";
+    if (hindrance == "file")
+        QVERIFY(writeFile(path, "new file"));
+    else if (hindrance == "link")
+        QVERIFY(QFile::link(folder + "/nowhere", path));
+    else if (hindrance == "other path")
+        QVERIFY(writeFile(info, "[Trash Info]\nPath=" + QUrl::toPercentEncoding(elsewhere, "/")
+                                    + "\nDeletionDate=2026-01-01T00:00:00\n"));
+    else if (hindrance == "no record")
+        QVERIFY(QFile::rename(info, folder + "/record"));
+    else if (hindrance == "emptied")
+        QVERIFY(QFile::rename(inBin, folder + "/emptied"));
+    const QByteArray recordBefore = contentOf(info);
+
+    QCOMPARE(restoreFromRecycleBin(inBin, path), outcome);
+
+    if (hindrance == "file")
+        QCOMPARE(contentOf(path), QByteArray("new file"));
+    else if (hindrance == "link")
+        QVERIFY(QFileInfo(path).isSymLink());
+    else
+        QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QCOMPARE(contentOf(info), recordBefore);
+    if (hindrance != "emptied")
+        QCOMPARE(contentOf(inBin), QByteArray("trashed copy"));
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

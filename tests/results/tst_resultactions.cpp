@@ -1,7 +1,7 @@
 #include "localopen.h"
 #include "modalanswerer.h"
 #include "resultactions.h"
-#include "resultstable.h"
+#include "resultrows.h"
 #include "testsandbox.h"
 #include "urlcatcher.h"
 #include "trashedfile.h"
@@ -93,6 +93,8 @@ private slots:
     void contextMenuOnPaths();
     void contextMenuElsewhereShowsNothing();
     void trashOfVanishedFileOnlyHides();
+    void trashHidesOnlyWhatWent_data();
+    void trashHidesOnlyWhatWent();
 
 private:
     void fillTable(QTableWidget *table);
@@ -102,6 +104,7 @@ private:
     QString existingFile;
     QString existingFolder;
     QString missingFile;
+    QString fileInMissingFolder;
     const QStringList keys = resultColumnKeys();
 };
 
@@ -111,6 +114,7 @@ void TestResultActions::initTestCase()
     existingFolder = sandbox->makeFolder("shown");
     existingFile = existingFolder + "/a.txt";
     missingFile = existingFolder + "/gone.txt";
+    fileInMissingFolder = existingFolder + "/gone-folder/gone.txt";
     QVERIFY(writeFile(existingFile, "a"));
     QDesktopServices::setUrlHandler("file", &catcher, "openUrl");
 }
@@ -186,7 +190,8 @@ void TestResultActions::folderToOpen_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("expected");
     QTest::newRow("file opens its folder") << "file" << "folder";
-    QTest::newRow("missing file is tried as a folder") << "missing" << "missing";
+    QTest::newRow("missing file opens the folder that held it") << "missing" << "folder";
+    QTest::newRow("file in a folder that is gone: that folder") << "lost" << "lostFolder";
     QTest::newRow("folder stays") << "folder" << "folder";
 }
 
@@ -195,7 +200,11 @@ void TestResultActions::folderToOpen()
     QFETCH(QString, which);
     QFETCH(QString, expected);
     const auto pathOf = [this](const QString &name) {
-        return name == "file" ? existingFile : name == "folder" ? existingFolder : missingFile;
+        return name == "file"         ? existingFile
+            : name == "folder"        ? existingFolder
+            : name == "lost"          ? fileInMissingFolder
+            : name == "lostFolder"    ? QFileInfo(fileInMissingFolder).path()
+                                      : missingFile;
     };
     QCOMPARE(folderToOpenFor(pathOf(which)), pathOf(expected));
 }
@@ -222,10 +231,9 @@ void TestResultActions::menuRunner()
 void TestResultActions::fillTable(QTableWidget *table)
 {
     setupResultsTable(table, keys);
-    buildResultRow(table, keys, 0, makeEntry(existingFile, true), groupColour(1), table,
-                   nullptr, nullptr, nullptr);
-    buildResultRow(table, keys, 1, makeEntry(missingFile, false), groupColour(1), table,
-                   nullptr, nullptr, nullptr);
+    buildResultRow(table, keys, 0, makeEntry(existingFile, true), groupColour(1));
+    buildResultRow(table, keys, 1, makeEntry(missingFile, false), groupColour(1));
+    buildResultRow(table, keys, 2, makeEntry(fileInMissingFolder, false), groupColour(1));
     table->resize(900, 300);
     table->show();
 }
@@ -265,7 +273,8 @@ void TestResultActions::contextMenuOnPaths_data()
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("notice");
     QTest::newRow("file: its folder") << 0 << true << existingFolder << "";
-    QTest::newRow("vanished file: tried as folder") << 1 << true << "" << "文件夹不存在";
+    QTest::newRow("vanished file: the folder that held it") << 1 << true << existingFolder << "";
+    QTest::newRow("vanished file and folder") << 2 << true << "" << "文件夹不存在";
     QTest::newRow("dismissed") << 0 << false << "" << "";
 }
 
@@ -303,7 +312,9 @@ void TestResultActions::contextMenuElsewhereShowsNothing()
         runResultMenu(&table, keys, cell.center());
     }
     runResultMenu(&table, keys, QPoint(5, table.viewport()->height() - 5));
-    QTest::qWait(60);
+    // A menu runs its own loop inside the call; what is left is anything posted.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(menus.menusSeen, 0);
     QVERIFY(catcher.urls.isEmpty());
 }
@@ -320,11 +331,52 @@ void TestResultActions::trashOfVanishedFileOnlyHides()
 
     QVERIFY(table.isRowHidden(1));
     QVERIFY(table.isRowHidden(0));
-    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.rowCount(), 3);
     QVERIFY(QFileInfo(existingFolder).isDir());
     QVERIFY(QFileInfo(existingFile).isFile());
     QCOMPARE(folderEntries(sandbox->trashFiles()), binBefore);
     QCOMPARE(notices.seenCount(), 0);
+}
+
+// The row goes only with its file: a move that fails keeps the row and says so.
+void TestResultActions::trashHidesOnlyWhatWent_data()
+{
+    QTest::addColumn<bool>("binUsable");
+    QTest::newRow("bin set up") << true;
+    QTest::newRow("bin cannot be set up") << false;
+}
+
+void TestResultActions::trashHidesOnlyWhatWent()
+{
+    QFETCH(bool, binUsable);
+    const QString folder = sandbox->makeFolder(QStringLiteral("trash-") + QTest::currentDataTag());
+    const QString path = folder + "/copy.txt";
+    QVERIFY(writeFile(path, "copy"));
+    QTableWidget table;
+    setupResultsTable(&table, keys);
+    buildResultRow(&table, keys, 0, makeEntry(path, false), groupColour(1));
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    if (!binUsable) {
+        QVERIFY(writeFile(folder + "/not-a-folder", "x"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder + "/not-a-folder/data"));
+    }
+    ModalAnswerer notices;
+
+    const RowTrashResult result = trashResultRow(&table, 0, makeEntry(path, false));
+    qputenv("XDG_DATA_HOME", previous);
+
+    QCOMPARE(table.isRowHidden(0), binUsable);
+    QCOMPARE(QFileInfo::exists(path), !binUsable);
+    QCOMPARE(result.outcome, binUsable ? RowTrashOutcome::Moved : RowTrashOutcome::Failed);
+    bool inBin = false;
+    for (const TrashedFile &file : trashedFiles(sandbox->dataHome() + "/Trash"))
+        inBin = inBin || file.originalPath == path;
+    QCOMPARE(inBin, binUsable);
+    QCOMPARE(notices.seenTexts(),
+             binUsable ? QStringList() : QStringList({QStringLiteral("移入回收站失败：") + path}));
+    if (!binUsable)
+        QCOMPARE(notices.seenTitles(), QStringList({"温馨提示"}));
+    QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
 }
 
 QTEST_MAIN(TestResultActions)

@@ -1,89 +1,24 @@
+#include "cellcontrol.h"
+#include "resultsharness.h"
 #include "resultactions.h"
 #include "resultsbatch.h"
-#include "resultstable.h"
+#include "resultrows.h"
 #include "testsandbox.h"
 #include "timetext.h"
 #include "trashedfile.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <memory>
 
-namespace {
-
-enum Column { LockCol, PathCol, NameCol, TimeCol, DetailsCol, TrashCol };
-
-DupEntry makeEntry(const QString &path, bool isFirst, qint32 mtime = 0)
-{
-    DupEntry entry;
-    entry.path = path;
-    entry.isFirst = isFirst;
-    entry.mtime = mtime;
-    return entry;
-}
-
-// The window's side, as thin as it is meant to be: counts group heads and
-// wires the row's widgets to the pieces under test.
-struct ResultsHarness
-{
-    ResultsHarness()
-    {
-        setupResultsTable(&table, keys);
-    }
-
-    int addRow(int row, const DupEntry &entry)
-    {
-        if (entry.isFirst)
-            ++groupCount;
-        return buildResultRow(
-            &table, keys, row, entry, groupColour(groupCount), &table,
-            [this](QAbstractButton *box) { applyLockToRow(&table, keys, box); },
-            [this](int clickedRow, const DupEntry &clicked) {
-                trashCalls << qMakePair(clickedRow, clicked.path);
-                if (trashForReal)
-                    trashResultRow(&table, clickedRow, clicked);
-            },
-            [this](const DupEntry &clicked) { detailsCalls << clicked.path; });
-    }
-
-    QCheckBox *lockBox(int row) const
-    {
-        QWidget *cell = table.cellWidget(row, LockCol);
-        return cell ? cell->findChild<QCheckBox *>() : nullptr;
-    }
-    QPushButton *detailsButton(int row) const
-    {
-        QWidget *cell = table.cellWidget(row, DetailsCol);
-        return cell ? cell->findChild<QPushButton *>() : nullptr;
-    }
-    QPushButton *trashButton(int row) const
-    {
-        return rowTrashButton(&table, row, TrashCol);
-    }
-    QLabel *label(int row, int column) const
-    {
-        return qobject_cast<QLabel *>(table.cellWidget(row, column));
-    }
-    QString pathAt(int row) const
-    {
-        const QTableWidgetItem *item = table.item(row, PathCol);
-        return item ? item->text() : QString();
-    }
-
-    QTableWidget table;
-    const QStringList keys = resultColumnKeys();
-    int groupCount = 0;
-    bool trashForReal = false;
-    QList<QPair<int, QString>> trashCalls;
-    QStringList detailsCalls;
-};
-
-} // namespace
 
 class TestResultsTable : public QObject
 {
@@ -99,14 +34,19 @@ private slots:
     void rowCells();
     void fileNameCell_data();
     void fileNameCell();
+    void namesAreNeverMarkup_data();
+    void namesAreNeverMarkup();
+    void timeCell_data();
+    void timeCell();
     void groupColours_data();
     void groupColours();
     void lockBoxGovernsTrashButton();
     void rowsInsertedAboveKeepTheirActions();
     void trashHidesOnlyItsRow();
-    void rowOfCellWidgetFindsHolders();
+    void rowAccessors();
     void rowPastTheEndIsAppended();
-    void batchShowsTheLastRowWithFocus();
+    void batchHoldsTheView_data();
+    void batchHoldsTheView();
     void batchLeavesHiddenTableHidden();
 
 private:
@@ -203,44 +143,34 @@ void TestResultsTable::rowCells()
     QCOMPARE(table.currentRow(), 0);
     QCOMPARE(table.currentColumn(), 0);
 
-    QCheckBox *lock = harness.lockBox(0);
+    const CellControl lock = harness.lockBox(0);
     QVERIFY(lock);
     QCOMPARE(lock->isChecked(), isFirst);
     QCOMPARE(lock->text(), QString());
-    QCOMPARE(lock->maximumWidth(), 14);
 
     QTableWidgetItem *pathItem = table.item(0, PathCol);
     QVERIFY(pathItem);
     QCOMPARE(pathItem->text(), entry.path);
     QCOMPARE(pathItem->type(), int(QTableWidgetItem::Type));
-    for (int column : {LockCol, NameCol, TimeCol, DetailsCol, TrashCol})
-        QVERIFY2(!table.item(0, column), qPrintable(QString::number(column)));
+    QCOMPARE(resultRowEntry(&table, 0).path, entry.path);
+    QCOMPARE(resultRowEntry(&table, 0).mtime, entry.mtime);
+    QCOMPARE(resultRowEntry(&table, 0).isFirst, isFirst);
+    // Only the path and the two buttons' cells have no control of their own.
+    for (int column : {PathCol, NameCol, TimeCol})
+        QVERIFY2(!CellControl(&table, 0, column), qPrintable(QString::number(column)));
 
-    QLabel *name = harness.label(0, NameCol);
-    QVERIFY(name);
-    QCOMPARE(name->text(), QString("IMG 01.jpg"));
-    QCOMPARE(name->alignment(), Qt::AlignCenter);
-    QCOMPARE(name->contentsMargins(), QMargins(5, 0, 5, 0));
-    QCOMPARE(name->styleSheet(), "background-color:" + groupColour(harness.groupCount) + ";");
+    QCOMPARE(harness.text(0, NameCol), QString("IMG 01.jpg"));
+    QCOMPARE(resultRowColour(&table, 0), groupColour(harness.groupCount));
+    QCOMPARE(harness.text(0, TimeCol), QString("2023-01-02 03:04:05"));
 
-    QLabel *time = harness.label(0, TimeCol);
-    QVERIFY(time);
-    QCOMPARE(time->text(), QString("2023-01-02 03:04:05"));
-    QCOMPARE(time->alignment(), Qt::AlignCenter);
-    QCOMPARE(time->contentsMargins(), QMargins(5, 0, 5, 0));
-
-    QPushButton *details = harness.detailsButton(0);
+    const CellControl details = harness.detailsButton(0);
     QVERIFY(details);
     QCOMPARE(details->text(), QString("查看"));
-    QCOMPARE(details->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(details->styleSheet(), QString("background-color:none;border:none;color:#008000;"));
     QVERIFY(details->isEnabled());
 
-    QPushButton *trash = harness.trashButton(0);
+    const CellControl trash = harness.trashButton(0);
     QVERIFY(trash);
     QCOMPARE(trash->text(), QString("移入回收站"));
-    QCOMPARE(trash->minimumSize(), QSize(60, 20));
-    QCOMPARE(trash->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(trash->isEnabled(), !isFirst);
 
     // Building the row runs none of its reactions.
@@ -263,8 +193,73 @@ void TestResultsTable::fileNameCell()
     QFETCH(QString, name);
     ResultsHarness harness;
     harness.addRow(0, makeEntry(path, true));
-    QCOMPARE(harness.label(0, NameCol)->text(), name);
+    QCOMPARE(harness.text(0, NameCol), name);
     QCOMPARE(harness.pathAt(0), path);
+}
+
+void TestResultsTable::namesAreNeverMarkup_data()
+{
+    QTest::addColumn<QString>("name");
+    // Names cannot hold "/", so no closing tags.
+    QTest::newRow("bold tag") << QStringLiteral("a<b>bold.txt");
+    QTest::newRow("image tag") << QStringLiteral("<img src=\"x.png\">.png");
+    QTest::newRow("line break") << QStringLiteral("one<br>two");
+    QTest::newRow("entity") << QStringLiteral("&lt;x&gt;.txt");
+    QTest::newRow("heading") << QStringLiteral("<h1>big");
+}
+
+void TestResultsTable::namesAreNeverMarkup()
+{
+    QFETCH(QString, name);
+    ResultsHarness harness;
+    harness.addRow(0, makeEntry("/d/" + name, true));
+    QCOMPARE(harness.text(0, NameCol), name);
+    // The cells are drawn by labels that show their text as it is.
+    harness.table.resize(600, 200);
+    harness.table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&harness.table));
+    harness.table.viewport()->repaint();
+    int drawn = 0;
+    const auto labels = harness.table.viewport()->findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (label->text().isEmpty())
+            continue;
+        ++drawn;
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    QCOMPARE(drawn, 2);
+    // What a screen reader is given is what the cell shows.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&harness.table);
+    QVERIFY(table && table->tableInterface());
+    QAccessibleInterface *shown = table->tableInterface()->cellAt(0, NameCol);
+    QVERIFY(shown);
+    QCOMPARE(shown->text(QAccessible::Name), name);
+    // A tip is taken for markup when it looks like it, as a label's text is.
+    for (int column : {PathCol, NameCol}) {
+        const QString tip = harness.table.item(0, column)->toolTip();
+        const QString tipShows =
+            Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        QCOMPARE(tipShows, column == PathCol ? "/d/" + name : name);
+    }
+}
+
+void TestResultsTable::timeCell_data()
+{
+    QTest::addColumn<qint64>("mtime");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("last 32-bit second") << Q_INT64_C(2147483647) << "2038-01-19 11:14:07";
+    QTest::newRow("after 2038") << Q_INT64_C(2147483648) << "2038-01-19 11:14:08";
+    QTest::newRow("year 2100") << Q_INT64_C(4102444800) << "2100-01-01 08:00:00";
+    QTest::newRow("before 1970") << Q_INT64_C(-1) << "1970-01-01 07:59:59";
+}
+
+void TestResultsTable::timeCell()
+{
+    QFETCH(qint64, mtime);
+    QFETCH(QString, text);
+    ResultsHarness harness;
+    harness.addRow(0, makeEntry("/d/late.txt", true, mtime));
+    QCOMPARE(harness.text(0, TimeCol), text);
 }
 
 void TestResultsTable::groupColours_data()
@@ -286,10 +281,8 @@ void TestResultsTable::groupColours()
     for (int row = 0; row < heads.size(); ++row)
         harness.addRow(row, makeEntry(QString("/d/%1.bin").arg(row), heads.at(row) == 'H'));
     QStringList seen;
-    for (int row = 0; row < heads.size(); ++row) {
-        const QString style = harness.label(row, NameCol)->styleSheet();
-        seen << style.mid(QString("background-color:").size()).chopped(1);
-    }
+    for (int row = 0; row < heads.size(); ++row)
+        seen << resultRowColour(&harness.table, row);
     QCOMPARE(seen, colours);
 }
 
@@ -303,22 +296,22 @@ void TestResultsTable::lockBoxGovernsTrashButton()
     QVERIFY(QTest::qWaitForWindowExposed(&harness.table));
 
     // A locked row cannot be trashed.
-    QTest::mouseClick(harness.trashButton(0), Qt::LeftButton);
+    harness.trashButton(0).click();
     QVERIFY(harness.trashCalls.isEmpty());
 
-    QTest::mouseClick(harness.lockBox(0), Qt::LeftButton);
+    harness.lockBox(0).click();
     QVERIFY(!harness.lockBox(0)->isChecked());
     QVERIFY(harness.trashButton(0)->isEnabled());
-    QTest::mouseClick(harness.trashButton(0), Qt::LeftButton);
+    harness.trashButton(0).click();
     QCOMPARE(harness.trashCalls.size(), 1);
     QCOMPARE(harness.trashCalls.first().first, 0);
 
-    QTest::mouseClick(harness.lockBox(0), Qt::LeftButton);
+    harness.lockBox(0).click();
     QVERIFY(!harness.trashButton(0)->isEnabled());
-    QTest::mouseClick(harness.lockBox(1), Qt::LeftButton);
+    harness.lockBox(1).click();
     QVERIFY(harness.lockBox(1)->isChecked());
     QVERIFY(!harness.trashButton(1)->isEnabled());
-    QTest::mouseClick(harness.lockBox(1), Qt::LeftButton);
+    harness.lockBox(1).click();
     QVERIFY(harness.trashButton(1)->isEnabled());
     QVERIFY(!harness.trashButton(0)->isEnabled());
 }
@@ -386,30 +379,45 @@ void TestResultsTable::trashHidesOnlyItsRow()
         trashedPaths << file.originalPath;
     QCOMPARE(trashedPaths, QStringList({folder + "/go.txt"}));
 
-    // A hidden row still finds itself.
+    // A hidden row still knows its own file, and cannot be clicked again.
+    QCOMPARE(resultRowEntry(&harness.table, 3).path, folder + "/go.txt");
+    const int calls = harness.trashCalls.size();
     harness.trashButton(3)->click();
-    QCOMPARE(harness.trashCalls.last(), qMakePair(3, folder + "/go.txt"));
+    QCOMPARE(harness.trashCalls.size(), calls);
 }
 
-void TestResultsTable::rowOfCellWidgetFindsHolders()
+void TestResultsTable::rowAccessors()
 {
     ResultsHarness harness;
-    harness.addRow(0, makeEntry("/d/a", true));
-    harness.addRow(1, makeEntry("/d/b", false));
+    harness.addRow(0, makeEntry("/d/a", true, 100));
+    harness.addRow(1, makeEntry("/d/b", false, 200));
     QTableWidget *table = &harness.table;
 
-    QCOMPARE(rowOfCellWidget(table, harness.trashButton(1), TrashCol), 1);
-    QCOMPARE(rowOfCellWidget(table, table->cellWidget(1, TrashCol), TrashCol), 1);
-    QCOMPARE(rowOfCellWidget(table, harness.lockBox(0), LockCol), 0);
-    // The widget is looked for in the given column only.
-    QCOMPARE(rowOfCellWidget(table, harness.trashButton(1), LockCol), -1);
-    QPushButton stray;
-    QCOMPARE(rowOfCellWidget(table, &stray, TrashCol), -1);
-    QCOMPARE(rowOfCellWidget(table, nullptr, TrashCol), -1);
-    QCOMPARE(rowOfCellWidget(table, harness.trashButton(1), 6), -1);
+    QVERIFY(resultRowLocked(table, 0));
+    QVERIFY(!resultRowLocked(table, 1));
+    QCOMPARE(resultRowEntry(table, 1).path, QString("/d/b"));
+    QCOMPARE(resultRowEntry(table, 1).mtime, 200);
+    // Locking by hand changes the box only; the trash button follows the
+    // window's reaction.
+    setResultRowLocked(table, 1, true);
+    QVERIFY(resultRowLocked(table, 1));
+    QVERIFY(resultRowTrashEnabled(table, 1));
+    applyLockToRow(table, 1);
+    QVERIFY(!resultRowTrashEnabled(table, 1));
+    QVERIFY(!resultRowTrashEnabled(table, 0));
 
-    QCOMPARE(rowTrashButton(table, 2, TrashCol), nullptr);
-    QCOMPARE(rowTrashButton(table, 0, PathCol), nullptr);
+    // Rows that are not there have nothing.
+    for (int row : {-1, 2}) {
+        QCOMPARE(resultRowEntry(table, row).path, QString());
+        QVERIFY(!resultRowLocked(table, row));
+        QVERIFY(!resultRowTrashEnabled(table, row));
+        QVERIFY(resultControlRect(table, row, TrashCol).isEmpty());
+        setResultRowLocked(table, row, true);
+        applyLockToRow(table, row);
+    }
+    QCOMPARE(table->rowCount(), 2);
+    QVERIFY(resultControlRect(table, 0, PathCol).isEmpty());
+    QVERIFY(resultControlRect(table, 0, 6).isEmpty());
 }
 
 // After "清空" during a search, later rows still carry their old positions.
@@ -422,7 +430,7 @@ void TestResultsTable::rowPastTheEndIsAppended()
     QCOMPARE(harness.table.rowCount(), 3);
     QCOMPARE(harness.pathAt(1), QString("/d/b"));
     QCOMPARE(harness.pathAt(2), QString("/d/c"));
-    QCOMPARE(harness.label(2, NameCol)->text(), QString("c"));
+    QCOMPARE(harness.text(2, NameCol), QString("c"));
     harness.trashButton(2)->click();
     QCOMPARE(harness.trashCalls.last(), qMakePair(2, QString("/d/c")));
     harness.lockBox(1)->click();
@@ -430,46 +438,74 @@ void TestResultsTable::rowPastTheEndIsAppended()
     QVERIFY(harness.trashButton(2)->isEnabled());
 }
 
-void TestResultsTable::batchShowsTheLastRowWithFocus()
+void TestResultsTable::batchHoldsTheView_data()
 {
+    QTest::addColumn<QString>("user");
+    QTest::newRow("away") << "";
+    QTest::newRow("focus") << "focus";
+    QTest::newRow("clicked a row") << "click";
+}
+
+// Rows going in never scroll to the newest row. While the user is at the
+// table, the row the keys act on stays the same, and so does the place on
+// screen of the row the user looks at; away, each new row is the current
+// cell and the first rows stay in view.
+void TestResultsTable::batchHoldsTheView()
+{
+    QFETCH(QString, user);
     QWidget window;
     const auto harness = std::make_unique<ResultsHarness>();
-    harness->table.setParent(&window);
-    harness->table.setGeometry(0, 0, 800, 300);
-    // Another widget that can take the focus when the table hides.
+    QTableWidget &table = harness->table;
+    table.setParent(&window);
+    table.setGeometry(0, 0, 800, 300);
     auto *other = new QPushButton("other", &window);
     other->setGeometry(0, 300, 80, 20);
     window.resize(800, 320);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    harness->table.setFocus();
-    QCOMPARE(QApplication::focusWidget(), &harness->table);
-    harness->addRow(0, makeEntry("/d/first", true));
-    {
-        // A batch that adds nothing changes nothing.
-        ResultsTableBatch empty(&harness->table);
+    other->setFocus();
+    for (int row = 0; row < 40; ++row)
+        harness->addRow(row, makeEntry(QString("/d/%1").arg(row), row % 4 == 0));
+    QCOMPARE(table.currentRow(), 39);
+    QCOMPARE(table.rowAt(0), 0);
+
+    QString aimed;
+    int aimedY = -1;
+    if (user == "focus") {
+        table.setFocus(Qt::TabFocusReason);
+        // The keys act on a row in view, not on the last one built.
+        QCOMPARE(table.rowAt(0), 0);
+        QCOMPARE(table.currentRow(), 0);
+        aimed = "/d/0";
+        aimedY = table.rowViewportPosition(0);
+    } else if (user == "click") {
+        table.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        const QRect cell = table.visualRect(table.model()->index(5, PathCol));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(table.currentRow(), 5);
+        aimed = "/d/5";
+        aimedY = table.rowViewportPosition(5);
     }
-    QCOMPARE(QApplication::focusWidget(), &harness->table);
-    QCOMPARE(harness->table.currentRow(), 0);
-    QCOMPARE(harness->table.currentColumn(), 0);
     {
-        ResultsTableBatch batch(&harness->table);
-        for (int row = 1; row < 60; ++row)
-            harness->addRow(row, makeEntry(QString("/d/%1").arg(row), row % 4 == 0));
+        ResultsTableBatch batch(&table);
+        for (int row = 0; row < 20; ++row)
+            harness->addRow(0, makeEntry(QString("/d/top%1").arg(row), row % 4 == 0));
         harness->addRow(30, makeEntry("/d/middle", false));
     }
-    QVERIFY(harness->table.isVisible());
-    QCOMPARE(QApplication::focusWidget(), &harness->table);
-    QCOMPARE(harness->table.rowCount(), 61);
-    QCOMPARE(harness->pathAt(31), QString("/d/30"));
+    QCOMPARE(table.rowCount(), 61);
     QCOMPARE(harness->pathAt(30), QString("/d/middle"));
-    QCOMPARE(harness->table.currentRow(), 30);
-    QTRY_VERIFY(harness->table.viewport()->rect().contains(
-        harness->table.visualItemRect(harness->table.item(30, PathCol)).center()));
-    // Widgets of the batch sit in their cells once shown.
-    QTRY_VERIFY(harness->trashButton(30)->isVisible());
-    harness->trashButton(30)->click();
-    QCOMPARE(harness->trashCalls.last(), qMakePair(30, QString("/d/middle")));
+    if (user.isEmpty()) {
+        QCOMPARE(table.currentRow(), 30);
+        QCOMPARE(table.rowAt(0), 0);
+        return;
+    }
+    QCOMPARE(harness->pathAt(table.currentRow()), aimed);
+    QCOMPARE(table.rowViewportPosition(table.currentRow()), aimedY);
+    // A key still acts on the aimed row.
+    if (user == "focus")
+        table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Return);
+    QCOMPARE(harness->openCalls, QList<int>{table.currentRow()});
 }
 
 void TestResultsTable::batchLeavesHiddenTableHidden()

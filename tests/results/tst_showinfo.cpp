@@ -4,6 +4,7 @@
 #include "testsandbox.h"
 #include "timetext.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -36,6 +37,8 @@ private slots:
     void gridCells();
     void dialogFrame();
     void showsTheFileAsItIsNow();
+    void timesAfter2038();
+    void namesAreNeverMarkup();
     void removedFileShowsZeroSize();
     void longPathKeepsTheSize();
     void closeButtonEndsTheDialog();
@@ -147,6 +150,48 @@ void TestShowInfo::showsTheFileAsItIsNow()
         const QDateTime shown = QDateTime::fromString(created, timeFormat);
         QVERIFY2(qAbs(shown.secsTo(QDateTime::currentDateTime())) < 600, qPrintable(created));
     }
+}
+
+void TestShowInfo::timesAfter2038()
+{
+    const QString path = sandbox->makeFolder("late") + "/late.txt";
+    QVERIFY(writeFile(path, "late"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(Q_INT64_C(4102444800)),
+                                 QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(fileFacts(path).editTime, Q_INT64_C(4102444800));
+    DupEntry entry;
+    entry.path = path;
+    QWDialogShowInfo dialog(nullptr);
+    dialog.setEntry(entry);
+    QCOMPARE(labelText(dialog, "editTimeLab"), QString("2100-01-01 08:00:00"));
+}
+
+void TestShowInfo::namesAreNeverMarkup()
+{
+    const QString folder = sandbox->makeFolder("markup<i>x");
+    const QString path = folder + "/a<b>bold<img src=x>.txt";
+    QVERIFY(writeFile(path, "markup"));
+    DupEntry entry;
+    entry.path = path;
+    QWDialogShowInfo dialog(nullptr);
+    dialog.setEntry(entry);
+    for (const char *name : {"fileNameLab", "fileSizeLab", "createTimeLab", "editTimeLab", "filePathLab"}) {
+        const auto *label = dialog.findChild<QLabel *>(name);
+        QVERIFY2(label, name);
+        QVERIFY2(label->textFormat() == Qt::PlainText, name);
+    }
+    // What a screen reader is given is what the labels show.
+    QAccessibleInterface *shownName =
+        QAccessible::queryAccessibleInterface(dialog.findChild<QLabel *>("fileNameLab"));
+    QAccessibleInterface *shownPath =
+        QAccessible::queryAccessibleInterface(dialog.findChild<QLabel *>("filePathLab"));
+    QVERIFY(shownName && shownPath);
+    QCOMPARE(shownName->text(QAccessible::Name), QString("a<b>bold<img src=x>.txt"));
+    QCOMPARE(shownPath->text(QAccessible::Name), path);
 }
 
 void TestShowInfo::removedFileShowsZeroSize()

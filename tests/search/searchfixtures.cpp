@@ -1,6 +1,7 @@
 #include "searchfixtures.h"
 
 #include "collectedfiles.h"
+#include "noticelog.h"
 #include "searchcounters.h"
 #include "searchengine.h"
 #include "workerfind.h"
@@ -8,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,16 @@ SearchSettings plainSettings()
     SearchSettings settings;
     settings.excludeHide = false;
     settings.excludeLnk = false;
+    return settings;
+}
+
+SearchSettings settingsFor(bool byDigest, bool depthAll)
+{
+    SearchSettings settings = plainSettings();
+    settings.contrastMd5 = byDigest;
+    settings.contrastName = !byDigest;
+    settings.depthAll = depthAll;
+    settings.depthFirst = !depthAll;
     return settings;
 }
 
@@ -47,23 +56,17 @@ SearchRun runSearch(const QStringList &folders, const QString &mode, const Searc
                     const std::function<void(WorkerFind *, int)> &onNotice)
 {
     SearchRun run;
-    std::mutex mutex;
     WorkerFind worker;
     worker.setDirPaths(folders);
     worker.setMode(mode);
     worker.setSettings(settings);
-    QObject::connect(&worker, &WorkerFind::signalRet, &worker, [&](const MysignalRetType &ret) {
-        int index;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            index = int(run.notices.size());
-            run.notices.append(ret.type);
-        }
+    const NoticeLog log(&worker, [&onNotice](WorkerFind *w, int index, const QString &) {
         if (onNotice)
-            onNotice(&worker, index);
-    }, Qt::DirectConnection);
+            onNotice(w, index);
+    });
     worker.start();
     worker.wait();
+    run.notices = log.notices();
     run.results = worker.resultsSnapshot();
     return run;
 }

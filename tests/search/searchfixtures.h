@@ -18,6 +18,9 @@ Q_DECLARE_METATYPE(SearchSettings)
 // Settings as the dialog leaves them by default, with hidden files and
 // shortcuts kept, so fixtures need no special names.
 SearchSettings plainSettings();
+// plainSettings() comparing by digest or by name, in all copies or in the
+// first copy only.
+SearchSettings settingsFor(bool byDigest, bool depthAll);
 
 // Paths of files below root, relative to it, in the given order.
 QStringList relativeTo(const QString &root, const QStringList &paths);

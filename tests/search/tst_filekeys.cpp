@@ -1,5 +1,6 @@
 #include "filefacts.h"
 #include "fileidentity.h"
+#include "dirlisting.h"
 #include "filekey.h"
 #include "pathnames.h"
 #include "searchfixtures.h"
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(FileIdentity)
+
 class TestFileKeys : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,9 @@ private slots:
     void factsOfLargeSparseFile();
     void factsTimesAndFolders();
     void identities();
+    void unreadIdentityMatchesNothing_data();
+    void unreadIdentityMatchesNothing();
+    void foldersWithoutIdentityEnteredOnce();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -169,6 +175,72 @@ void TestFileKeys::identities()
     QCOMPARE(fileIdentity(root + "/ida-soft"), id);
     QVERIFY(fileIdentity(b) != id);
     QVERIFY(!fileIdentity(root + "/none").valid);
+}
+
+void TestFileKeys::unreadIdentityMatchesNothing_data()
+{
+    QTest::addColumn<FileIdentity>("a");
+    QTest::addColumn<FileIdentity>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("one file") << FileIdentity{3, 7, true} << FileIdentity{3, 7, true} << true;
+    QTest::newRow("other index") << FileIdentity{3, 7, true} << FileIdentity{3, 8, true} << false;
+    QTest::newRow("other device") << FileIdentity{3, 7, true} << FileIdentity{4, 7, true} << false;
+    // Where no identity could be read, device and index are 0 (or whatever
+    // the system left there): that is no identity to share.
+    QTest::newRow("two unread") << FileIdentity{0, 0, false} << FileIdentity{0, 0, false} << false;
+    QTest::newRow("unread, same numbers") << FileIdentity{3, 7, false} << FileIdentity{3, 7, false} << false;
+    QTest::newRow("unread and read zeros") << FileIdentity{0, 0, false} << FileIdentity{0, 0, true} << false;
+}
+
+void TestFileKeys::unreadIdentityMatchesNothing()
+{
+    QFETCH(FileIdentity, a);
+    QFETCH(FileIdentity, b);
+    QFETCH(bool, same);
+    QCOMPARE(a == b, same);
+    QCOMPARE(b == a, same);
+    QCOMPARE(a != b, !same);
+    // Listed files and folders carry the same test: two files without
+    // identity are never taken for two paths of one file.
+    ListedFile fa;
+    fa.device = a.device;
+    fa.inode = a.index;
+    fa.identified = a.valid;
+    ListedFile fb;
+    fb.device = b.device;
+    fb.inode = b.index;
+    fb.identified = b.valid;
+    QCOMPARE(fa.identity() == fb.identity(), same);
+    QCOMPARE(fa.identity() == fa.identity(), a.valid);
+}
+
+void TestFileKeys::foldersWithoutIdentityEnteredOnce()
+{
+    const QString one = root + "/visits/one";
+    const QString two = root + "/visits/two";
+    QVERIFY(QDir().mkpath(one));
+    QVERIFY(QDir().mkpath(two));
+    QVERIFY(QFile::link(one, root + "/visits/to-one"));
+
+    FolderVisits visits;
+    const FileIdentity unread;
+    // Two folders whose identity could not be read are two folders...
+    QVERIFY(visits.firstVisit(folderKey(unread, one)));
+    QVERIFY(visits.firstVisit(folderKey(unread, two)));
+    // ...and one of them reached again, through a link, is not entered again,
+    // so a link cycle ends.
+    QVERIFY(!visits.firstVisit(folderKey(unread, root + "/visits/to-one")));
+    QVERIFY(!visits.firstVisit(folderKey(unread, one)));
+    // Without identity or path nothing tells it from any other folder.
+    QVERIFY(!folderKey(unread, root + "/visits/none").isKnown());
+    QVERIFY(!visits.firstVisit(folderKey(unread, root + "/visits/none")));
+
+    const FileIdentity read = fileIdentity(one);
+    QVERIFY(read.valid);
+    FolderVisits byIdentity;
+    QVERIFY(byIdentity.firstVisit(folderKey(read, one)));
+    QVERIFY(!byIdentity.firstVisit(folderKey(fileIdentity(root + "/visits/to-one"), root + "/visits/to-one")));
+    QVERIFY(byIdentity.firstVisit(folderKey(fileIdentity(two), two)));
 }
 
 QTEST_GUILESS_MAIN(TestFileKeys)

@@ -1,6 +1,7 @@
 #include "dirlisting.h"
 #include "filesystemfixtures.h"
 #include "folderwalk.h"
+#include "nameorder.h"
 #include "searchclock.h"
 #include "searchfixtures.h"
 #include "testsandbox.h"
@@ -9,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
 
 #include <algorithm>
+#include <type_traits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,6 +68,8 @@ private slots:
     void topFolder();
     void transientItems_data();
     void transientItems();
+    void transientWithoutBirthTime_data();
+    void transientWithoutBirthTime();
     void linkCycles();
     void specialFilesNeverOpened();
     void unreadableLeftOut();
@@ -73,9 +78,15 @@ private slots:
     void overlongPaths();
     void portableListingAgrees_data();
     void portableListingAgrees();
+    void largeFolderInToolkitOrder_data();
+    void largeFolderInToolkitOrder();
+    void nameOrderHoldsOnlyAReference();
 
 private:
+    QString largeFolder();
+
     QString filtersRoot;
+    QString largeRoot;
     QString allRoot;
     std::unique_ptr<TestSandbox> sandbox;
 };
@@ -165,6 +176,19 @@ void TestFolderWalk::filters_data()
     s.excludeExt = "tar";
     QTest::newRow("last suffix only: tar") << s << all;
 
+    // Many thousands of extensions, one of them not ASCII.
+    QStringList many;
+    for (int i = 0; i < 50000; ++i)
+        many.append(QString("e%1").arg(i));
+    many << "TMP" << QString::fromUtf8("\xc3\xa9t\xc3\xa9") << "gif";
+    s = plainSettings();
+    s.excludeExt = many.join(' ');
+    QTest::newRow("a long excluded list") << s << without({"x.tmp", "y.TMP", "d.gif"});
+    s = plainSettings();
+    s.admitEnable = true;
+    s.admitExt = many.join(' ');
+    QTest::newRow("a long include-only list") << s << QStringList{"d.gif", "x.tmp", "y.TMP"};
+
     s = plainSettings();
     s.excludeExt = "bashrc hidden.txt txt";
     QTest::newRow("leading dot is no suffix boundary")
@@ -191,12 +215,13 @@ void TestFolderWalk::walkOrder()
     // The folder's own files in listing order, then each sub-folder's own
     // files before those below it, siblings in listing order.
     QStringList expected;
-    const QStringList topFiles = QDir(top).entryList(QDir::Files, QDir::NoSort);
+    const QStringList topFiles = QDir(top).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : topFiles)
         expected.append(top + "/" + name);
     expected.append(top + "/s/c");
     QStringList below;
-    for (const QString &sub : QDir(top + "/s").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
+    const QStringList subs = QDir(top + "/s").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &sub : subs) {
         if (sub == "t")
             below << top + "/s/t/d" << top + "/s/t/v/f";
         else
@@ -260,6 +285,38 @@ void TestFolderWalk::transientItems()
     const QStringList expected = kept ? QStringList{top + "/new.txt", top + "/newdir/inside.txt"} : QStringList();
     QCOMPARE(sorted(collectFiles(top, makeWalkFilter(plainSettings()))), expected);
     QCOMPARE(sorted(engineCollect({top}, plainSettings())), expected);
+}
+
+// Where no birth time is recorded, the modification time stands in for files
+// only, and only looking back.
+void TestFolderWalk::transientWithoutBirthTime_data()
+{
+    QTest::addColumn<bool>("isDir");
+    QTest::addColumn<bool>("hasBirth");
+    QTest::addColumn<qint64>("birthAge"); // milliseconds before now
+    QTest::addColumn<qint64>("modifiedAge");
+    QTest::addColumn<bool>("flash");
+    const qint64 hour = 3600 * 1000;
+    QTest::newRow("file, no birth, modified 1.5 s ago") << false << false << qint64(0) << qint64(1500) << true;
+    QTest::newRow("file, no birth, modified 5 s ago") << false << false << qint64(0) << qint64(5000) << false;
+    QTest::newRow("file, no birth, modified in the future") << false << false << qint64(0) << -hour << false;
+    QTest::newRow("folder, no birth, just modified") << true << false << qint64(0) << qint64(100) << false;
+    QTest::newRow("folder, no birth, modified in the future") << true << false << qint64(0) << -hour << false;
+    QTest::newRow("file born in the future") << false << true << -hour << qint64(5000) << true;
+    QTest::newRow("folder born in the future") << true << true << qint64(-1000) << qint64(5000) << true;
+    QTest::newRow("folder born 1.5 s ago") << true << true << qint64(1500) << qint64(5000) << true;
+    QTest::newRow("file born long ago, just modified") << false << true << hour << qint64(100) << false;
+}
+
+void TestFolderWalk::transientWithoutBirthTime()
+{
+    QFETCH(bool, isDir);
+    QFETCH(bool, hasBirth);
+    QFETCH(qint64, birthAge);
+    QFETCH(qint64, modifiedAge);
+    QFETCH(bool, flash);
+    const qint64 now = SearchClock::nowMsecs();
+    QCOMPARE(isFlashEntry(isDir, hasBirth, now - birthAge, now - modifiedAge), flash);
 }
 
 void TestFolderWalk::linkCycles()
@@ -443,6 +500,103 @@ void TestFolderWalk::portableListingAgrees()
     };
     QCOMPARE(filesOf(fast), filesOf(portable));
     QCOMPARE(dirsOf(fast), dirsOf(portable));
+}
+
+// A folder of a few thousand entries, files and sub-folders, with names of
+// every kind that sorts differently: ASCII in mixed case, Chinese, accented
+// Latin, Greek, characters beyond the 16-bit range (the listing compares
+// UTF-16 code units, not code points), hidden names, and names that tie
+// case-insensitively, in pairs and threes. Made once per program.
+QString TestFolderWalk::largeFolder()
+{
+    if (!largeRoot.isEmpty())
+        return largeRoot;
+    const QString top = allRoot + "/large";
+    const QStringList stems = {"IMG_", "img_", "Img_", "photo", "PHOTO", "Zeta", "zeta", "a", "B", "_x", "~y",
+                               "10", "9", " space", "照片_", "文档", "会议记录", "café_", "Café_", "É_", "é_",
+                               "Straße", "STRASSE", "Ω", "ω", "～", "😀", "𝔘", ".hidden", ".Hidden", "Ärger",
+                               "ärger", "niño", "NIÑO"};
+    const QStringList suffixes = {".jpg", ".JPG", ".Jpg", ".txt", "", ".tar.gz", ".文档"};
+    QSet<QString> made;
+    int folders = 0;
+    for (int i = 0; made.size() < 3000; ++i) {
+        const QString name = stems[i % stems.size()] + QString::number(i / stems.size() % 400)
+                             + suffixes[i / 7 % suffixes.size()];
+        if (made.contains(name))
+            continue;
+        made.insert(name);
+        if (i % 11 == 0) {
+            if (!QDir().mkpath(top + "/" + name))
+                return QString();
+            ++folders;
+        } else if (!writeFile(top + "/" + name, name.toUtf8())) {
+            return QString();
+        }
+    }
+    if (folders < 100)
+        return QString();
+    largeRoot = top;
+    return largeRoot;
+}
+
+void TestFolderWalk::largeFolderInToolkitOrder_data()
+{
+    QTest::addColumn<SearchSettings>("settings");
+    QTest::newRow("everything") << plainSettings();
+    QTest::newRow("hidden left out") << SearchSettings();
+    SearchSettings admit = plainSettings();
+    admit.admitEnable = true;
+    admit.admitExt = "jpg";
+    QTest::newRow("include-only") << admit;
+}
+
+// The toolkit's listing of the same folder is the order to match, ties and
+// all; the engine shares the entries of a large folder among its threads.
+void TestFolderWalk::largeFolderInToolkitOrder()
+{
+    QFETCH(SearchSettings, settings);
+    const QString top = largeFolder();
+    QVERIFY(!top.isEmpty());
+    const WalkFilter filter = makeWalkFilter(settings);
+    const QStringList toolkitOrder = QDir(top).entryList(
+        QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QStringList files;
+    QStringList dirs;
+    for (const QString &name : toolkitOrder) {
+        const QString path = top + "/" + name;
+        if (QFileInfo(path).isFile() && !skipFile(path, filter))
+            files.append(name);
+        else if (QFileInfo(path).isDir() && !skipDir(path, filter))
+            dirs.append(name);
+    }
+    QVERIFY(files.size() > 1000);
+
+    const ListingRules rules(filter);
+    const std::atomic<bool> stop{false};
+    DirListing listing;
+    QVERIFY(listDirectory(QFile::encodeName(top), rules, stop, &listing));
+    QStringList listedFiles;
+    for (const ListedFile &f : listing.files)
+        listedFiles.append(QString::fromUtf8(listing.nameOf(f)));
+    QStringList listedDirs;
+    for (const ListedDir &d : listing.subDirs)
+        listedDirs.append(QString::fromUtf8(listing.nameOf(d)));
+    QCOMPARE(listedFiles, files);
+    QCOMPARE(listedDirs, dirs);
+
+    QStringList paths;
+    for (const QString &name : files)
+        paths.append(top + "/" + name);
+    QCOMPARE(collectFiles(top, filter), paths);
+    QCOMPARE(engineCollect({top}, settings), paths);
+}
+
+void TestFolderWalk::nameOrderHoldsOnlyAReference()
+{
+    // std::sort copies its comparator at every partition and recursion: one
+    // that carried the names or their keys would make a listing quadratic.
+    QVERIFY(std::is_trivially_copyable_v<NameOrder>);
+    QCOMPARE(sizeof(NameOrder), sizeof(const ListingNameKeys *));
 }
 
 QTEST_GUILESS_MAIN(TestFolderWalk)

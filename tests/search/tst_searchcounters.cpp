@@ -1,6 +1,7 @@
 // The figures a search publishes for the progress text: files collected,
 // bytes to read and read, the stage, and what it stored, checked against a
 // fixture whose figures are known and against what results holds.
+#include "noticelog.h"
 #include "searchclock.h"
 #include "searchcounters.h"
 #include "searchfixtures.h"
@@ -13,9 +14,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -100,22 +101,17 @@ CountedRun countedSearch(const QStringList &folders, const QString &mode, const 
                          const std::function<void(WorkerFind *, const Figures &)> &onWatch = {})
 {
     CountedRun run;
-    std::mutex mutex;
     WorkerFind worker;
     worker.setDirPaths(folders);
     worker.setMode(mode);
     worker.setSettings(settings);
-    QObject::connect(&worker, &WorkerFind::signalRet, &worker, [&](const MysignalRetType &ret) {
-        int index;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            index = int(run.notices.size());
-            run.notices.append(ret.type);
-            run.atNotices.append(figuresOf(worker));
-        }
+    // The worker waits in its notice while this runs, so the figures are
+    // those of the moment it was sent.
+    const NoticeLog log(&worker, [&](WorkerFind *w, int index, const QString &) {
+        run.atNotices.append(figuresOf(*w));
         if (onNotice)
-            onNotice(&worker, index);
-    }, Qt::DirectConnection);
+            onNotice(w, index);
+    });
 
     std::atomic<bool> ended{false};
     std::thread watcher([&] {
@@ -145,6 +141,7 @@ CountedRun countedSearch(const QStringList &folders, const QString &mode, const 
     worker.wait();
     ended = true;
     watcher.join();
+    run.notices = log.notices();
     run.end = figuresOf(worker);
     run.results = worker.resultsSnapshot();
     return run;
@@ -178,16 +175,6 @@ QByteArray changedAt(QByteArray bytes, int at)
     return bytes;
 }
 
-SearchSettings settingsFor(bool byDigest, bool allCopies)
-{
-    SearchSettings settings = plainSettings();
-    settings.contrastMd5 = byDigest;
-    settings.contrastName = !byDigest;
-    settings.depthAll = allCopies;
-    settings.depthFirst = !allCopies;
-    return settings;
-}
-
 } // namespace
 
 class TestSearchCounters : public QObject
@@ -203,6 +190,8 @@ private slots:
     void stoppedSearch_data();
     void stoppedSearch();
     void stoppedWhileReading();
+    void filesLeftOutCounted_data();
+    void filesLeftOutCounted();
 
 private:
     void checkStoredFigures(const CountedRun &run);
@@ -219,9 +208,8 @@ private:
 //           other.txt  100 "q…"    same1.txt  100 "p…"   same2.txt 100 "p…"
 //           zlink.txt: a hard link to same1.txt, a second path of it
 //   second/ big1.bin  20000 X but its first byte         lonely.dat  55   same1.txt 100 "p…"
-// Samples are whole below 16 KB, else the first and last 4 KB. Files whose
-// samples agree are all equal, so each is read whole however the engine
-// tells files apart.
+// Files of 32 KB or less are not sampled: each that shares its size is read
+// whole, once, however the engine tells files apart.
 void TestSearchCounters::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
@@ -279,18 +267,17 @@ void TestSearchCounters::completedSearch_data()
     QTest::addColumn<qint64>("duplicateBytes");
 
     // Sizes shared by two files or more: 100 (four files) and 20000 (three).
-    // Samples: 4 x 100 + 3 x 8192 = 24976 bytes. Equal samples: the three
-    // "p…" files and the two X files; read whole: 40300.
+    // Files this small are not sampled: each is read whole, once:
+    // 4 x 100 + 3 x 20000 = 60400 bytes.
     QTest::newRow("compAll by digest, all copies")
-        << "compAll" << true << true << qint64(5) << qint64(24976 + 40300) << qint64(2) << qint64(5)
+        << "compAll" << true << true << qint64(7) << qint64(60400) << qint64(2) << qint64(5)
         << qint64(20000 + 100 + 100);
     QTest::newRow("compAll by digest, first copy")
-        << "compAll" << true << false << qint64(5) << qint64(24976 + 40300) << qint64(2) << qint64(4)
+        << "compAll" << true << false << qint64(7) << qint64(60400) << qint64(2) << qint64(4)
         << qint64(20000 + 100);
-    // The same sizes recur across the folders; of the equal samples only
-    // the "p…" files stand on both sides: 3 x 100 read whole.
+    // Both sizes recur across the folders: the same seven files are read.
     QTest::newRow("compFirst by digest")
-        << "compFirst" << true << true << qint64(3) << qint64(24976 + 300) << qint64(1) << qint64(2)
+        << "compFirst" << true << true << qint64(7) << qint64(60400) << qint64(1) << qint64(2)
         << qint64(100);
     // Names big1.bin, lonely.dat and same1.txt recur; nothing is read.
     QTest::newRow("compAll by name")
@@ -402,7 +389,7 @@ void TestSearchCounters::stoppedSearch()
     QCOMPARE(run.end.duplicateBytesStored, duplicateBytes);
     checkStoredFigures(run);
     QCOMPARE(run.end.filesCollected, walked ? qint64(9) : qint64(0));
-    QCOMPARE(run.end.bytesDigested, walked ? qint64(24976 + 40300) : qint64(0));
+    QCOMPARE(run.end.bytesDigested, walked ? qint64(60400) : qint64(0));
     QCOMPARE(run.end.bytesToDigest, run.end.bytesDigested);
     QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
 }
@@ -432,6 +419,50 @@ void TestSearchCounters::stoppedWhileReading()
         QCOMPARE(run.end.filesStored + run.end.groupsStored + run.end.duplicateBytesStored, qint64(0));
     QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
     QVERIFY(isSubsequence(run.watch.stages, digestStageOrder));
+}
+
+void TestSearchCounters::filesLeftOutCounted_data()
+{
+    QTest::addColumn<bool>("byDigest");
+    QTest::newRow("by digest") << true;
+    QTest::newRow("by name") << false;
+}
+
+// Files the filters keep but the search cannot use are counted: one that
+// cannot be read and one whose name cannot be decoded. Files the filters
+// leave out are not.
+void TestSearchCounters::filesLeftOutCounted()
+{
+    QFETCH(bool, byDigest);
+    const QString folder = sandbox->root() + "/leftout";
+    if (!QFileInfo::exists(folder)) {
+        QVERIFY(writeFile(folder + "/ok1", "ok"));
+        QVERIFY(writeFile(folder + "/ok2", "ok"));
+        QVERIFY(writeFile(folder + "/locked", "ok"));
+        QVERIFY(writeFile(folder + "/.hidden-locked", "ok"));
+        const QByteArray bad = QFile::encodeName(folder) + "/bad\xff";
+        const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(QFile::setPermissions(folder + "/locked", QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(folder + "/.hidden-locked", QFileDevice::WriteOwner));
+        openUpForOthers(sandbox->root(), folder);
+    }
+    SearchSettings settings; // hidden files left out by the filters
+    settings.contrastMd5 = byDigest;
+    settings.contrastName = !byDigest;
+    WorkerFind worker;
+    worker.setSettings(settings);
+    worker.setDirPaths({folder});
+    {
+        // As root, permission bits hold only for another user.
+        UnprivilegedScope unprivileged;
+        worker.start();
+        worker.wait();
+    }
+    QCOMPARE(worker.filesCollected(), qint64(2));
+    QCOMPARE(worker.filesUnreadable(), qint64(2));
+    QCOMPARE(worker.groupsStored(), byDigest ? qint64(1) : qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestSearchCounters)

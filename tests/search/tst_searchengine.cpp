@@ -33,18 +33,12 @@ int stageNoticesFor(int n)
 
 SearchSettings withDepth(bool depthAll)
 {
-    SearchSettings s = plainSettings();
-    s.depthAll = depthAll;
-    s.depthFirst = !depthAll;
-    return s;
+    return settingsFor(true, depthAll);
 }
 
 SearchSettings byName(bool depthAll)
 {
-    SearchSettings s = withDepth(depthAll);
-    s.contrastMd5 = false;
-    s.contrastName = true;
-    return s;
+    return settingsFor(false, depthAll);
 }
 
 // The sets of equal files the engine found, as collection positions, sorted.
@@ -74,6 +68,8 @@ private slots:
     void groups();
     void noticeCounts_data();
     void noticeCounts();
+    void unknownModeStillEnds_data();
+    void unknownModeStillEnds();
     void onePhysicalFileOnce_data();
     void onePhysicalFileOnce();
     void unreadableAtDigestLeftOut();
@@ -161,6 +157,14 @@ void TestSearchEngine::initTestCase()
     write("degen1/x", "content");
     write("degen2/same.txt", "two!");
     write("degen2/y", "content");
+    // Dated past 2038-01-19, where 32-bit seconds wrap to 1901.
+    for (const char *name : {"late/a", "late/b"}) {
+        write(name, "late");
+        QFile late(path(name));
+        QVERIFY(late.open(QIODevice::ReadWrite));
+        QVERIFY(late.setFileTime(QDateTime::fromSecsSinceEpoch(Q_INT64_C(4102444800), Qt::UTC),
+                                 QFileDevice::FileModificationTime));
+    }
     SearchClock::setOffsetMsecs(10000);
 }
 
@@ -190,6 +194,8 @@ void TestSearchEngine::groups_data()
                                           << QStringList{"H names1/a.txt", "M names2/a.txt"};
     QTest::newRow("empty files are equal") << QStringList{"empties"} << all << withDepth(true)
                                            << QStringList{"H empties/e1", "M empties/e2"};
+    QTest::newRow("dated after 2038") << QStringList{"late"} << all << withDepth(true)
+                                      << QStringList{"H late/a", "M late/b"};
     QTest::newRow("first folder, all copies") << QStringList{"first", "second", "third"} << first << withDepth(true)
                                               << QStringList{"H first/a1", "M second/b2", "M second/b1"};
     QTest::newRow("first folder, first copy") << QStringList{"first", "second", "third"} << first << withDepth(false)
@@ -211,7 +217,7 @@ void TestSearchEngine::groups()
     QCOMPARE(describe(root, run.results), expected);
     for (const DupEntry &entry : run.results) {
         QCOMPARE(entry.delivered, 0);
-        QCOMPARE(entry.mtime, qint32(QFileInfo(entry.path).lastModified().toSecsSinceEpoch()));
+        QCOMPARE(qint64(entry.mtime), QFileInfo(entry.path).lastModified().toSecsSinceEpoch());
     }
     QCOMPARE(run.notices.last(), QString("End Signal"));
     QCOMPARE(run.notices.count("End Signal"), 1);
@@ -251,6 +257,23 @@ void TestSearchEngine::noticeCounts()
     QCOMPARE(run.notices, expectedNotices(stageNotices));
     if (mode == "compAll")
         QVERIFY(run.results.isEmpty());
+}
+
+void TestSearchEngine::unknownModeStillEnds_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("wrong case") << "compall";
+    QTest::newRow("empty") << "";
+    QTest::newRow("other word") << "compSecond";
+}
+
+// The window waits for the end notice of every run it starts.
+void TestSearchEngine::unknownModeStillEnds()
+{
+    QFETCH(QString, mode);
+    const SearchRun run = runSearch(paths({"three"}), mode, withDepth(true));
+    QCOMPARE(run.notices, QStringList{"End Signal"});
+    QVERIFY(run.results.isEmpty());
 }
 
 void TestSearchEngine::onePhysicalFileOnce_data()
@@ -323,9 +346,12 @@ void TestSearchEngine::degenerateComparison_data()
     QTest::addColumn<bool>("md5");
     QTest::addColumn<bool>("name");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("both set: by digest") << true << true << QStringList{"H degen1/x", "M degen2/y"};
-    QTest::newRow("neither set: by name") << false << false
-                                          << QStringList{"H degen1/same.txt", "M degen2/same.txt"};
+    // Only a name search asked for alone compares names: a damaged set.conf
+    // reads as neither flag set.
+    QTest::newRow("both set: by content") << true << true << QStringList{"H degen1/x", "M degen2/y"};
+    QTest::newRow("neither set: by content") << false << false << QStringList{"H degen1/x", "M degen2/y"};
+    QTest::newRow("name alone: by name") << false << true
+                                         << QStringList{"H degen1/same.txt", "M degen2/same.txt"};
 }
 
 void TestSearchEngine::degenerateComparison()
@@ -406,6 +432,18 @@ void TestSearchEngine::piecesSplitFilesOfOneSize_data()
         (i % 2 ? odd : even).append(i);
     }
     QTest::newRow("more files than are kept open") << 2 * piece + 1 << many << QList<QList<int>>{even, odd};
+    // Equal edges, pairs told apart only in the middle: every file is
+    // compared with every other of its size, each read once.
+    for (const qint64 small : {qint64(20 * 1024), qint64(100 * 1024)}) {
+        QList<qint64> pairs;
+        QList<QList<int>> pairSets;
+        for (int i = 0; i < 40; ++i) {
+            pairs.append(i < 2 ? -1 : small / 2 + i / 2);
+            if (i % 2 == 0)
+                pairSets.append({i, i + 1});
+        }
+        QTest::addRow("pairs of %lld KB files with equal edges", small / 1024) << small << pairs << pairSets;
+    }
 }
 
 void TestSearchEngine::piecesSplitFilesOfOneSize()
@@ -424,6 +462,17 @@ void TestSearchEngine::piecesSplitFilesOfOneSize()
     QCOMPARE(engine.files().count(), changedAt.size());
     QVERIFY(engine.buildClasses(-1));
     QCOMPARE(sortedSets(engine.classes()), sets);
+    // No byte is read twice: at most each file whole beside its sample, and
+    // exactly that when every file is in a set.
+    qsizetype inSets = 0;
+    for (const QList<int> &set : sets)
+        inSets += set.size();
+    const qint64 sample = size > 32 * 1024 ? 2 * ContentReader::edgeSampleSize : 0;
+    const qint64 once = qint64(changedAt.size()) * (size + sample);
+    if (inSets == changedAt.size())
+        QCOMPARE(counters.bytesDigested.load(), once);
+    else
+        QVERIFY2(counters.bytesDigested.load() <= once, qPrintable(QString::number(counters.bytesDigested.load())));
     QVERIFY(QDir(path(folder)).removeRecursively());
 }
 

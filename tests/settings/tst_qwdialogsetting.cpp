@@ -91,7 +91,7 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void windowLooksAsSpecified();
+    void titleCloseButtonFixedSizeAndIcon();
     void widgetTree_data();
     void widgetTree();
     void layoutsHoldTheirItemsInOrder();
@@ -136,7 +136,7 @@ void TestQWDialogSetting::cleanupTestCase()
     sandbox.reset();
 }
 
-void TestQWDialogSetting::windowLooksAsSpecified()
+void TestQWDialogSetting::titleCloseButtonFixedSizeAndIcon()
 {
     QWDialogSetting dialog;
     QCOMPARE(dialog.objectName(), QStringLiteral("QWDialogSetting"));

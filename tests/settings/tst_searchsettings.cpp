@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "filesizelimit.h"
+#include "searchfixtures.h"
 #include "searchsettings.h"
 #include "settingsfixtures.h"
 #include "testsandbox.h"
@@ -28,6 +29,8 @@ private slots:
     void roundTrip();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void lockedFolder_data();
+    void lockedFolder();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -274,6 +277,50 @@ void TestSearchSettings::failedSaveKeepsOldFile()
         QCOMPARE(settingsFileBytes(), defaultDocument());
         QCOMPARE(loadSearchSettings(), SearchSettings());
     }
+    QCOMPARE(strayTempFiles(), QStringList());
+}
+
+void TestSearchSettings::lockedFolder_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("set.conf writable: rewritten in place") << true << true << true;
+    QTest::newRow("set.conf read-only") << true << false << false;
+    QTest::newRow("no set.conf") << false << false << false;
+}
+
+// A folder without write rights, where no temporary file can be made.
+void TestSearchSettings::lockedFolder()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, saved);
+    const QString folder = sandbox->workDir();
+    const QString name = searchSettingsFileName();
+    if (fileExists) {
+        QVERIFY(saveSearchSettings(SearchSettings()));
+        QVERIFY(QFile::setPermissions(name, fileWritable ? QFile::Permissions(0x6666) : QFile::Permissions(0x4444)));
+    }
+    openUpForOthers(sandbox->root(), folder);
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x5555)));
+
+    SearchSettings next = allOffSettings();
+    next.excludeExt = QStringLiteral("tmp bak");
+    bool result = false;
+    {
+        UnprivilegedScope unprivileged;
+        result = saveSearchSettings(next);
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+
+    QCOMPARE(result, saved);
+    if (saved)
+        QCOMPARE(loadSearchSettings(), next);
+    else if (fileExists)
+        QCOMPARE(settingsFileBytes(), defaultDocument());
+    else
+        QVERIFY(!QFileInfo::exists(name));
     QCOMPARE(strayTempFiles(), QStringList());
 }
 

@@ -1,14 +1,17 @@
 // dupscan: runs one search with the real engine, without widgets, and prints
-// its results: "H<tab>path" for a group head, "M<tab>path" for a member.
-// A summary line goes to stderr.
+// its results for scripts and benchmarks. A summary line goes to stderr.
 
+#include "descriptors.h"
+#include "folderargs.h"
+#include "resultformat.h"
 #include "searchsettings.h"
 #include "workerfind.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 
 #include <atomic>
 #include <chrono>
@@ -40,59 +43,95 @@ bool stageFromName(const QString &name, SearchStage *stage)
     return false;
 }
 
-void printResults(const QList<DupEntry> &results)
-{
-    QByteArray out;
-    for (const DupEntry &entry : results) {
-        out.append(entry.isFirst ? "H\t" : "M\t");
-        out.append(QFile::encodeName(entry.path));
-        out.append('\n');
-        if (out.size() > (1 << 20)) {
-            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-            out.clear();
-        }
-    }
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
-}
+const char *const helpText =
+    "Finds duplicate files with the search engine of the window and prints the groups.\n"
+    "\n"
+    "Output, in result order, one entry per stored file:\n"
+    "  default  \"H<tab>path\" for a group head, \"M<tab>path\" for a member, one per line;\n"
+    "           in paths a backslash is written \\\\, a tab \\t, a newline \\n and a\n"
+    "           carriage return \\r, so no file name can make a line of its own\n"
+    "  -0       \"H\" or \"M\", a tab, the path as it is, then a NUL byte\n"
+    "  --json   one JSON document: {\"groups\": [{\"paths\": [head, member, ...]}, ...],\n"
+    "           \"summary\": {...}}\n"
+    "A summary line goes to stderr in every format.\n"
+    "\n"
+    "Exit status: 0 the search ran and its results were written; 1 the results\n"
+    "could not be written in full (a full disk); 2 wrong usage, or a folder\n"
+    "that does not exist, is no folder or cannot be listed (with --keep-going the\n"
+    "other folders are still searched and printed, and the status is still 2);\n"
+    "3 no thread could be made for the search.";
 
 } // namespace
 
+QJsonObject summaryObject(const WorkerFind &worker, double wall)
+{
+    QJsonObject stages;
+    for (const StageName &s : stageNames)
+        stages.insert(QLatin1String(s.name), double(worker.stageMsecs(s.stage)));
+    return QJsonObject{{"filesCollected", double(worker.filesCollected())},
+                       {"filesDigested", double(worker.filesDigested())},
+                       {"filesUnreadable", double(worker.filesUnreadable())},
+                       {"bytesRead", double(worker.bytesDigested())},
+                       {"groups", double(worker.groupsStored())},
+                       {"filesStored", double(worker.filesStored())},
+                       {"wallSeconds", wall},
+                       {"stageMsecs", stages}};
+}
+
 int main(int argc, char *argv[])
 {
+    raiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("dupscan");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("Finds duplicate files with the search engine and prints the groups.");
+    parser.setApplicationDescription(QString::fromLatin1(helpText));
     parser.addHelpOption();
     const QCommandLineOption modeOption("mode", "compAll (default) or compFirst.", "mode", "compAll");
-    const QCommandLineOption settingsOption("settings", "A set.conf to use instead of the defaults.", "file");
+    const QCommandLineOption settingsOption(
+        "settings",
+        "Search with this set.conf, read as the window reads its own: the first line only; "
+        "a file that is missing or not a regular file gives the defaults.",
+        "file");
+    const QCommandLineOption nulOption("0", "Entries end with a NUL byte, paths unescaped.");
+    const QCommandLineOption jsonOption("json", "Print one JSON document.");
+    const QCommandLineOption keepGoingOption("keep-going",
+                                             "Search the other folders when one cannot be searched.");
     const QCommandLineOption stopOption("stop-in",
                                         "Ask the search to stop in this stage (walk, sort, sample, digest, "
                                         "group), at once or MS milliseconds into it (e.g. walk+100), and "
                                         "report how long the stop took.",
                                         "stage[+ms]");
-    parser.addOption(modeOption);
-    parser.addOption(settingsOption);
-    parser.addOption(stopOption);
+    parser.addOptions({modeOption, settingsOption, nulOption, jsonOption, keepGoingOption, stopOption});
     parser.addPositionalArgument("folders", "The folders to search, the first one first.", "folder...");
     parser.process(app);
 
-    const QStringList folders = parser.positionalArguments();
+    QStringList folders;
+    for (const QString &folder : parser.positionalArguments())
+        folders.append(withoutTrailingSlash(folder));
     const QString mode = parser.value(modeOption);
-    if (folders.isEmpty() || (mode != "compAll" && mode != "compFirst")) {
-        std::fputs(qPrintable(parser.helpText()), stderr);
+    if (mode != "compAll" && mode != "compFirst") {
+        std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n", qPrintable(mode));
         return 2;
     }
+    if (folders.isEmpty()) {
+        std::fprintf(stderr, "dupscan: no folder given\n%s", qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(nulOption) && parser.isSet(jsonOption)) {
+        std::fputs("dupscan: -0 and --json do not go together\n", stderr);
+        return 2;
+    }
+    const ResultFormat format = parser.isSet(jsonOption) ? ResultFormat::Json
+        : parser.isSet(nulOption)                         ? ResultFormat::NulSeparated
+                                                          : ResultFormat::Text;
     SearchSettings settings;
     if (parser.isSet(settingsOption)) {
-        QFile file(parser.value(settingsOption));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "dupscan: cannot read %s\n", qPrintable(parser.value(settingsOption)));
-            return 2;
-        }
-        settings = parseSearchSettings(QString::fromUtf8(file.readAll()));
+        const QString file = parser.value(settingsOption);
+        if (!QFileInfo(file).isFile())
+            std::fprintf(stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
+                         qPrintable(file));
+        settings = loadSearchSettingsFrom(file);
     }
     SearchStage stopStage = SearchStage::NotStarted;
     qint64 stopDelayMsecs = 0;
@@ -104,6 +143,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "dupscan: unknown stage %s\n", qPrintable(parser.value(stopOption)));
         return 2;
     }
+    // A folder that cannot be searched would look like one without duplicates.
+    bool folderFailed = false;
+    for (const QString &folder : std::as_const(folders)) {
+        const QString problem = folderProblem(folder);
+        if (problem.isEmpty())
+            continue;
+        std::fprintf(stderr, "dupscan: %s: %s\n", qPrintable(folder), qPrintable(problem));
+        folderFailed = true;
+    }
+    if (folderFailed && !parser.isSet(keepGoingOption))
+        return 2;
 
     WorkerFind worker;
     worker.setSettings(settings);
@@ -122,6 +172,11 @@ int main(int argc, char *argv[])
     std::thread stopper;
     clock.start();
     worker.start();
+    // A search that could not start must not look like one without results.
+    if (!worker.isRunning() && !worker.isFinished()) {
+        std::fputs("dupscan: no thread could be made for the search\n", stderr);
+        return 3;
+    }
     if (stopStage != SearchStage::NotStarted) {
         stopper = std::thread([&] {
             qint64 stageSeenAt = -1;
@@ -145,16 +200,18 @@ int main(int argc, char *argv[])
         stopper.join();
     const double wall = clock.nsecsElapsed() / 1e9;
 
-    printResults(worker.resultsSnapshot());
+    ResultWriter writer(stdout, format);
+    writer.write(worker.resultsSnapshot(), summaryObject(worker, wall));
 
-    QString summary = QString("files collected: %1, files digested: %2, bytes read: %3, groups: %4, "
-                              "files stored: %5, wall: %6 s, stages:")
+    QString summary = QString("files collected: %1, files digested: %2, files unreadable: %7, bytes read: %3, "
+                              "groups: %4, files stored: %5, wall: %6 s, stages:")
                           .arg(worker.filesCollected())
                           .arg(worker.filesDigested())
                           .arg(worker.bytesDigested())
                           .arg(worker.groupsStored())
                           .arg(worker.filesStored())
-                          .arg(wall, 0, 'f', 3);
+                          .arg(wall, 0, 'f', 3)
+                          .arg(worker.filesUnreadable());
     for (const StageName &s : stageNames)
         summary += QString(" %1 %2 ms").arg(s.name).arg(worker.stageMsecs(s.stage));
     if (stopStage != SearchStage::NotStarted) {
@@ -164,5 +221,9 @@ int main(int argc, char *argv[])
             summary += ", stop latency: stage not reached";
     }
     std::fprintf(stderr, "%s\n", qPrintable(summary));
-    return 0;
+    if (!writer.succeeded()) {
+        std::fputs("dupscan: the results could not be written in full\n", stderr);
+        return 1;
+    }
+    return folderFailed ? 2 : 0;
 }

@@ -71,6 +71,8 @@ private slots:
 
     void changedAfterWalk_data();
     void changedAfterWalk();
+    void changedAfterComparison_data();
+    void changedAfterComparison();
     void changedWhileDigested_data();
     void changedWhileDigested();
     void foldersComeAndGoDuringWalk();
@@ -98,7 +100,8 @@ void TestChangingFiles::changedAfterWalk_data()
     QTest::addColumn<qint64>("size");
     for (const qint64 size : {qint64(9), qint64(100 * 1024)}) {
         const QString tag = size < 1024 ? " (small)" : " (sampled at its edges)";
-        for (const char *change : {"pipe", "device link", "folder", "gone", "longer", "shorter"})
+        for (const char *change : {"pipe", "device link", "folder", "gone", "longer", "shorter", "link to a",
+                                   "hard link to a"})
             QTest::newRow(qPrintable(change + tag)) << QString(change) << size;
     }
 }
@@ -132,12 +135,105 @@ void TestChangingFiles::changedAfterWalk()
         QVERIFY(writeFile(b, content + content));
     } else if (change == "shorter") {
         QVERIFY(writeFile(b, content.left(size / 2)));
+    } else if (change == "link to a") {
+        // Read through the link, b would be a copy of a: itself.
+        QVERIFY(QFile::link(folder + "/a", b));
+    } else if (change == "hard link to a") {
+        QCOMPARE(::link(QFile::encodeName(folder + "/a").constData(), bPath.constData()), 0);
     }
 
     ConsoleCapture capture;
     QVERIFY(engine.buildClasses(-1));
     QCOMPARE(QString::fromUtf8(capture.finish()), QString());
     QCOMPARE(setsOf(engine), (QList<QStringList>{{"a", "c"}}));
+    // What cannot be opened as the file the walk found is said to be left out.
+    if (change != "longer" && change != "shorter")
+        QCOMPARE(counters.filesUnreadable.load(), qint64(1));
+}
+
+// A file that changes after it was compared, before its group is stored, is
+// left out of the group; a group left with one file is no group.
+void TestChangingFiles::changedAfterComparison_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList withoutB{"H a", "M c"};
+    QTest::newRow("a byte appended") << "append" << "b" << false << withoutB;
+    QTest::newRow("rewritten, same size") << "rewrite" << "b" << false << withoutB;
+    QTest::newRow("only its times changed") << "touch" << "b" << false << withoutB;
+    QTest::newRow("swapped for a link to a") << "link" << "b" << false << withoutB;
+    // The new link changes a's change time too: a is not looked at as it was
+    // compared either.
+    QTest::newRow("swapped for a hard link to a") << "hardlink" << "b" << false << QStringList();
+    QTest::newRow("removed") << "remove" << "b" << false << withoutB;
+    QTest::newRow("the head changed") << "append" << "a" << false << QStringList{"H b", "M c"};
+    QTest::newRow("by name, swapped for a link to a") << "link" << "b" << true << QStringList{"H a", "M c"};
+    QTest::newRow("by name, rewritten") << "rewrite" << "b" << true << QStringList{"H a", "M c", "M b"};
+}
+
+void TestChangingFiles::changedAfterComparison()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, file);
+    QFETCH(bool, byName);
+    QFETCH(QStringList, expected);
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '_').replace(',', '_');
+    // By name, the three files share their name in three folders.
+    const QString folder = sandbox->makeFolder("compared/" + tag);
+    QStringList folders;
+    for (const char *name : {"a", "b", "c"}) {
+        const QString path = byName ? QString("%1/%2/same").arg(folder, name) : QString("%1/%2").arg(folder, name);
+        QVERIFY(writeFile(path, "equal content"));
+    }
+    auto pathOf = [&](const QString &name) {
+        return byName ? QString("%1/%2/same").arg(folder, name) : QString("%1/%2").arg(folder, name);
+    };
+    if (byName)
+        folders = QStringList{folder + "/a", folder + "/b", folder + "/c"};
+    else
+        folders = QStringList{folder};
+    SearchSettings settings = byDigest();
+    settings.contrastMd5 = !byName;
+    settings.contrastName = byName;
+
+    const QString target = pathOf(file);
+    const QByteArray targetPath = QFile::encodeName(target);
+    // The second notice comes at the first pass of the grouping, before
+    // anything is stored: the comparison is over.
+    ConsoleCapture capture;
+    const SearchRun run = runSearch(folders, "compAll", settings, [&](WorkerFind *, int index) {
+        if (index != 1)
+            return;
+        if (change == "append") {
+            QFile f(target);
+            if (f.open(QIODevice::Append))
+                f.write("!");
+        } else if (change == "rewrite") {
+            writeFile(target, "EQUAL CONTENT");
+        } else if (change == "touch") {
+            const struct timespec times[2] = {{0, UTIME_NOW}, {12345, 0}};
+            ::utimensat(AT_FDCWD, targetPath.constData(), times, 0);
+        } else if (change == "link") {
+            QFile::remove(target);
+            QFile::link(pathOf("a"), target);
+        } else if (change == "hardlink") {
+            QFile::remove(target);
+            ::link(QFile::encodeName(pathOf("a")).constData(), targetPath.constData());
+        } else if (change == "remove") {
+            QFile::remove(target);
+        }
+    });
+    QCOMPARE(QString::fromUtf8(capture.finish()), QString());
+    QStringList got;
+    for (const DupEntry &entry : run.results) {
+        QString name = relativeTo(folder, {entry.path}).first();
+        if (byName)
+            name = name.section('/', 0, 0);
+        got.append(QString(entry.isFirst ? "H " : "M ") + name);
+    }
+    QCOMPARE(got, expected);
 }
 
 // b changes while the search reads it: the search still ends, and b is never

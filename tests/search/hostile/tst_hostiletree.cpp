@@ -69,11 +69,12 @@ QByteArray contentOf(const QString &path)
 
 SearchSettings variant(bool byDigest, bool depthAll, bool hiddenKept)
 {
-    SearchSettings s = hiddenKept ? plainSettings() : SearchSettings();
-    s.contrastMd5 = byDigest;
-    s.contrastName = !byDigest;
-    s.depthAll = depthAll;
-    s.depthFirst = !depthAll;
+    SearchSettings s = settingsFor(byDigest, depthAll);
+    if (!hiddenKept) {
+        const SearchSettings defaults;
+        s.excludeHide = defaults.excludeHide;
+        s.excludeLnk = defaults.excludeLnk;
+    }
     return s;
 }
 

@@ -1,20 +1,19 @@
 #ifndef ENGINERUN_H
 #define ENGINERUN_H
 
+#include "noticelog.h"
 #include "referencesearch.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 class WorkerFind;
 
-// One real WorkerFind run. Notices are recorded on the worker thread as they
-// are sent (direct connection), so their order is exactly the sending order.
+// One real WorkerFind run, its notices recorded by a NoticeLog.
 class EngineRun
 {
 public:
@@ -32,17 +31,13 @@ public:
     // Waits for the thread, keeps resultsSnapshot() and releases the worker.
     SearchOutcome finish();
 
-    bool endSeen() const { return ended.load(); }
-    // Anything odd about the notices themselves (wrong thread, a text in msg,
-    // a notice after "End Signal"); empty when all is well.
-    QString noticeFaults() const;
+    bool endSeen() const { return log->endSeen(); }
+    // See NoticeLog::faults().
+    QString noticeFaults() const { return log->faults(); }
 
 private:
     WorkerFind *w = nullptr;
-    mutable std::mutex noticeMutex;
-    QStringList notices;
-    QString faults;
-    std::atomic<bool> ended{false};
+    std::unique_ptr<NoticeLog> log;
 };
 
 SearchOutcome runEngine(const SearchJob &job, QString *noticeFaults = nullptr);

@@ -43,8 +43,9 @@ PlainFilter plainFilter(const SearchSettings &s)
 
 QStringList listFolder(const QString &folder)
 {
+    // The order QDir::NoSort falls back to, the default of every QDir, written out.
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
-                                  QDir::NoSort);
+                                  QDir::Name | QDir::IgnoreCase);
 }
 
 bool skipFile(const QString &path, const PlainFilter &f)
@@ -159,7 +160,7 @@ DupEntry newEntry(const QString &path, bool isFirst)
 {
     DupEntry e;
     e.path = path;
-    e.mtime = qint32(QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() / 1000);
+    e.mtime = QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() / 1000;
     e.isFirst = isFirst;
     e.delivered = 0;
     return e;
@@ -282,8 +283,8 @@ SearchOutcome referenceSearch(const SearchJob &job, int stopAtNotice)
     Run run;
     run.stopAtNotice = stopAtNotice;
     run.notify("progress");
-    // Odd flag pairs follow contrastMd5 alone: digest when set, name otherwise.
-    const bool byDigest = job.settings.contrastMd5;
+    // Names are compared only when that alone is asked for.
+    const bool byDigest = job.settings.contrastMd5 || !job.settings.contrastName;
     // The only notice before the keys is the start one, so a stop can only
     // come before the first folder; the walk then does not run at all.
     const QList<QStringList> perFolder = run.stop ? QList<QStringList>()

@@ -144,12 +144,15 @@ void SearchExamplesTest::examples_data()
     QTest::newRow("first folder: empty")
         << "compFirst" << "digest" << true << 3 << QStringList{"1/a=X", "2/a=X"} << QStringList{} << 2;
 
-    // Odd flag pairs compare as contrastMd5 says.
+    // Odd flag pairs compare by content: a name search must be asked for.
     const QStringList mixed{"0/a.txt=one", "1/a.txt=two", "2/p=same", "3/q=same"};
     QTest::newRow("both flags set: by digest") << "compAll" << "both" << true << 4 << mixed
                                                << QStringList{"H 2/p", "M 3/q"} << 6;
-    QTest::newRow("neither flag set: by name") << "compAll" << "neither" << true << 4 << mixed
-                                               << QStringList{"H 0/a.txt", "M 1/a.txt"} << 6;
+    QTest::newRow("neither flag set: by content") << "compAll" << "neither" << true << 4 << mixed
+                                                  << QStringList{"H 2/p", "M 3/q"} << 6;
+    QTest::newRow("neither flag set, first folder: by content")
+        << "compFirst" << "neither" << true << 2 << QStringList{"0/a.txt=one", "1/a.txt=two", "1/s/q=one"}
+        << QStringList{"H 0/a.txt", "M 1/s/q"} << 3;
     QTest::newRow("both flags set, first folder: by digest")
         << "compFirst" << "both" << true << 2 << QStringList{"0/a.txt=one", "1/a.txt=two", "1/s/q=one"}
         << QStringList{"H 0/a.txt", "M 1/s/q"} << 3;

@@ -98,6 +98,7 @@ private slots:
     void initTestCase();
     void randomTrees_data();
     void randomTrees();
+    void caseTiedNamesInLargeFolder_data();
     void caseTiedNamesInLargeFolder();
     void searchesLeaveNoDescriptorsOpen();
     void stopBeforeStart_data();
@@ -130,7 +131,7 @@ void SearchOracleTest::randomTrees_data()
 }
 
 // Every mode, depth and comparison on one tree, plus the two odd flag pairs
-// (both or neither of contrastMd5 and contrastName), which follow contrastMd5.
+// (both or neither of contrastMd5 and contrastName), which compare by content.
 void SearchOracleTest::randomTrees()
 {
     QFETCH(quint32, seed);
@@ -167,11 +168,20 @@ void SearchOracleTest::randomTrees()
 // The listing comes in the toolkit's name order, which ignores case; names
 // that differ only in case come in whatever order its sort leaves them, and in
 // a folder of more than a few entries that is not the folder's own order.
+void SearchOracleTest::caseTiedNamesInLargeFolder_data()
+{
+    QTest::addColumn<int>("pairs");
+    QTest::newRow("80 files") << 40;
+    // Enough entries for the folder's examination to be shared among threads.
+    QTest::newRow("1600 files") << 800;
+}
+
 void SearchOracleTest::caseTiedNamesInLargeFolder()
 {
-    const QString root = sandbox->makeFolder("case-ties");
+    QFETCH(int, pairs);
+    const QString root = sandbox->makeFolder(QString("case-ties-%1").arg(pairs));
     QStringList entries;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < pairs; ++i)
         entries << QString("0/n%1.txt=pair %1").arg(i) << QString("0/N%1.txt=pair %1").arg(i);
     QString error;
     const QStringList tops = buildFixture(root, 1, entries, &error);
@@ -179,7 +189,7 @@ void SearchOracleTest::caseTiedNamesInLargeFolder()
     SearchSettings s;
     const SearchJob job{tops, "compAll", s};
     const SearchOutcome want = referenceSearch(job);
-    QCOMPARE(int(want.results.size()), 80);
+    QCOMPARE(int(want.results.size()), 2 * pairs);
     QString faults;
     const SearchOutcome got = runEngine(job, &faults);
     VERIFY_OR_LOG(sameEntries(got.results, want.results) && got.notices == want.notices && faults.isEmpty(),

@@ -1,0 +1,271 @@
+#include "resulttrashcontroller.h"
+
+#include "notice.h"
+#include "recyclebin.h"
+#include "resultstable.h"
+#include "slicedrun.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QTableWidget>
+
+namespace {
+
+const QString noticeTitle = QStringLiteral("温馨提示");
+
+// How often a running move hides the rows of the files that went: each
+// change lays the table out again, so they go in batches, often enough to
+// be seen going.
+const int flipIntervalMsecs = 100;
+const int flipRowsAtMost = 150;
+
+} // namespace
+
+ResultTrashController::ResultTrashController(ResultsTable *results, QObject *parent)
+    : QObject(parent)
+    , results(results)
+    , bulkAction(new QAction(QStringLiteral("将所有未锁定的文件移入回收站"), this))
+    , undo(new QAction(QStringLiteral("撤销上次移入回收站"), this))
+    , run(new SlicedRun(this))
+{
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // Queued: a pick from the menu runs once the menu has closed.
+    connect(bulkAction, &QAction::triggered, this, &ResultTrashController::trashUnlocked,
+            Qt::QueuedConnection);
+    connect(undo, &QAction::triggered, this, &ResultTrashController::undoLastTrash,
+            Qt::QueuedConnection);
+    connect(run, &SlicedRun::progressed, this, [this](int done, int count) {
+        if (sinceFlip.elapsed() >= flipIntervalMsecs || rowsToFlip.size() >= flipRowsAtMost)
+            flipRows();
+        emit progressTextChanged(job == Job::Bulk ? bulkTrashProgress(done, count)
+                                                  : undoProgress(done, count));
+    });
+    updateActions();
+}
+
+void ResultTrashController::trashRow(int row, const DupEntry &entry)
+{
+    if (!hasTable())
+        return;
+    const RowTrashResult result = results->trashRow(row, entry);
+    if (result.outcome != RowTrashOutcome::Moved)
+        return;
+    // A move during a running one joins what that one leaves to take back.
+    if (!isBusy())
+        lastMove.clear();
+    keepForUndo(result, row);
+    if (!isBusy()) {
+        lastMove = building;
+        building.clear();
+    }
+    updateActions();
+}
+
+void ResultTrashController::setSearchActive(bool active)
+{
+    searchActive = active;
+    updateActions();
+}
+
+void ResultTrashController::forget()
+{
+    if (isBusy()) {
+        run->stop();
+        jobForgotten = true;
+    }
+    lastMove.clear();
+    building.clear();
+    updateActions();
+}
+
+bool ResultTrashController::isBusy() const
+{
+    return job != Job::None;
+}
+
+void ResultTrashController::stop()
+{
+    run->stop();
+}
+
+bool ResultTrashController::canUndo() const
+{
+    return canRestoreFromRecycleBin() && !searchActive && !isBusy() && !lastMove.isEmpty();
+}
+
+void ResultTrashController::trashUnlocked()
+{
+    if (!hasTable() || searchActive || isBusy())
+        return;
+    const QList<int> rows = results->rowsForBulkTrash();
+    if (rows.isEmpty()) {
+        showNotice(noticeTitle, QStringLiteral("没有可移入回收站的未锁定文件"),
+                   QStringLiteral("information"));
+        return;
+    }
+    qint64 bytes = 0;
+    for (const int row : rows)
+        bytes += qMax<qint64>(0, results->rowEntry(row).size);
+    if (showNotice(noticeTitle, bulkTrashQuestion(int(rows.size()), bytes),
+                   QStringLiteral("question"))
+        != QMessageBox::Yes)
+        return;
+    // The box ran an event loop: a search may have started, or the table
+    // gone, in the meantime.
+    if (!hasTable() || searchActive || isBusy())
+        return;
+
+    bulkTally = BulkTrashTally();
+    // Handles, since a row trashed meanwhile by its button must not shift them.
+    bulkRows.clear();
+    for (const int row : rows)
+        bulkRows << results->rowHandle(row);
+    building.clear();
+    setJob(Job::Bulk);
+    run->start(
+        int(bulkRows.size()), [this](int index) { trashBulkRow(ResultsTable::rowOf(bulkRows.at(index))); },
+        [this](int done, bool stopped) { finishBulk(done, stopped); });
+}
+
+void ResultTrashController::trashBulkRow(int row)
+{
+    if (!hasTable() || row < 0)
+        return;
+    const DupEntry entry = results->rowEntry(row);
+    // Only the very copy the search compared goes.
+    if (!isStillAsSearched(entry)) {
+        ++bulkTally.leftAlone;
+        return;
+    }
+    const RowTrashResult result = sendEntryToBin(entry);
+    if (rowGoesAfter(result.outcome))
+        flipRow(results->rowHandle(row));
+    if (result.outcome == RowTrashOutcome::Moved) {
+        ++bulkTally.moved;
+        bulkTally.movedBytes += entry.size;
+        keepForUndo(result, row);
+    } else if (result.outcome == RowTrashOutcome::Gone) {
+        ++bulkTally.leftAlone;
+    } else {
+        if (bulkTally.failed == 0)
+            bulkTally.firstFailed = entry.path;
+        ++bulkTally.failed;
+    }
+}
+
+void ResultTrashController::finishBulk(int done, bool stopped)
+{
+    flipRows();
+    bulkTally.notReached = stopped ? int(bulkRows.size()) - done : 0;
+    bulkRows.clear();
+    // A move that sent nothing leaves the one before it to be taken back.
+    if (!building.isEmpty() && !jobForgotten)
+        lastMove = building;
+    building.clear();
+    const bool forgotten = jobForgotten;
+    setJob(Job::None);
+    // Forgotten as the window closes: nobody is left to read it.
+    if (forgotten)
+        return;
+    showNotice(noticeTitle, bulkTrashSummary(bulkTally),
+               bulkTally.failed == 0 ? QStringLiteral("success") : QStringLiteral("fail"));
+}
+
+void ResultTrashController::undoLastTrash()
+{
+    if (!canUndo())
+        return;
+    undoRows = lastMove;
+    lastMove.clear();
+    undoTally = UndoTally();
+    building.clear();
+    setJob(Job::Undo);
+    run->start(
+        int(undoRows.size()), [this](int index) { restoreRow(undoRows.at(index)); },
+        [this](int done, bool stopped) { finishUndo(done, stopped); });
+}
+
+void ResultTrashController::restoreRow(const TrashedRow &trashed)
+{
+    switch (restoreTrashedFile(trashed)) {
+    case RestoreOutcome::Restored:
+        ++undoTally.restored;
+        flipRow(trashed.row);
+        break;
+    case RestoreOutcome::PlaceTaken:
+        // Still in the bin: the user may free its place and try again.
+        ++undoTally.placeTaken;
+        building << trashed;
+        break;
+    case RestoreOutcome::Failed:
+        ++undoTally.failed;
+        building << trashed;
+        break;
+    case RestoreOutcome::NotInBin:
+    case RestoreOutcome::RecordMismatch:
+        ++undoTally.lost;
+        break;
+    }
+}
+
+void ResultTrashController::finishUndo(int done, bool stopped)
+{
+    flipRows();
+    if (stopped) {
+        undoTally.notReached = int(undoRows.size()) - done;
+        building += undoRows.mid(done);
+    }
+    undoRows.clear();
+    lastMove = jobForgotten ? QList<TrashedRow>() : building;
+    building.clear();
+    const bool forgotten = jobForgotten;
+    setJob(Job::None);
+    if (forgotten)
+        return;
+    const bool allBack = undoTally.placeTaken == 0 && undoTally.failed == 0
+        && undoTally.lost == 0 && undoTally.notReached == 0;
+    showNotice(noticeTitle, undoSummary(undoTally),
+               allBack ? QStringLiteral("success") : QStringLiteral("information"));
+}
+
+void ResultTrashController::keepForUndo(const RowTrashResult &result, int row)
+{
+    if (!result.pathInBin.isEmpty())
+        building << TrashedRow{results->rowHandle(row), result.originalPath, result.pathInBin};
+}
+
+void ResultTrashController::flipRow(const QPersistentModelIndex &row)
+{
+    rowsToFlip << row;
+}
+
+// A move hides its rows, a taking back shows them.
+void ResultTrashController::flipRows()
+{
+    const bool hide = job == Job::Bulk;
+    for (const QPersistentModelIndex &handle : std::as_const(rowsToFlip)) {
+        const int row = ResultsTable::rowOf(handle);
+        if (hasTable() && row >= 0)
+            results->setRowHidden(row, hide);
+    }
+    rowsToFlip.clear();
+    sinceFlip.start();
+}
+
+void ResultTrashController::setJob(Job running)
+{
+    job = running;
+    rowsToFlip.clear();
+    sinceFlip.start();
+    if (running != Job::None)
+        jobForgotten = false;
+    updateActions();
+    emit busyChanged(running != Job::None);
+}
+
+void ResultTrashController::updateActions()
+{
+    bulkAction->setEnabled(!searchActive && !isBusy());
+    undo->setEnabled(canUndo());
+}

@@ -1,0 +1,95 @@
+#ifndef RESULTTRASHCONTROLLER_H
+#define RESULTTRASHCONTROLLER_H
+
+#include "bulktrash.h"
+#include "dupentry.h"
+#include "resultactions.h"
+#include "resultstable.h"
+#include "trashundo.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class SlicedRun;
+
+// Every move of result files to the bin, and the taking back of the last
+// one: a row's trash button, "将所有未锁定的文件移入回收站" and
+// "撤销上次移入回收站". The window puts the two actions into the path cell's
+// menu and itself (Ctrl+Z), says when a search is active, shows the
+// progress text while busy and lets "终止" stop.
+class ResultTrashController : public QObject
+{
+    Q_OBJECT
+
+public:
+    ResultTrashController(ResultsTable *results, QObject *parent);
+
+    QAction *bulkTrashAction() const { return bulkAction; }
+    QAction *undoAction() const { return undo; }
+    QList<QAction *> menuActions() const { return {bulkAction, undo}; }
+
+    // The trash button of a row: the file to the bin, the row hidden once it
+    // went; a failed move is told. The move becomes the one to take back.
+    void trashRow(int row, const DupEntry &entry);
+    // Both actions are off while a search runs or its rows still go in.
+    void setSearchActive(bool active);
+    // The rows are about to go ("清空", a new search, the window closing):
+    // nothing can be taken back any more, and a move still running stops
+    // without its closing notice.
+    void forget();
+    bool isBusy() const;
+    // "终止": ends a running move or undo after the current file.
+    void stop();
+    bool canUndo() const;
+
+    void trashUnlocked();
+    void undoLastTrash();
+
+signals:
+    void busyChanged(bool busy);
+    void progressTextChanged(const QString &text);
+
+private:
+    enum class Job { None, Bulk, Undo };
+
+    void updateActions();
+    void setJob(Job running);
+    void keepForUndo(const RowTrashResult &result, int row);
+    void trashBulkRow(int row);
+    void finishBulk(int done, bool stopped);
+    void restoreRow(const TrashedRow &trashed);
+    void finishUndo(int done, bool stopped);
+    void flipRow(const QPersistentModelIndex &row);
+    void flipRows();
+
+    // Whether the table is still there to act on.
+    bool hasTable() const { return results && results->widget(); }
+
+    QPointer<ResultsTable> results;
+    QAction *bulkAction = nullptr;
+    QAction *undo = nullptr;
+    SlicedRun *run = nullptr;
+    // What the last move sent to the bin, to be taken back.
+    QList<TrashedRow> lastMove;
+    // What the running move or undo leaves to be taken back.
+    QList<TrashedRow> building;
+    bool searchActive = false;
+
+    Job job = Job::None;
+    // forget() came while the job ran: what it did cannot be taken back.
+    bool jobForgotten = false;
+    QList<QPersistentModelIndex> bulkRows;
+    BulkTrashTally bulkTally;
+    QList<TrashedRow> undoRows;
+    UndoTally undoTally;
+    // Rows whose files went or came back, hidden or shown a batch at a time:
+    // each change makes the table lay out again.
+    QList<QPersistentModelIndex> rowsToFlip;
+    QElapsedTimer sinceFlip;
+};
+
+#endif

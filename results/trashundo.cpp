@@ -1,0 +1,32 @@
+#include "trashundo.h"
+
+#include "progresstext.h"
+
+#include <QStringList>
+
+RestoreOutcome restoreTrashedFile(const TrashedRow &trashed)
+{
+    return restoreFromRecycleBin(trashed.pathInBin, trashed.originalPath);
+}
+
+QString undoProgress(int done, int total)
+{
+    return QStringLiteral("正在移回原处：%1 / %2").arg(countText(done), countText(total));
+}
+
+QString undoSummary(const UndoTally &tally)
+{
+    QStringList lines;
+    lines << QStringLiteral("已移回原处：%1 个文件").arg(countText(tally.restored));
+    if (tally.placeTaken > 0)
+        lines << QStringLiteral("留在回收站：%1 个文件（原处已有同名文件）")
+                     .arg(countText(tally.placeTaken));
+    if (tally.failed > 0)
+        lines << QStringLiteral("留在回收站：%1 个文件（无法移回原处）").arg(countText(tally.failed));
+    if (tally.lost > 0)
+        lines << QStringLiteral("未能移回：%1 个文件（回收站中已不存在或记录不符）")
+                     .arg(countText(tally.lost));
+    if (tally.notReached > 0)
+        lines << QStringLiteral("已终止：其余 %1 个文件仍在回收站").arg(countText(tally.notReached));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,36 @@
+#ifndef TRASHUNDO_H
+#define TRASHUNDO_H
+
+#include "recyclebin.h"
+
+#include <QPersistentModelIndex>
+#include <QString>
+
+// A file that a move sent to the bin from a results row: enough to put it
+// back and show its row again.
+struct TrashedRow
+{
+    QPersistentModelIndex row; // from resultRowHandle
+    QString originalPath;
+    QString pathInBin;
+};
+
+// Puts the file back where it was, never over what holds its name now; its
+// row is for the caller to show again.
+RestoreOutcome restoreTrashedFile(const TrashedRow &trashed);
+
+struct UndoTally
+{
+    int restored = 0;
+    int placeTaken = 0;
+    int failed = 0; // the rename was refused (the folder gone, no rights)
+    int lost = 0; // gone from the bin, or the bin's record names another place
+    int notReached = 0; // after a stop
+};
+
+// "正在移回原处：k / N"
+QString undoProgress(int done, int total);
+// The closing notice's text, one line per figure.
+QString undoSummary(const UndoTally &tally);
+
+#endif

@@ -1,0 +1,117 @@
+// The file access of the content stages on POSIX systems: descriptors of
+// their own, opened relative to the folder kept open.
+#include "contentreader.h"
+
+#ifdef Q_OS_UNIX
+
+#include "collectedfiles.h"
+#include "descriptors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+qint64 nsecsOf(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+ContentReader::Stamp stampFromStat(const struct stat &st)
+{
+    ContentReader::Stamp stamp;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+#ifdef Q_OS_DARWIN
+    stamp.modifiedNsecs = nsecsOf(st.st_mtimespec);
+    stamp.changedNsecs = nsecsOf(st.st_ctimespec);
+#else
+    stamp.modifiedNsecs = nsecsOf(st.st_mtim);
+    stamp.changedNsecs = nsecsOf(st.st_ctim);
+#endif
+    stamp.valid = true;
+    return stamp;
+}
+
+// A hint that the file is read from start to end, where the system takes one.
+void adviseSequential(int fd)
+{
+#ifdef Q_OS_DARWIN
+    Q_UNUSED(fd);
+#else
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+}
+
+} // namespace
+
+ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Stamp{};
+    return stampFromStat(st);
+}
+
+int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
+{
+    const quint32 dir = files.files[size_t(pos)].dir;
+    if (keepFolderOpen && (dirFd < 0 || dir != openDir)) {
+        if (dirFd >= 0)
+            ::close(dirFd);
+        openDir = dir;
+        dirFd = openWaiting(AT_FDCWD, files.dirs[dir].utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
+                            stop);
+    }
+    const QByteArrayView entry = files.nameAt(pos);
+    name = QByteArray(entry.data(), entry.size());
+    // Non-blocking and checked to be a regular file: an entry swapped for a
+    // pipe since the walk must neither hang nor be read.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = dirFd >= 0 ? openWaiting(dirFd, name.constData(), flags, stop)
+                              : openWaiting(AT_FDCWD, files.utf8PathAt(pos).constData(), flags, stop);
+    struct stat st;
+    const ListedFile &listed = files.fileAt(pos);
+    // Checked on the descriptor itself, so nothing can be swapped in between.
+    if (fd >= 0
+        && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != listed.device
+            || quint64(st.st_ino) != listed.inode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (fd >= 0) {
+        if (stamp)
+            *stamp = stampFromStat(st);
+        if (sequential)
+            adviseSequential(fd);
+    }
+    return fd;
+}
+
+// Bytes read (0 at the end), or -1 on a read error.
+qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, data, size_t(length), off_t(offset));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+void ContentReader::close(int fd)
+{
+    ::close(fd);
+}
+
+void ContentReader::closeFolder()
+{
+    if (dirFd >= 0)
+        ::close(dirFd);
+    dirFd = -1;
+}
+
+#endif

@@ -1,0 +1,122 @@
+#include "descriptors.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Left to the rest of the program (the window, the toolkit) while a search
+// holds what it may.
+constexpr int reservedDescriptors = 4;
+
+#ifdef Q_OS_UNIX
+// The limit bounds descriptor numbers, not their count: what is free is the
+// numbers below it that are not taken.
+int openDescriptorsBelow(int limit)
+{
+#ifdef Q_OS_LINUX
+    if (DIR *dir = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(dir);
+        int count = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const int fd = std::atoi(entry->d_name);
+            if (fd != own && fd < limit)
+                ++count;
+        }
+        ::closedir(dir);
+        return count;
+    }
+#endif
+    int count = 0;
+    for (int fd = 0; fd < std::min(limit, 65536); ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            ++count;
+    }
+    return count;
+}
+#endif
+
+} // namespace
+
+void raiseDescriptorLimit()
+{
+#ifdef Q_OS_UNIX
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+        return;
+    rlim_t wanted = limit.rlim_max;
+#ifdef Q_OS_MACOS
+    // macOS refuses a soft limit above OPEN_MAX even when the hard one is unlimited.
+    wanted = std::min<rlim_t>(wanted, OPEN_MAX);
+#endif
+    if (wanted > limit.rlim_cur) {
+        limit.rlim_cur = wanted;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif
+}
+
+int freeDescriptors()
+{
+#ifdef Q_OS_UNIX
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur > rlim_t(INT_MAX / 2))
+        return INT_MAX / 2;
+    return std::max(0, int(limit.rlim_cur) - openDescriptorsBelow(int(limit.rlim_cur)));
+#else
+    return INT_MAX / 2;
+#endif
+}
+
+int threadsForDescriptors(int threads, int perThread)
+{
+    const int usable = freeDescriptors() - reservedDescriptors;
+    return std::clamp(usable / std::max(perThread, 1), 1, std::max(threads, 1));
+}
+
+int descriptorsPerThread(int threads)
+{
+    const int usable = freeDescriptors() - reservedDescriptors;
+    return std::max(1, usable / std::max(threads, 1));
+}
+
+#ifdef Q_OS_UNIX
+int openWaiting(int dirFd, const char *path, int flags, const std::atomic<bool> &stop)
+{
+    using Clock = std::chrono::steady_clock;
+    // Long enough for any other thread to finish the file it holds.
+    constexpr auto patience = std::chrono::seconds(10);
+    auto pause = std::chrono::microseconds(50);
+    Clock::time_point waitingSince;
+    for (;;) {
+        const int fd = ::openat(dirFd, path, flags);
+        if (fd >= 0 || (errno != EMFILE && errno != ENFILE && errno != EINTR))
+            return fd;
+        if (errno == EINTR)
+            continue;
+        const Clock::time_point now = Clock::now();
+        if (waitingSince == Clock::time_point())
+            waitingSince = now;
+        if (stop.load(std::memory_order_relaxed) || now - waitingSince > patience)
+            return -1;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+}
+#endif

@@ -1,0 +1,33 @@
+#ifndef DESCRIPTORS_H
+#define DESCRIPTORS_H
+
+#include <QtGlobal>
+
+#include <atomic>
+
+// Open files are a limited resource of the process. A search that runs out of
+// them must wait for one, never leave a file out as if it were unreadable.
+
+// Raises the soft limit on open files to the hard limit, where the platform
+// has such limits. Called once at start-up.
+void raiseDescriptorLimit();
+
+// How many more files the process may open now; a large number where the
+// platform sets no such limit.
+int freeDescriptors();
+
+// The threads a stage that needs perThread descriptors on each may use, at
+// least one, at most threads.
+int threadsForDescriptors(int threads, int perThread);
+
+// The descriptors each of threads threads may hold at once, at least one.
+int descriptorsPerThread(int threads);
+
+#ifdef Q_OS_UNIX
+// openat() that waits while the process is out of descriptors (another thread
+// will close one) instead of failing. Gives up, as a failed open, when stop is
+// set or after a long wait with none coming free.
+int openWaiting(int dirFd, const char *path, int flags, const std::atomic<bool> &stop);
+#endif
+
+#endif

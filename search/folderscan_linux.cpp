@@ -1,0 +1,271 @@
+// The folder listing on Linux: statx gives birth times and the device
+// numbers are taken apart by makedev, both Linux's own.
+#include "dirlisting.h"
+
+#ifdef Q_OS_LINUX
+
+#include "descriptors.h"
+#include "fileidentity.h"
+#include "listingnames.h"
+#include "nameorder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 statxMsecs(const struct statx_timestamp &t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The readability test. Asked of the kernel with the effective user's
+// rights rather than by opening the file: many threads opening and closing
+// at once queue on the process's one descriptor table, and an unopened file
+// cannot block, whatever it has become since its stat.
+bool opensForReading(int dirFd, const char *name)
+{
+    return ::faccessat(dirFd, name, R_OK, AT_EACCESS) == 0;
+}
+
+// Links followed, as the walk follows them.
+bool isRegularFile(int dirFd, const char *name, unsigned char type)
+{
+    if (type == DT_REG)
+        return true;
+    if (type != DT_LNK && type != DT_UNKNOWN)
+        return false;
+    struct stat st;
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isLink(int dirFd, const char *name)
+{
+    struct stat st;
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+FileIdentity identityOfOpenFolder(int fd)
+{
+    FileIdentity id;
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        id.device = quint64(st.st_dev);
+        id.index = quint64(st.st_ino);
+        id.valid = true;
+    }
+    return id;
+}
+
+} // namespace
+
+FolderAnchor::~FolderAnchor()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules, const std::atomic<bool> &stop)
+    : utf8Path(utf8Path), rules(rules), stop(stop)
+{
+}
+
+FolderScan::~FolderScan()
+{
+    if (stream)
+        ::closedir(static_cast<DIR *>(stream));
+}
+
+void FolderScan::read(FolderAnchor *anchor)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    // Out of descriptors is no empty folder: wait for one.
+    if (anchor && anchor->fd >= 0 && utf8Path.size() > anchor->utf8Path.size()
+        && utf8Path.startsWith(anchor->utf8Path) && utf8Path[anchor->utf8Path.size()] == '/')
+        dirFd = openWaiting(anchor->fd, utf8Path.constData() + anchor->utf8Path.size() + 1, flags, stop);
+    else
+        dirFd = openWaiting(AT_FDCWD, utf8Path.constData(), flags, stop);
+    if (dirFd < 0)
+        return;
+    if (anchor) {
+        if (anchor->fd >= 0)
+            ::close(anchor->fd);
+        anchor->fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+        anchor->utf8Path = anchor->fd >= 0 ? utf8Path : QByteArray();
+    }
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        dirFd = -1;
+        return;
+    }
+    stream = dir;
+    folder = identityOfOpenFolder(dirFd);
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (stop.load(std::memory_order_relaxed)) {
+            stopped = true;
+            return;
+        }
+        const char *cname = entry->d_name;
+        if (cname[0] == '.' && (cname[1] == '\0' || (cname[1] == '.' && cname[2] == '\0')))
+            continue;
+        const unsigned char type = entry->d_type;
+        // Pipes, sockets and devices are never listed; links may lead to either kind.
+        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+            continue;
+        Entry e;
+        e.nameOffset = quint32(names.size());
+        e.nameLength = quint32(std::strlen(cname));
+        e.type = type;
+        names.append(cname, qsizetype(e.nameLength) + 1);
+        entries.push_back(e);
+    }
+}
+
+void FolderScan::examine(size_t begin, size_t end)
+{
+    if (dirFd >= 0)
+        examineWith(dirFd, begin, end);
+}
+
+void FolderScan::examineElsewhere(size_t begin, size_t end)
+{
+    const int fd = openWaiting(AT_FDCWD, utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, stop);
+    if (fd < 0)
+        return;
+    if (identityOfOpenFolder(fd) == folder)
+        examineWith(fd, begin, end);
+    ::close(fd);
+}
+
+void FolderScan::examineWith(int fd, size_t begin, size_t end)
+{
+    const WalkFilter &filter = rules.filter();
+    const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+    for (size_t i = begin; i < end; ++i) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        Entry &e = entries[i];
+        const char *cname = names.constData() + e.nameOffset;
+        const QByteArrayView name(cname, e.nameLength);
+        const unsigned char type = e.type;
+        const bool hidden = cname[0] == '.';
+        const bool dirSkippedByName = filter.skipSubDirs || (filter.skipHidden && hidden);
+        const bool fileSkippedByName = (filter.skipHidden && hidden) || rules.suffixExcluded(name);
+        const bool decodable = survivesNameEncoding(name);
+        if (!decodable && !fileSkippedByName && isRegularFile(fd, cname, type))
+            e.unreadable = true;
+        if ((type == DT_DIR && dirSkippedByName) || (type == DT_REG && fileSkippedByName) || !decodable) {
+            if (type == DT_REG || type == DT_DIR || ::faccessat(fd, cname, F_OK, 0) == 0)
+                e.kind = Kind::Passed;
+            continue;
+        }
+        struct statx st;
+        if (::statx(fd, cname, AT_STATX_SYNC_AS_STAT, wanted, &st) != 0) {
+            // A broken link is not listed; a file or folder that cannot be
+            // examined is, and is passed over.
+            if (type == DT_REG || type == DT_DIR)
+                e.kind = Kind::Passed;
+            e.unreadable = type == DT_REG;
+            continue;
+        }
+        const qint64 mtimeMsecs = statxMsecs(st.stx_mtime);
+        const bool hasBirth = st.stx_mask & STATX_BTIME;
+        const qint64 birthMsecs = hasBirth ? statxMsecs(st.stx_btime) : 0;
+        const bool fileWanted = S_ISREG(st.stx_mode) && !fileSkippedByName
+                                && !isFlashEntry(false, hasBirth, birthMsecs, mtimeMsecs);
+        const bool isFile = fileWanted && opensForReading(fd, cname);
+        const bool isDir = !isFile && S_ISDIR(st.stx_mode) && !dirSkippedByName
+                           && !isFlashEntry(true, hasBirth, birthMsecs, mtimeMsecs);
+        e.unreadable = fileWanted && !isFile;
+        if (isFile || isDir) {
+            e.kind = isFile ? Kind::File : Kind::Dir;
+            e.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+            e.inode = st.stx_ino;
+            e.identified = (st.stx_mask & STATX_INO) != 0;
+            e.size = qint64(st.stx_size);
+            e.mtime = wholeSeconds(mtimeMsecs);
+        } else if (type != DT_UNKNOWN || S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode) || isLink(fd, cname)) {
+            e.kind = Kind::Passed;
+        }
+    }
+}
+
+bool FolderScan::finish(DirListing *out)
+{
+    if (stream) {
+        ::closedir(static_cast<DIR *>(stream));
+        stream = nullptr;
+        dirFd = -1;
+    }
+    if (stopped || stop.load(std::memory_order_relaxed))
+        return false;
+    // Every entry the toolkit would list takes part in the sort, kept or not.
+    std::vector<size_t> listed;
+    std::vector<QByteArrayView> listedNames;
+    qint64 keptNameBytes = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry &e = entries[i];
+        out->unreadableFiles += e.unreadable;
+        if (e.kind == Kind::Unlisted)
+            continue;
+        if (e.kind != Kind::Passed) {
+            if (e.nameLength > std::numeric_limits<quint16>::max()
+                || keptNameBytes + e.nameLength > std::numeric_limits<quint32>::max())
+                e.kind = Kind::Passed;
+            else
+                keptNameBytes += e.nameLength;
+        }
+        listed.push_back(i);
+        listedNames.push_back(nameOf(e));
+    }
+    const std::vector<size_t> order = toolkitNameOrder(listedNames);
+    for (const size_t at : order) {
+        const Entry &e = entries[listed[at]];
+        if (e.kind == Kind::File) {
+            ListedFile file;
+            file.device = e.device;
+            file.inode = e.inode;
+            file.identified = e.identified;
+            file.size = e.size;
+            file.mtime = e.mtime;
+            file.nameLength = quint16(e.nameLength);
+            file.nameOffset = appendName(out, nameOf(e));
+            out->files.push_back(file);
+        } else if (e.kind == Kind::Dir) {
+            ListedDir sub;
+            sub.device = e.device;
+            sub.inode = e.inode;
+            sub.identified = e.identified;
+            sub.nameLength = quint16(e.nameLength);
+            sub.nameOffset = appendName(out, nameOf(e));
+            out->subDirs.push_back(sub);
+        }
+    }
+    return true;
+}
+
+FileIdentity folderIdentity(const QByteArray &utf8Path)
+{
+    FileIdentity id;
+    struct statx st;
+    if (::statx(AT_FDCWD, utf8Path.constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_INO, &st) == 0
+        && S_ISDIR(st.stx_mode)) {
+        id.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+        id.index = st.stx_ino;
+        id.valid = (st.stx_mask & STATX_INO) != 0;
+    }
+    return id;
+}
+
+qsizetype longestOpenablePath()
+{
+    return PATH_MAX - 1;
+}
+
+#endif

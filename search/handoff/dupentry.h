@@ -1,0 +1,37 @@
+#ifndef DUPENTRY_H
+#define DUPENTRY_H
+
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+
+// One stored file of a duplicate group in the worker's results list.
+struct DupEntry
+{
+    QString path;
+    qint64 mtime = 0; // whole seconds since the epoch; 32 bits end in 2038
+    bool isFirst = false;
+    qint32 delivered = 0;
+    // The size the search saw, -1 where unknown: a file is disposed of in
+    // bulk only while it still has this size and mtime.
+    qint64 size = -1;
+};
+
+// One entry handed to the window, with the row it is to be inserted at.
+struct DupBatchEntry
+{
+    qint32 row = 0;
+    DupEntry entry;
+};
+
+// The value carried by WorkerFind::signalRet: "progress" or "End Signal".
+struct MysignalRetType
+{
+    QString type;
+    QString msg;
+};
+
+Q_DECLARE_METATYPE(DupEntry)
+Q_DECLARE_METATYPE(MysignalRetType)
+
+#endif

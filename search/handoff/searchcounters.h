@@ -1,0 +1,45 @@
+#ifndef SEARCHCOUNTERS_H
+#define SEARCHCOUNTERS_H
+
+#include <QtGlobal>
+
+#include <array>
+#include <atomic>
+
+// The stages of one search, in the order they run.
+enum class SearchStage : int {
+    NotStarted,
+    Walking,   // listing folders and collecting files
+    Sorting,   // dropping second paths of one file, grouping by size
+    Sampling,  // cheap digests of the start and end of equal-sized files
+    Digesting, // whole-content comparison of the files that can still match
+    Grouping,  // storing the groups in collection order
+    Finished,
+};
+
+constexpr int searchStageCount = int(SearchStage::Finished) + 1;
+
+// Figures the search publishes while it runs; written by the search threads,
+// read from any thread. Relaxed atomics: each figure stands on its own.
+struct SearchCounters
+{
+    std::atomic<int> stage{int(SearchStage::NotStarted)};
+    std::atomic<qint64> filesCollected{0};
+    std::atomic<qint64> filesDigested{0};
+    // Files left out because they could not be read, had gone, changed, or
+    // had names that cannot be decoded.
+    std::atomic<qint64> filesUnreadable{0};
+    std::atomic<qint64> bytesToDigest{0};
+    std::atomic<qint64> bytesDigested{0};
+    std::atomic<qint64> groupsStored{0};
+    std::atomic<qint64> filesStored{0};
+    std::atomic<qint64> duplicateBytesStored{0};
+    std::array<std::atomic<qint64>, searchStageCount> stageMsecs{};
+
+    void add(std::atomic<qint64> &counter, qint64 amount)
+    {
+        counter.fetch_add(amount, std::memory_order_relaxed);
+    }
+};
+
+#endif

@@ -1,0 +1,91 @@
+#include "progresstext.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+QString foundText(qint64 groups, qint64 files)
+{
+    return QStringLiteral("已找到 %1 组共 %2 个重复文件").arg(countText(groups), countText(files));
+}
+
+QString digestedText(const SearchProgress &progress)
+{
+    // A file that grew since the walk can be read a little past its size.
+    const qint64 digested = qMin(progress.bytesDigested, progress.bytesToDigest);
+    return QStringLiteral("已比对 %1 / %2")
+        .arg(byteSizeText(digested), byteSizeText(progress.bytesToDigest));
+}
+
+QString foundLine(const SearchSummary &summary)
+{
+    // Files left out are named, or a search that skipped them would look complete.
+    const QString leftOut = summary.unreadable == 0
+        ? QString()
+        : QStringLiteral("，%1 个文件无法读取，未参与比较").arg(countText(summary.unreadable));
+    // A search that ended early cannot say there is nothing to find.
+    if (summary.groups == 0)
+        return (summary.outcome == SearchOutcome::Completed ? QStringLiteral("未找到重复文件")
+                                                            : QStringLiteral("尚未找到重复文件"))
+            + leftOut;
+    return foundText(summary.groups, summary.files) + QStringLiteral("，可释放 ")
+        + byteSizeText(summary.duplicateBytes) + leftOut;
+}
+
+} // namespace
+
+QString countText(qint64 count)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
+}
+
+QString byteSizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QString::number(qMax<qint64>(bytes, 0)) + QLatin1String(" B");
+    static const char *const units[] = {"KB", "MB", "GB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    // Chosen on the rounded figure, so 1023.99 KB reads 1.0 MB, not 1024.0 KB.
+    while (unit < 2 && std::round(value * 10.0) / 10.0 >= 1024.0) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString progressText(const SearchProgress &progress)
+{
+    switch (progress.stage) {
+    case SearchStage::NotStarted:
+        return QStringLiteral("正在准备查找…");
+    case SearchStage::Walking:
+        return QStringLiteral("正在收集文件：已收集 %1 个文件").arg(countText(progress.filesCollected));
+    case SearchStage::Sorting:
+        return QStringLiteral("正在整理文件：共 %1 个文件").arg(countText(progress.filesCollected));
+    case SearchStage::Sampling:
+        return QStringLiteral("正在初步比对：") + digestedText(progress);
+    case SearchStage::Digesting:
+        return QStringLiteral("正在比对内容：") + digestedText(progress);
+    case SearchStage::Grouping:
+        return QStringLiteral("正在整理结果：") + foundText(progress.groupsStored, progress.filesStored);
+    case SearchStage::Finished:
+        return QStringLiteral("即将完成：") + foundText(progress.groupsStored, progress.filesStored);
+    }
+    return QString();
+}
+
+QString summaryText(const SearchSummary &summary, int rowCap)
+{
+    switch (summary.outcome) {
+    case SearchOutcome::Completed:
+        return QStringLiteral("查找完成：") + foundLine(summary);
+    case SearchOutcome::Stopped:
+        return QStringLiteral("查找已终止：") + foundLine(summary);
+    case SearchOutcome::RowCapReached:
+        return QStringLiteral("已达 %1 行上限，查找已停止：").arg(rowCap) + foundLine(summary);
+    }
+    return QString();
+}

@@ -1,0 +1,44 @@
+#ifndef PROGRESSTEXT_H
+#define PROGRESSTEXT_H
+
+#include "searchcounters.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// What the window reads from a running search for the progress bar's text.
+struct SearchProgress
+{
+    SearchStage stage = SearchStage::NotStarted;
+    qint64 filesCollected = 0;
+    qint64 bytesToDigest = 0;
+    qint64 bytesDigested = 0;
+    qint64 groupsStored = 0;
+    qint64 filesStored = 0;
+};
+
+enum class SearchOutcome { Completed, Stopped, RowCapReached };
+
+// How a search ended and what it stored.
+struct SearchSummary
+{
+    SearchOutcome outcome = SearchOutcome::Completed;
+    qint64 groups = 0;
+    qint64 files = 0;
+    qint64 duplicateBytes = 0; // the files that are not group heads
+    qint64 unreadable = 0;     // files left out: unreadable, gone, changed, undecodable names
+};
+
+// "12,345".
+QString countText(qint64 count);
+// Whole bytes below one kilobyte ("4 B"), then KB below one megabyte, then
+// MB, then GB, with one decimal: "3.2 GB".
+QString byteSizeText(qint64 bytes);
+
+// The stage and its figures: "正在收集文件：已收集 12,345 个文件".
+QString progressText(const SearchProgress &progress);
+// One line on the outcome and the figures, shown when the search has ended:
+// "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB".
+QString summaryText(const SearchSummary &summary, int rowCap);
+
+#endif

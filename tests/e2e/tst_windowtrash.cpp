@@ -1,0 +1,354 @@
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "pendingrows.h"
+#include "resulttrashcontroller.h"
+#include "searchclock.h"
+#include "slicedrun.h"
+#include "testsandbox.h"
+#include "trashedfile.h"
+#include "windowdriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString bulkText = QStringLiteral("将所有未锁定的文件移入回收站");
+const QString undoText = QStringLiteral("撤销上次移入回收站");
+
+// Picks the action with this text from the next context menu.
+class MenuPick : public QObject
+{
+public:
+    explicit MenuPick(const QString &text)
+    {
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [this, text] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == text) {
+                    enabled = action->isEnabled();
+                    menu->setActiveAction(action);
+                }
+            }
+            QTest::keyClick(menu, enabled ? Qt::Key_Return : Qt::Key_Escape);
+            timer.stop();
+        });
+        timer.start();
+    }
+
+    bool enabled = false;
+
+private:
+    QTimer timer;
+};
+
+} // namespace
+
+// The window's side of moving every unlocked copy and taking it back: the
+// path cell's menu, Ctrl+Z, the progress text, "终止", and what a search or
+// "清空" does to them.
+class TestWindowTrash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void actionsWaitForTheSearch();
+    void actionsWaitForRowsStillGoingIn();
+    void bulkMoveFromTheMenuAndCtrlZ();
+    void stopEndsTheMoveAfterTheCurrentFile();
+    void clearAndSearchForgetTheMove_data();
+    void clearAndSearchForgetTheMove();
+
+private:
+    QString pairsFolder(const QString &name) const { return sandbox->root() + "/pairs/" + name; }
+    QAction *action(MainWindow &window, const QString &text) const;
+    ResultTrashController *controllerOf(MainWindow &window) const;
+    void openWindow(MainWindow &window, WindowDriver &driver, const QString &folder);
+    void pressCtrlZ(MainWindow &window);
+    bool inBin(const QString &path) const;
+    QStringList filesOf(const QString &folder, const QString &suffix) const;
+
+    std::unique_ptr<TestSandbox> sandbox;
+    int defaultSliceBudget = 0;
+};
+
+void TestWindowTrash::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    const QList<QPair<QString, int>> fixtures = {
+        {"held", 3}, {"trickle", 30}, {"menu", 3}, {"stop", 40}, {"clear", 2}, {"search", 2}};
+    for (const auto &fixture : fixtures) {
+        sandbox->makeFolder("pairs/" + fixture.first);
+        QVERIFY(writePairs(pairsFolder(fixture.first), fixture.second));
+    }
+    // The search leaves out files younger than two seconds; age these instead
+    // of waiting.
+    SearchClock::setOffsetMsecs(10000);
+    defaultSliceBudget = SlicedRun::sliceBudgetMsecs();
+}
+
+void TestWindowTrash::cleanup()
+{
+    SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
+}
+
+QAction *TestWindowTrash::action(MainWindow &window, const QString &text) const
+{
+    for (QAction *candidate : window.findChildren<QAction *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+ResultTrashController *TestWindowTrash::controllerOf(MainWindow &window) const
+{
+    return window.findChild<ResultTrashController *>();
+}
+
+void TestWindowTrash::openWindow(MainWindow &window, WindowDriver &driver, const QString &folder)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    driver.addFolder(folder);
+}
+
+// A window shortcut works in the active window; the notice boxes just closed
+// leave none active offscreen.
+void TestWindowTrash::pressCtrlZ(MainWindow &window)
+{
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+}
+
+bool TestWindowTrash::inBin(const QString &path) const
+{
+    for (const TrashedFile &file : trashedFiles(sandbox->dataHome() + "/Trash")) {
+        if (file.originalPath == path)
+            return true;
+    }
+    return false;
+}
+
+QStringList TestWindowTrash::filesOf(const QString &folder, const QString &suffix) const
+{
+    QStringList paths;
+    for (const QString &name : folderEntries(folder)) {
+        if (name.endsWith(suffix))
+            paths << folder + "/" + name;
+    }
+    return paths;
+}
+
+void TestWindowTrash::actionsWaitForTheSearch()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    openWindow(window, driver, pairsFolder("held"));
+    QAction *bulk = action(window, bulkText);
+    QAction *undo = action(window, undoText);
+    QVERIFY(bulk && undo);
+    QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+
+    driver.button("runBtn")->click();
+    SearchHold hold(driver.runningWorker());
+    QTRY_VERIFY(hold.holding());
+    QVERIFY(!bulk->isEnabled());
+    QVERIFY(!undo->isEnabled());
+    controllerOf(window)->trashUnlocked();
+    QCOMPARE(answerer.seenCount(), 0);
+
+    hold.release();
+    QVERIFY(driver.waitForEnd());
+    QVERIFY(bulk->isEnabled());
+    QVERIFY(!undo->isEnabled()); // nothing to take back yet
+    QCOMPARE(driver.results()->rowCount(), 6);
+}
+
+// One row per slice: the search's rows go in over many turns of the event
+// loop, and on none of them can a move start.
+void TestWindowTrash::actionsWaitForRowsStillGoingIn()
+{
+    const int budget = PendingRows::sliceBudgetMsecs();
+    PendingRows::setSliceBudgetMsecs(0);
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    openWindow(window, driver, pairsFolder("trickle"));
+    QAction *bulk = action(window, bulkText);
+    bool waitingSeen = false;
+    bool enabledWhileWaiting = false;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, &window, [&] {
+        if (!driver.rowsWaiting())
+            return;
+        waitingSeen = true;
+        enabledWhileWaiting = enabledWhileWaiting || bulk->isEnabled();
+    });
+    turns.start();
+
+    const bool ended = driver.runToEnd();
+    turns.stop();
+    PendingRows::setSliceBudgetMsecs(budget);
+
+    QVERIFY(ended);
+    QVERIFY(waitingSeen);
+    QVERIFY(!enabledWhileWaiting);
+    QVERIFY(bulk->isEnabled());
+    QCOMPARE(driver.results()->rowCount(), 60);
+}
+
+void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    openWindow(window, driver, pairsFolder("menu"));
+    QVERIFY(driver.runToEnd());
+    QTableWidget *table = driver.results();
+    QCOMPARE(table->rowCount(), 6);
+    const QString summaryBefore = driver.progress()->format();
+    QStringList progress;
+    connect(controllerOf(window), &ResultTrashController::progressTextChanged, &window,
+            [&](const QString &) { progress << driver.progress()->format(); });
+    answerer.setHandler([](QWidget *modal) {
+        if (!ModalAnswerer::pressButton(modal, QStringLiteral("是")))
+            ModalAnswerer::dismiss(modal);
+    });
+
+    MenuPick pick(bulkText);
+    const int pathColumn = driver.column(QStringLiteral("路径（双击或右键打开）"));
+    const QPoint cell = table->visualItemRect(table->item(0, pathColumn)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell, table->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(table->viewport(), &menuEvent);
+    QVERIFY(pick.enabled);
+    QTRY_COMPARE(answerer.seenCount(), 2);
+    QVERIFY(!controllerOf(window)->isBusy());
+
+    QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("将 3 个未锁定的文件")));
+    QVERIFY(answerer.seenTexts().last().startsWith(QStringLiteral("已移入回收站：3 个文件")));
+    QCOMPARE(progress.last(), QStringLiteral("正在移入回收站：3 / 3"));
+    QCOMPARE(driver.progress()->format(), summaryBefore);
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    const QStringList copies = filesOf(pairsFolder("menu"), "-b.txt");
+    QVERIFY(copies.isEmpty());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const bool copy = driver.pathAt(row).endsWith("-b.txt");
+        QCOMPARE(table->isRowHidden(row), copy);
+        QCOMPARE(inBin(driver.pathAt(row)), copy);
+    }
+
+    pressCtrlZ(window);
+    QTRY_COMPARE(answerer.seenCount(), 3);
+    QCOMPARE(filesOf(pairsFolder("menu"), "-b.txt").size(), 3);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QVERIFY(!table->isRowHidden(row));
+        QVERIFY(!inBin(driver.pathAt(row)));
+    }
+    QVERIFY(!action(window, undoText)->isEnabled());
+    QVERIFY(folderEntries(sandbox->trashInfo()).isEmpty());
+}
+
+void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    openWindow(window, driver, pairsFolder("stop"));
+    QVERIFY(driver.runToEnd());
+    SlicedRun::setSliceBudgetMsecs(0);
+    QPushButton *stop = driver.button("stopBtn");
+    bool stopWasEnabled = false;
+    bool runWasEnabled = true;
+    int slices = 0;
+    connect(controllerOf(window), &ResultTrashController::progressTextChanged, &window, [&] {
+        if (++slices != 2)
+            return;
+        stopWasEnabled = stop->isEnabled();
+        runWasEnabled = driver.button("runBtn")->isEnabled();
+        stop->click();
+    });
+    answerer.setHandler([](QWidget *modal) {
+        if (!ModalAnswerer::pressButton(modal, QStringLiteral("是")))
+            ModalAnswerer::dismiss(modal);
+    });
+
+    action(window, bulkText)->trigger();
+    QTRY_COMPARE(answerer.seenCount(), 2);
+
+    QVERIFY(stopWasEnabled);
+    QVERIFY(!runWasEnabled);
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(filesOf(pairsFolder("stop"), "-b.txt").size(), 38);
+    QVERIFY(answerer.seenTexts().last().contains(QStringLiteral("已终止：其余 38 个文件未移动")));
+    int hidden = 0;
+    for (int row = 0; row < driver.results()->rowCount(); ++row)
+        hidden += driver.results()->isRowHidden(row) ? 1 : 0;
+    QCOMPARE(hidden, 2);
+
+    pressCtrlZ(window);
+    QTRY_COMPARE(answerer.seenCount(), 3);
+    QCOMPARE(filesOf(pairsFolder("stop"), "-b.txt").size(), 40);
+}
+
+void TestWindowTrash::clearAndSearchForgetTheMove_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("press");
+    QTest::newRow("清空") << "clear" << "clearBtn";
+    QTest::newRow("a new search") << "search" << "runBtn";
+}
+
+void TestWindowTrash::clearAndSearchForgetTheMove()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, press);
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    openWindow(window, driver, pairsFolder(folder));
+    QVERIFY(driver.runToEnd());
+    int copyRow = 0;
+    while (!driver.pathAt(copyRow).endsWith("-b.txt"))
+        ++copyRow;
+    const QString copy = driver.pathAt(copyRow);
+    driver.trashButton(copyRow)->click();
+    QVERIFY(inBin(copy));
+    QAction *undo = action(window, undoText);
+    QVERIFY(undo->isEnabled());
+
+    driver.button(qPrintable(press))->click();
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(driver.waitForEnd());
+    QVERIFY(!undo->isEnabled());
+    pressCtrlZ(window);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!QFileInfo::exists(copy));
+    QVERIFY(inBin(copy));
+    QCOMPARE(answerer.seenCount(), 0);
+}
+
+QTEST_MAIN(TestWindowTrash)
+#include "tst_windowtrash.moc"

@@ -1,0 +1,493 @@
+#include "bulktrash.h"
+#include "fileentry.h"
+#include "modalanswerer.h"
+#include "resultrows.h"
+#include "resultstable.h"
+#include "resulttrashcontroller.h"
+#include "slicedrun.h"
+#include "testsandbox.h"
+#include "trashedfile.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The kind of a notice box, told by its picture.
+QString noticeKind(const QMessageBox *box)
+{
+    const QImage shown = box->iconPixmap().toImage();
+    const QStringList kinds = {"success", "information", "question", "fail"};
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QString picture = QStringLiteral(":/icons/images/img-%1.png").arg(i + 1);
+        if (shown == QPixmap(picture).toImage())
+            return kinds.at(i);
+    }
+    return QString();
+}
+
+// Answers the question with `answer` and records every box as "kind: text".
+class NoticeLog
+{
+public:
+    explicit NoticeLog(const QString &answer = QStringLiteral("是"))
+    {
+        answerer.setHandler([this, answer](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                ModalAnswerer::dismiss(modal);
+                return;
+            }
+            seen << noticeKind(box) + ": " + box->text();
+            if (!ModalAnswerer::pressButton(box, answer))
+                ModalAnswerer::dismiss(box);
+        });
+    }
+
+    QStringList seen;
+
+private:
+    ModalAnswerer answerer;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBulkTrash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void bulkMoveKeepsLockedAndOnePerGroup_data();
+    void bulkMoveKeepsLockedAndOnePerGroup();
+    void changedFilesAreLeftAlone_data();
+    void changedFilesAreLeftAlone();
+    void binThatCannotBeSetUpFailsEachFile();
+    void answeringNoMovesNothing();
+    void stopEndsAfterTheCurrentFile();
+    void forgetDuringAMoveEndsItQuietly();
+    void undoPutsBackTheLastMove_data();
+    void undoPutsBackTheLastMove();
+    void undoNeverOverwritesATakenPlace();
+    void undoLeavesAFileWhoseRecordDiffers();
+    void actionsFollowSearchAndRecord();
+
+private:
+    // Builds one row per layout letter in a fresh table: 'H' a group head
+    // (locked), 'h' a head unlocked by the user, 'm' a member, 'L' a member
+    // locked by the user, 'X' a head whose row was hidden before. Each row
+    // gets a file of its own.
+    void buildTable(const QString &layout);
+    QString fileOfRow(int row) const { return files.at(row); }
+    bool inBin(const QString &path) const;
+    void runBulk();
+    void runUndo();
+
+    std::unique_ptr<TestSandbox> sandbox;
+    std::unique_ptr<QTableWidget> table;
+    std::unique_ptr<ResultsTable> results;
+    std::unique_ptr<ResultTrashController> controller;
+    QStringList files;
+    const QStringList keys = resultColumnKeys();
+    int fixtureCount = 0;
+    int defaultSliceBudget = 0;
+};
+
+void TestBulkTrash::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    defaultSliceBudget = SlicedRun::sliceBudgetMsecs();
+}
+
+void TestBulkTrash::cleanup()
+{
+    controller.reset();
+    results.reset();
+    table.reset();
+    SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
+}
+
+void TestBulkTrash::buildTable(const QString &layout)
+{
+    controller.reset();
+    results.reset();
+    table = std::make_unique<QTableWidget>();
+    results = std::make_unique<ResultsTable>(table.get(), nullptr);
+    controller = std::make_unique<ResultTrashController>(results.get(), nullptr);
+    ResultRowActions actions;
+    actions.trash = [this](int clicked, const DupEntry &entry) { controller->trashRow(clicked, entry); };
+    setResultRowActions(table.get(), actions);
+    files.clear();
+    const QString folder = sandbox->makeFolder(QStringLiteral("fixture-%1").arg(++fixtureCount));
+    for (int row = 0; row < layout.size(); ++row) {
+        const QChar kind = layout.at(row);
+        const QString path = folder + QStringLiteral("/copy %1.txt").arg(row);
+        QVERIFY(writeFile(path, QByteArray("content of row ") + QByteArray::number(row)));
+        files << path;
+        const bool head = kind == 'H' || kind == 'h' || kind == 'X';
+        buildResultRow(table.get(), keys, row, entryOfFile(path, head), groupColour(1));
+        if (kind == 'h' || kind == 'L') {
+            // As a click on the lock box does.
+            setResultRowLocked(table.get(), row, !resultRowLocked(table.get(), row));
+            applyLockToRow(table.get(), row);
+        }
+        if (kind == 'X')
+            table->setRowHidden(row, true);
+    }
+}
+
+bool TestBulkTrash::inBin(const QString &path) const
+{
+    for (const TrashedFile &file : trashedFiles(sandbox->dataHome() + "/Trash")) {
+        if (file.originalPath == path)
+            return true;
+    }
+    return false;
+}
+
+void TestBulkTrash::runBulk()
+{
+    controller->trashUnlocked();
+    QTRY_VERIFY(!controller->isBusy());
+}
+
+void TestBulkTrash::runUndo()
+{
+    QVERIFY(controller->canUndo());
+    controller->undoLastTrash();
+    QTRY_VERIFY(!controller->isBusy());
+}
+
+void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QList<int>>("moved");
+    // First: the bin does not exist yet.
+    QTest::newRow("locked heads, unlocked members") << "Hmm" << QList<int>({1, 2});
+    QTest::newRow("a member locked by the user") << "HmLHm" << QList<int>({1, 4});
+    QTest::newRow("every row unlocked: the first is kept") << "hmmHm" << QList<int>({1, 2, 4});
+    QTest::newRow("a hidden first row: the first shown is kept") << "XmmHm" << QList<int>({2, 4});
+    QTest::newRow("a head alone, unlocked") << "hHm" << QList<int>({2});
+}
+
+void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup()
+{
+    QFETCH(QString, layout);
+    QFETCH(QList<int>, moved);
+    if (QTest::currentDataTag() == QLatin1String("locked heads, unlocked members"))
+        QVERIFY(!QFileInfo::exists(sandbox->dataHome()));
+    buildTable(layout);
+    QCOMPARE(rowsForBulkTrash(table.get()), moved);
+    qint64 bytes = 0;
+    for (const int row : moved)
+        bytes += QFileInfo(fileOfRow(row)).size();
+    NoticeLog notices;
+
+    runBulk();
+
+    for (int row = 0; row < layout.size(); ++row) {
+        const bool goes = moved.contains(row);
+        QCOMPARE(QFileInfo::exists(fileOfRow(row)), !goes);
+        QCOMPARE(inBin(fileOfRow(row)), goes);
+        QCOMPARE(table->isRowHidden(row), goes || layout.at(row) == 'X');
+    }
+    QCOMPARE(notices.seen,
+             QStringList({"question: " + bulkTrashQuestion(int(moved.size()), bytes),
+                          "success: " + bulkTrashSummary({int(moved.size()), bytes, 0, 0, {}, 0})}));
+    QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
+}
+
+void TestBulkTrash::changedFilesAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("size changed") << "size";
+    QTest::newRow("modification time changed") << "mtime";
+    QTest::newRow("gone") << "gone";
+    QTest::newRow("a folder in its place") << "folder";
+}
+
+void TestBulkTrash::changedFilesAreLeftAlone()
+{
+    QFETCH(QString, change);
+    buildTable("Hmm");
+    const QString changed = fileOfRow(1);
+    const QString aside = changed + ".aside";
+    if (change == "size") {
+        QVERIFY(writeFile(changed, "longer content than the search saw"));
+    } else if (change == "mtime") {
+        QFile file(changed);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                 QFileDevice::FileModificationTime));
+    } else {
+        QVERIFY(QFile::rename(changed, aside));
+        if (change == "folder")
+            QVERIFY(QDir().mkdir(changed));
+    }
+    const qint64 bytes = QFileInfo(fileOfRow(2)).size();
+    NoticeLog notices;
+
+    runBulk();
+
+    QVERIFY(!table->isRowHidden(1));
+    QVERIFY(!inBin(changed));
+    if (change == "size" || change == "mtime")
+        QVERIFY(QFileInfo(changed).isFile());
+    if (change == "folder")
+        QVERIFY(QFileInfo(changed).isDir());
+    QVERIFY(table->isRowHidden(2));
+    QVERIFY(inBin(fileOfRow(2)));
+    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({1, bytes, 1, 0, {}, 0}));
+}
+
+void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
+{
+    buildTable("Hmm");
+    const QString blocked = sandbox->makeFolder("blocked") + "/file";
+    QVERIFY(writeFile(blocked, "not a folder"));
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocked + "/data"));
+    NoticeLog notices;
+
+    runBulk();
+    qputenv("XDG_DATA_HOME", previous);
+
+    for (int row = 1; row < 3; ++row) {
+        QVERIFY(!table->isRowHidden(row));
+        QVERIFY(QFileInfo(fileOfRow(row)).isFile());
+    }
+    QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary({0, 0, 0, 2, fileOfRow(1), 0}));
+    QVERIFY(!controller->canUndo());
+    QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
+}
+
+void TestBulkTrash::answeringNoMovesNothing()
+{
+    buildTable("Hmm");
+    NoticeLog notices(QStringLiteral("否"));
+
+    controller->trashUnlocked();
+    // The question ran inside the call; a move would start from posted events.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(!controller->isBusy());
+    QCOMPARE(notices.seen.size(), 1);
+    QVERIFY(notices.seen.first().startsWith("question: "));
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY(!table->isRowHidden(row));
+        QVERIFY(QFileInfo(fileOfRow(row)).isFile());
+    }
+    QVERIFY(!controller->canUndo());
+}
+
+void TestBulkTrash::stopEndsAfterTheCurrentFile()
+{
+    buildTable("H" + QString(60, 'm'));
+    // One file per slice, so the stop comes between two files.
+    SlicedRun::setSliceBudgetMsecs(0);
+    QStringList progress;
+    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+            [this, &progress](const QString &text) {
+                progress << text;
+                if (progress.size() == 3)
+                    controller->stop();
+            });
+    NoticeLog notices;
+
+    runBulk();
+
+    QCOMPARE(progress, QStringList({bulkTrashProgress(1, 60), bulkTrashProgress(2, 60),
+                                    bulkTrashProgress(3, 60)}));
+    int gone = 0;
+    for (int row = 1; row < files.size(); ++row) {
+        const bool moved = row <= 3;
+        QCOMPARE(table->isRowHidden(row), moved);
+        QCOMPARE(QFileInfo::exists(fileOfRow(row)), !moved);
+        gone += moved ? 1 : 0;
+    }
+    QCOMPARE(gone, 3);
+    const qint64 bytes = QFileInfo(fileOfRow(4)).size() * 3;
+    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({3, bytes, 0, 0, {}, 57}));
+
+    // What the stopped move sent comes back.
+    runUndo();
+    for (int row = 1; row <= 3; ++row) {
+        QVERIFY(QFileInfo(fileOfRow(row)).isFile());
+        QVERIFY(!table->isRowHidden(row));
+    }
+}
+
+// As when the window closes during a move: it ends, says nothing, and leaves
+// nothing to take back.
+void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
+{
+    buildTable("H" + QString(20, 'm'));
+    SlicedRun::setSliceBudgetMsecs(0);
+    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+            [this] { controller->forget(); });
+    NoticeLog notices;
+
+    runBulk();
+
+    QCOMPARE(notices.seen.size(), 1);
+    QVERIFY(notices.seen.first().startsWith("question: "));
+    QVERIFY(!controller->canUndo());
+    int moved = 0;
+    for (int row = 1; row < files.size(); ++row)
+        moved += inBin(fileOfRow(row)) ? 1 : 0;
+    QCOMPARE(moved, 1);
+    QVERIFY(QFileInfo(fileOfRow(2)).isFile());
+}
+
+void TestBulkTrash::undoPutsBackTheLastMove_data()
+{
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("one row's trash button") << false;
+    QTest::newRow("a bulk move") << true;
+}
+
+void TestBulkTrash::undoPutsBackTheLastMove()
+{
+    QFETCH(bool, bulk);
+    buildTable("Hmm");
+    QList<QByteArray> contents;
+    for (const QString &file : std::as_const(files))
+        contents << contentOf(file);
+    NoticeLog notices;
+    // An earlier single move is not the last one once a bulk move follows.
+    controller->trashRow(2, resultRowEntry(table.get(), 2));
+    QVERIFY(table->isRowHidden(2));
+    if (bulk)
+        runBulk();
+    const QList<int> moved = bulk ? QList<int>({1}) : QList<int>({2});
+    const int binBefore = int(folderEntries(sandbox->trashInfo()).size());
+
+    runUndo();
+
+    for (const int row : moved) {
+        QCOMPARE(contentOf(fileOfRow(row)), contents.at(row));
+        QVERIFY(!table->isRowHidden(row));
+        QVERIFY(!inBin(fileOfRow(row)));
+    }
+    QCOMPARE(folderEntries(sandbox->trashInfo()).size(), binBefore - moved.size());
+    if (bulk) {
+        QVERIFY(table->isRowHidden(2));
+        QVERIFY(inBin(fileOfRow(2)));
+    }
+    UndoTally tally;
+    tally.restored = int(moved.size());
+    QCOMPARE(notices.seen.last(), "success: " + undoSummary(tally));
+    QVERIFY(!controller->canUndo());
+    QVERIFY(!controller->undoAction()->isEnabled());
+}
+
+void TestBulkTrash::undoNeverOverwritesATakenPlace()
+{
+    buildTable("Hmm");
+    NoticeLog notices;
+    runBulk();
+    const QString taken = fileOfRow(1);
+    QVERIFY(writeFile(taken, "a new file in the old place"));
+
+    runUndo();
+
+    QCOMPARE(contentOf(taken), QByteArray("a new file in the old place"));
+    QVERIFY(inBin(taken));
+    QVERIFY(table->isRowHidden(1));
+    QVERIFY(QFileInfo(fileOfRow(2)).isFile());
+    QVERIFY(!table->isRowHidden(2));
+    UndoTally tally;
+    tally.restored = 1;
+    tally.placeTaken = 1;
+    QCOMPARE(notices.seen.last(), "information: " + undoSummary(tally));
+
+    // Once the place is free again, taking back brings it.
+    QVERIFY(controller->canUndo());
+    QVERIFY(QFile::rename(taken, taken + ".moved"));
+    runUndo();
+    QCOMPARE(contentOf(taken), QByteArray("content of row 1"));
+    QVERIFY(!table->isRowHidden(1));
+    QVERIFY(!controller->canUndo());
+}
+
+void TestBulkTrash::undoLeavesAFileWhoseRecordDiffers()
+{
+    buildTable("Hm");
+    NoticeLog notices;
+    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    const QString original = fileOfRow(1);
+    QString nameInBin;
+    for (const TrashedFile &file : trashedFiles(sandbox->dataHome() + "/Trash")) {
+        if (file.originalPath == original)
+            nameInBin = file.nameInBin;
+    }
+    QVERIFY(!nameInBin.isEmpty());
+    const QString info = sandbox->trashInfo() + "/" + nameInBin + ".trashinfo";
+    const QString elsewhere = original + ".elsewhere";
+    const QByteArray record = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(elsewhere, "/")
+        + "\nDeletionDate=2026-01-01T00:00:00\n";
+    QVERIFY(writeFile(info, record));
+
+    runUndo();
+
+    QVERIFY(!QFileInfo::exists(original));
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QVERIFY(QFileInfo(sandbox->trashFiles() + "/" + nameInBin).isFile());
+    QCOMPARE(contentOf(info), record);
+    QVERIFY(table->isRowHidden(1));
+    UndoTally tally;
+    tally.lost = 1;
+    QCOMPARE(notices.seen.last(), "information: " + undoSummary(tally));
+    QVERIFY(!controller->canUndo());
+}
+
+void TestBulkTrash::actionsFollowSearchAndRecord()
+{
+    buildTable("Hmm");
+    QAction *bulk = controller->bulkTrashAction();
+    QAction *undo = controller->undoAction();
+    QCOMPARE(bulk->text(), QStringLiteral("将所有未锁定的文件移入回收站"));
+    QCOMPARE(undo->text(), QStringLiteral("撤销上次移入回收站"));
+    QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(bulk->isEnabled());
+    QVERIFY(!undo->isEnabled());
+
+    NoticeLog notices;
+    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    QVERIFY(undo->isEnabled());
+
+    controller->setSearchActive(true);
+    QVERIFY(!bulk->isEnabled());
+    QVERIFY(!undo->isEnabled());
+    controller->trashUnlocked();
+    controller->undoLastTrash();
+    QVERIFY(!controller->isBusy());
+    QVERIFY(notices.seen.isEmpty());
+    QVERIFY(QFileInfo(fileOfRow(2)).isFile());
+    QVERIFY(!QFileInfo::exists(fileOfRow(1)));
+
+    controller->setSearchActive(false);
+    QVERIFY(undo->isEnabled());
+    controller->forget();
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(bulk->isEnabled());
+}
+
+QTEST_MAIN(TestBulkTrash)
+#include "tst_bulktrash.moc"

@@ -1,0 +1,277 @@
+#include "descriptors.h"
+#include "keyclasses.h"
+#include "parallelrun.h"
+#include "searchclock.h"
+#include "searchcounters.h"
+#include "searchengine.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include <pthread.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 agedOffset = 10000;
+
+// The soft limit that leaves exactly free descriptor numbers untaken.
+rlim_t limitLeaving(int free)
+{
+    QList<int> open;
+    for (const QString &name : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+        open.append(name.toInt());
+    // The listing's own descriptor, closed again, took the lowest number free:
+    // the last of the run 0, 1, 2, ... that the listing shows.
+    int own = 0;
+    while (open.contains(own + 1))
+        ++own;
+    open.removeOne(own);
+    int limit = 0;
+    for (int untaken = 0; untaken < free; ++limit) {
+        if (!open.contains(limit))
+            ++untaken;
+    }
+    return rlim_t(limit);
+}
+
+// Lowers the soft limit on open files for the scope; the hard one stays, so
+// any user can give it back.
+class SoftDescriptorLimit
+{
+public:
+    explicit SoftDescriptorLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        struct rlimit lowered = saved;
+        lowered.rlim_cur = soft;
+        ok = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~SoftDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+    SoftDescriptorLimit(const SoftDescriptorLimit &) = delete;
+    SoftDescriptorLimit &operator=(const SoftDescriptorLimit &) = delete;
+
+    bool ok = false;
+
+private:
+    struct rlimit saved;
+};
+
+// The sets of equal files the engine finds, one line per set.
+QStringList engineSets(const QStringList &folders)
+{
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchSettings settings = plainSettings();
+    SearchEngine engine(settings, stop, &counters);
+    QStringList sets;
+    if (!engine.collect(folders) || !engine.buildClasses(-1))
+        return {"stopped"};
+    const KeyClasses &classes = engine.classes();
+    for (qint32 slot = 0; slot < qint32(classes.members.size()); slot = classes.setEnd[size_t(slot)]) {
+        QStringList set;
+        for (qint32 s = slot; s < classes.setEnd[size_t(slot)]; ++s)
+            set.append(engine.files().pathAt(classes.members[size_t(s)]));
+        sets.append(set.join(' '));
+    }
+    sets.sort();
+    return sets;
+}
+
+void *parkUntilReleased(void *release)
+{
+    while (!static_cast<std::atomic<bool> *>(release)->load())
+        ::usleep(1000);
+    return nullptr;
+}
+
+bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+qint64 virtualSizeKib()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestLowLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void softLimitRaisedToHard();
+    void fewDescriptors_data();
+    void fewDescriptors();
+    void threadsCannotBeMade_data();
+    void threadsCannotBeMade();
+
+private:
+    std::unique_ptr<TestSandbox> sandbox;
+    QStringList folders;
+    QStringList expected;
+};
+
+void TestLowLimits::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    const QString root = sandbox->makeFolder("limits");
+    // Many equal files of several pieces, read side by side with their
+    // descriptors kept open; and pairs across many folders for the walk.
+    const QByteArray big(1 << 20, 'b');
+    for (int i = 0; i < 32; ++i)
+        QVERIFY(writeFile(QString("%1/big/f%2").arg(root).arg(i, 2, 10, QChar('0')), big));
+    for (int d = 0; d < 30; ++d) {
+        for (int f = 0; f < 4; ++f)
+            QVERIFY(writeFile(QString("%1/tree/d%2/s%3/f%4").arg(root).arg(d).arg(d % 3).arg(f),
+                              QByteArray::number(d * 4 + f % 2).repeated(20)));
+    }
+    folders = QStringList{root + "/big", root + "/tree"};
+    SearchClock::setOffsetMsecs(agedOffset);
+    expected = engineSets(folders);
+    QCOMPARE(expected.size(), 1 + 60);
+}
+
+void TestLowLimits::softLimitRaisedToHard()
+{
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max < 128)
+        QSKIP("the hard limit leaves no room to test");
+    {
+        SoftDescriptorLimit lowered(64);
+        QVERIFY(lowered.ok);
+        raiseDescriptorLimit();
+        struct rlimit now;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &now), 0);
+        QCOMPARE(now.rlim_cur, saved.rlim_max);
+        QCOMPARE(now.rlim_max, saved.rlim_max);
+    }
+}
+
+void TestLowLimits::fewDescriptors_data()
+{
+    QTest::addColumn<int>("headroom"); // descriptors free beyond those open
+    for (int headroom : {1, 2, 4, 8, 24})
+        QTest::addRow("%d free", headroom) << headroom;
+}
+
+// Out of descriptors, the search waits for one: it finds every set all the
+// same, and says nothing on the console.
+void TestLowLimits::fewDescriptors()
+{
+    QFETCH(int, headroom);
+    QStringList got;
+    {
+        SoftDescriptorLimit lowered(limitLeaving(headroom));
+        QVERIFY(lowered.ok);
+        got = engineSets(folders);
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestLowLimits::threadsCannotBeMade_data()
+{
+    QTest::addColumn<qint64>("headroomKib"); // address space free beyond what is mapped
+    QTest::newRow("room for a thread at most") << qint64(3 * 1024);
+    QTest::newRow("room for a few threads") << qint64(12 * 1024);
+}
+
+// Under an address-space limit threads cannot be made; the search goes on
+// with those it has and finds the same sets.
+void TestLowLimits::threadsCannotBeMade()
+{
+    QFETCH(qint64, headroomKib);
+    if (sanitized())
+        QSKIP("sanitizers reserve address space of their own");
+    int pipeFds[2];
+    QCOMPARE(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        // The C library keeps the stacks of threads that ended for new ones;
+        // parked threads of every stack size the search uses take them all,
+        // so that the search needs fresh ones.
+        std::atomic<bool> release{false};
+        std::vector<pthread_t> parked;
+        for (const size_t stack : {size_t(2) << 20, size_t(8) << 20}) {
+            for (int i = 0; i < 32; ++i) {
+                pthread_attr_t attributes;
+                pthread_attr_init(&attributes);
+                pthread_attr_setstacksize(&attributes, stack);
+                pthread_t thread;
+                if (pthread_create(&thread, &attributes, &parkUntilReleased, &release) == 0)
+                    parked.push_back(thread);
+                pthread_attr_destroy(&attributes);
+            }
+        }
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(virtualSizeKib() + headroomKib) * 1024;
+        QByteArray report;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            report = "setrlimit failed";
+        } else {
+            const qint64 refusedBefore = threadsRefused();
+            const QStringList sets = engineSets(folders);
+            report = QByteArray::number(threadsRefused() - refusedBefore) + '\n' + sets.join('\n').toUtf8();
+        }
+        release = true;
+        for (const pthread_t thread : parked)
+            pthread_join(thread, nullptr);
+        qsizetype written = 0;
+        while (written < report.size()) {
+            const ssize_t n = ::write(pipeFds[1], report.constData() + written, size_t(report.size() - written));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray report;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the search ended abnormally");
+    const qsizetype newline = report.indexOf('\n');
+    QVERIFY2(newline > 0, report.constData());
+    QVERIFY2(report.left(newline).toLongLong() > 0, "no thread was refused: the limit did not bite");
+    QCOMPARE(QString::fromUtf8(report.mid(newline + 1)).split('\n'), expected);
+}
+
+QTEST_GUILESS_MAIN(TestLowLimits)
+#include "tst_lowlimits.moc"

@@ -1,0 +1,71 @@
+#include "resultformat.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+QByteArray escapedPath(const QByteArray &path)
+{
+    QByteArray out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        switch (c) {
+        case '\\': out.append("\\\\"); break;
+        case '\t': out.append("\\t"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        default: out.append(c);
+        }
+    }
+    return out;
+}
+
+ResultWriter::ResultWriter(std::FILE *stream, ResultFormat format)
+    : stream(stream), format(format)
+{
+}
+
+void ResultWriter::write(const QList<DupEntry> &results, const QJsonObject &summary)
+{
+    if (format == ResultFormat::Json) {
+        QJsonArray groups;
+        QJsonArray paths;
+        for (const DupEntry &entry : results) {
+            if (entry.isFirst && !paths.isEmpty()) {
+                groups.append(QJsonObject{{"paths", paths}});
+                paths = QJsonArray();
+            }
+            paths.append(entry.path);
+        }
+        if (!paths.isEmpty())
+            groups.append(QJsonObject{{"paths", paths}});
+        const QJsonObject document{{"groups", groups}, {"summary", summary}};
+        put(QJsonDocument(document).toJson(QJsonDocument::Indented));
+    } else {
+        const bool nul = format == ResultFormat::NulSeparated;
+        for (const DupEntry &entry : results) {
+            const QByteArray path = QFile::encodeName(entry.path);
+            put(entry.isFirst ? "H\t" : "M\t");
+            put(nul ? path : escapedPath(path));
+            put(nul ? QByteArray(1, '\0') : QByteArray("\n"));
+        }
+    }
+    flushBuffer();
+    if (std::fflush(stream) != 0 || std::ferror(stream))
+        ok = false;
+}
+
+void ResultWriter::put(const QByteArray &bytes)
+{
+    buffer.append(bytes);
+    if (buffer.size() >= (1 << 20))
+        flushBuffer();
+}
+
+void ResultWriter::flushBuffer()
+{
+    if (ok && !buffer.isEmpty()
+        && std::fwrite(buffer.constData(), 1, size_t(buffer.size()), stream) != size_t(buffer.size()))
+        ok = false;
+    buffer.clear();
+}

@@ -1,0 +1,40 @@
+#ifndef RESULTFORMAT_H
+#define RESULTFORMAT_H
+
+#include "dupentry.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+
+#include <cstdio>
+
+enum class ResultFormat { Text, NulSeparated, Json };
+
+// A path for a line of the text format: backslash, tab, newline and carriage
+// return written as \\, \t, \n and \r, so that no name can start a line.
+QByteArray escapedPath(const QByteArray &path);
+
+// Writes the stored entries in one of the formats and remembers whether every
+// byte reached the stream.
+class ResultWriter
+{
+public:
+    ResultWriter(std::FILE *stream, ResultFormat format);
+
+    // summary is used by the JSON document only.
+    void write(const QList<DupEntry> &results, const QJsonObject &summary);
+    // False when a write or the final flush failed (a full disk, a closed pipe).
+    bool succeeded() const { return ok; }
+
+private:
+    void put(const QByteArray &bytes);
+    void flushBuffer();
+
+    std::FILE *stream;
+    ResultFormat format;
+    QByteArray buffer;
+    bool ok = true;
+};
+
+#endif

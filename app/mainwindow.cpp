@@ -172,6 +172,16 @@ void MainWindow::on_runBtn_clicked()
                 onSignalRet(number, ret);
             });
     worker->start(QThread::InheritPriority);
+    if (!worker->isRunning() && !worker->isFinished()) {
+        // The system gave no thread (out of memory or of processes): without
+        // one no notice would ever come and the window would wait for ever.
+        delete worker;
+        worker = nullptr;
+        searchRun.phase = SearchPhase::Idle;
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("无法启动查找，系统资源不足，请稍后再试"),
+                   QStringLiteral("fail"));
+        return;
+    }
     keepFocusFrom(ui->runBtn);
     updateSearchActive();
     ui->runBtn->setEnabled(false);

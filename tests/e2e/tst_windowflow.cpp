@@ -29,6 +29,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#endif
+
 namespace {
 
 const char timeFormat[] = "yyyy-MM-dd hh:mm:ss";
@@ -120,6 +124,7 @@ private slots:
     void groupColoursRunOnUntilCleared();
     void runRefusals_data();
     void runRefusals();
+    void searchWithoutAThread();
     void trashThroughTheWindow();
     void detailsDialog_data();
     void detailsDialog();
@@ -281,6 +286,59 @@ void TestWindowFlow::runRefusals()
     QCOMPARE(driver.progress()->value(), 100);
     QVERIFY(driver.button("runBtn")->isEnabled());
     QVERIFY(!driver.button("stopBtn")->isEnabled());
+}
+
+#ifdef Q_OS_LINUX
+// Makes every thread started while it lives fail for want of memory: its
+// default stack is more than any machine can map.
+class ThreadStarvation
+{
+public:
+    ThreadStarvation()
+    {
+        pthread_getattr_default_np(&saved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t(1) << 46);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~ThreadStarvation()
+    {
+        pthread_setattr_default_np(&saved);
+        pthread_attr_destroy(&saved);
+    }
+
+private:
+    pthread_attr_t saved;
+};
+#endif
+
+void TestWindowFlow::searchWithoutAThread()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Starving thread creation needs glibc.");
+#else
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder("A"));
+    driver.addFolder(folder("B"));
+    {
+        ThreadStarvation starvation;
+        driver.button("runBtn")->click();
+    }
+
+    // Told, and free to search again, rather than waiting for a search that
+    // never began.
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("无法启动查找，系统资源不足，请稍后再试")});
+    QVERIFY(!driver.runningWorker());
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
+
+    QVERIFY(driver.runToEnd());
+    QCOMPARE(driver.describeRows(root), allFoldersRows);
+#endif
 }
 
 void TestWindowFlow::trashThroughTheWindow()

@@ -61,8 +61,6 @@ const char *const helpText =
     "other folders are still searched and printed, and the status is still 2);\n"
     "3 no thread could be made for the search.";
 
-} // namespace
-
 QJsonObject summaryObject(const WorkerFind &worker, double wall)
 {
     QJsonObject stages;
@@ -78,12 +76,23 @@ QJsonObject summaryObject(const WorkerFind &worker, double wall)
                        {"stageMsecs", stages}};
 }
 
-int main(int argc, char *argv[])
+// What the command line asks for.
+struct Options
 {
-    raiseDescriptorLimit();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("dupscan");
+    QStringList folders;
+    QString mode;
+    ResultFormat format = ResultFormat::Text;
+    SearchSettings settings;
+    bool keepGoing = false;
+    // --stop-in: the stage to stop in and how long into it; NotStarted: none.
+    SearchStage stopStage = SearchStage::NotStarted;
+    qint64 stopDelayMsecs = 0;
+};
 
+// Reads the command line into *options. Returns the exit status for wrong
+// usage, with its message written, or -1 when the search can go ahead.
+int parseOptions(const QCoreApplication &app, Options *options)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(helpText));
     parser.addHelpOption();
@@ -106,15 +115,15 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument("folders", "The folders to search, the first one first.", "folder...");
     parser.process(app);
 
-    QStringList folders;
     for (const QString &folder : parser.positionalArguments())
-        folders.append(withoutTrailingSlash(folder));
-    const QString mode = parser.value(modeOption);
-    if (mode != "compAll" && mode != "compFirst") {
-        std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n", qPrintable(mode));
+        options->folders.append(withoutTrailingSlash(folder));
+    options->mode = parser.value(modeOption);
+    if (options->mode != "compAll" && options->mode != "compFirst") {
+        std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n",
+                     qPrintable(options->mode));
         return 2;
     }
-    if (folders.isEmpty()) {
+    if (options->folders.isEmpty()) {
         std::fprintf(stderr, "dupscan: no folder given\n%s", qPrintable(parser.helpText()));
         return 2;
     }
@@ -122,71 +131,79 @@ int main(int argc, char *argv[])
         std::fputs("dupscan: -0 and --json do not go together\n", stderr);
         return 2;
     }
-    const ResultFormat format = parser.isSet(jsonOption) ? ResultFormat::Json
-        : parser.isSet(nulOption)                         ? ResultFormat::NulSeparated
-                                                          : ResultFormat::Text;
-    SearchSettings settings;
+    options->format = parser.isSet(jsonOption) ? ResultFormat::Json
+        : parser.isSet(nulOption)               ? ResultFormat::NulSeparated
+                                                : ResultFormat::Text;
     if (parser.isSet(settingsOption)) {
         const QString file = parser.value(settingsOption);
         if (!QFileInfo(file).isFile())
             std::fprintf(stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
                          qPrintable(file));
-        settings = loadSearchSettingsFrom(file);
+        options->settings = loadSearchSettingsFrom(file);
     }
-    SearchStage stopStage = SearchStage::NotStarted;
-    qint64 stopDelayMsecs = 0;
     const QStringList stopParts = parser.value(stopOption).split('+');
     bool delayOk = true;
     if (stopParts.size() > 1)
-        stopDelayMsecs = stopParts[1].toLongLong(&delayOk);
-    if (parser.isSet(stopOption) && (!delayOk || !stageFromName(stopParts[0], &stopStage))) {
+        options->stopDelayMsecs = stopParts[1].toLongLong(&delayOk);
+    if (parser.isSet(stopOption) && (!delayOk || !stageFromName(stopParts[0], &options->stopStage))) {
         std::fprintf(stderr, "dupscan: unknown stage %s\n", qPrintable(parser.value(stopOption)));
         return 2;
     }
-    // A folder that cannot be searched would look like one without duplicates.
+    options->keepGoing = parser.isSet(keepGoingOption);
+    return -1;
+}
+
+// Says what is wrong with each folder that cannot be searched; whether any
+// is. Such a folder would look like one without duplicates.
+bool reportFolderProblems(const QStringList &folders)
+{
     bool folderFailed = false;
-    for (const QString &folder : std::as_const(folders)) {
+    for (const QString &folder : folders) {
         const QString problem = folderProblem(folder);
         if (problem.isEmpty())
             continue;
         std::fprintf(stderr, "dupscan: %s: %s\n", qPrintable(folder), qPrintable(problem));
         folderFailed = true;
     }
-    if (folderFailed && !parser.isSet(keepGoingOption))
-        return 2;
+    return folderFailed;
+}
 
-    WorkerFind worker;
-    worker.setSettings(settings);
-    worker.setDirPaths(folders);
-    worker.setMode(mode);
-
+// When a search ran and when its stop was asked for and its end notice came,
+// in nanoseconds from its start; -1 for what did not happen.
+struct SearchTimes
+{
     QElapsedTimer clock;
     std::atomic<qint64> endAt{-1};
     std::atomic<qint64> stopAt{-1};
-    QObject::connect(&worker, &WorkerFind::signalRet, &worker, [&](const MysignalRetType &ret) {
+    double wallSeconds = 0;
+};
+
+// Runs the search to its end, asking it to stop where --stop-in says.
+// False when no thread could be made for it.
+bool runSearch(WorkerFind *worker, const Options &options, SearchTimes *times)
+{
+    QObject::connect(worker, &WorkerFind::signalRet, worker, [times](const MysignalRetType &ret) {
         if (ret.type == QLatin1String("End Signal"))
-            endAt = clock.nsecsElapsed();
+            times->endAt = times->clock.nsecsElapsed();
     }, Qt::DirectConnection);
 
     std::atomic<bool> finished{false};
     std::thread stopper;
-    clock.start();
-    worker.start();
+    times->clock.start();
+    worker->start();
     // A search that could not start must not look like one without results.
-    if (!worker.isRunning() && !worker.isFinished()) {
-        std::fputs("dupscan: no thread could be made for the search\n", stderr);
-        return 3;
-    }
-    if (stopStage != SearchStage::NotStarted) {
+    if (!worker->isRunning() && !worker->isFinished())
+        return false;
+    if (options.stopStage != SearchStage::NotStarted) {
         stopper = std::thread([&] {
             qint64 stageSeenAt = -1;
             while (!finished.load()) {
-                if (worker.stage() == stopStage) {
+                if (worker->stage() == options.stopStage) {
                     if (stageSeenAt < 0)
-                        stageSeenAt = clock.nsecsElapsed();
-                    if (clock.nsecsElapsed() - stageSeenAt >= stopDelayMsecs * 1000000) {
-                        stopAt = clock.nsecsElapsed();
-                        worker.setStopFlag();
+                        stageSeenAt = times->clock.nsecsElapsed();
+                    if (times->clock.nsecsElapsed() - stageSeenAt >= options.stopDelayMsecs * 1000000) {
+                        times->stopAt = times->clock.nsecsElapsed();
+                        worker->setStopFlag();
                         return;
                     }
                 }
@@ -194,15 +211,18 @@ int main(int argc, char *argv[])
             }
         });
     }
-    worker.wait();
+    worker->wait();
     finished = true;
     if (stopper.joinable())
         stopper.join();
-    const double wall = clock.nsecsElapsed() / 1e9;
+    times->wallSeconds = times->clock.nsecsElapsed() / 1e9;
+    return true;
+}
 
-    ResultWriter writer(stdout, format);
-    writer.write(worker.resultsSnapshot(), summaryObject(worker, wall));
-
+// The summary line on stderr: the counters, the wall time, each stage's time
+// and, with --stop-in, how long the stop took.
+void printSummary(const WorkerFind &worker, const Options &options, const SearchTimes &times)
+{
     QString summary = QString("files collected: %1, files digested: %2, files unreadable: %7, bytes read: %3, "
                               "groups: %4, files stored: %5, wall: %6 s, stages:")
                           .arg(worker.filesCollected())
@@ -210,17 +230,48 @@ int main(int argc, char *argv[])
                           .arg(worker.bytesDigested())
                           .arg(worker.groupsStored())
                           .arg(worker.filesStored())
-                          .arg(wall, 0, 'f', 3)
+                          .arg(times.wallSeconds, 0, 'f', 3)
                           .arg(worker.filesUnreadable());
     for (const StageName &s : stageNames)
         summary += QString(" %1 %2 ms").arg(s.name).arg(worker.stageMsecs(s.stage));
-    if (stopStage != SearchStage::NotStarted) {
-        if (stopAt >= 0 && endAt >= 0)
-            summary += QString(", stop latency: %1 ms").arg((endAt - stopAt) / 1e6, 0, 'f', 1);
+    if (options.stopStage != SearchStage::NotStarted) {
+        if (times.stopAt >= 0 && times.endAt >= 0)
+            summary += QString(", stop latency: %1 ms").arg((times.endAt - times.stopAt) / 1e6, 0, 'f', 1);
         else
             summary += ", stop latency: stage not reached";
     }
     std::fprintf(stderr, "%s\n", qPrintable(summary));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    raiseDescriptorLimit();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("dupscan");
+
+    Options options;
+    const int usageStatus = parseOptions(app, &options);
+    if (usageStatus >= 0)
+        return usageStatus;
+    const bool folderFailed = reportFolderProblems(options.folders);
+    if (folderFailed && !options.keepGoing)
+        return 2;
+
+    WorkerFind worker;
+    worker.setSettings(options.settings);
+    worker.setDirPaths(options.folders);
+    worker.setMode(options.mode);
+    SearchTimes times;
+    if (!runSearch(&worker, options, &times)) {
+        std::fputs("dupscan: no thread could be made for the search\n", stderr);
+        return 3;
+    }
+
+    ResultWriter writer(stdout, options.format);
+    writer.write(worker.resultsSnapshot(), summaryObject(worker, times.wallSeconds));
+    printSummary(worker, options, times);
     if (!writer.succeeded()) {
         std::fputs("dupscan: the results could not be written in full\n", stderr);
         return 1;

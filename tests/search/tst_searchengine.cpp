@@ -1,4 +1,5 @@
 #include "contentsplitter.h"
+#include "noticelog.h"
 #include "searchclock.h"
 #include "searchcounters.h"
 #include "searchengine.h"
@@ -603,14 +604,13 @@ void TestSearchEngine::stopBeforeAndDuringGrouping()
         worker.setSettings(withDepth(true));
         worker.setDirPaths({path("three")});
         worker.setStopFlag();
-        QStringList notices;
-        connect(&worker, &WorkerFind::signalRet, &worker,
-                [&](const MysignalRetType &ret) { notices.append(ret.type); }, Qt::DirectConnection);
+        const NoticeLog log(&worker);
         worker.start();
         worker.wait();
         QCOMPARE(worker.filesCollected(), qint64(0));
+        QCOMPARE(log.faults(), QString());
         run.results = worker.resultsSnapshot();
-        run.notices = notices;
+        run.notices = log.notices();
     } else {
         run = runSearch({path("three")}, "compAll", withDepth(true), [&](WorkerFind *worker, int index) {
             if (index == stopAtNotice)
@@ -634,9 +634,7 @@ void TestSearchEngine::stopDuringDigest()
     WorkerFind worker;
     worker.setSettings(withDepth(true));
     worker.setDirPaths({path("bigpair")});
-    QStringList notices;
-    connect(&worker, &WorkerFind::signalRet, &worker,
-            [&](const MysignalRetType &ret) { notices.append(ret.type); }, Qt::DirectConnection);
+    const NoticeLog log(&worker);
     std::atomic<bool> done{false};
     std::thread watcher([&] {
         while (!done.load()) {
@@ -654,7 +652,8 @@ void TestSearchEngine::stopDuringDigest()
     QVERIFY(worker.stopRequested());
     QVERIFY(worker.bytesDigested() < 2 * size);
     QVERIFY(worker.resultsSnapshot().isEmpty());
-    QCOMPARE(notices, expectedNotices(0));
+    QCOMPARE(log.faults(), QString());
+    QCOMPARE(log.notices(), expectedNotices(0));
     QFile::remove(path("bigpair/one"));
     QFile::remove(path("bigpair/two"));
 }

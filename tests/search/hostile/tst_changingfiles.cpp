@@ -41,9 +41,7 @@ bool makeSparseFile(const QString &path, qint64 size)
 
 SearchSettings byDigest()
 {
-    SearchSettings s = plainSettings();
-    s.depthAll = true;
-    return s;
+    return settingsFor(true, true);
 }
 
 // The sets of equal keys, each as the names of its files in position order.

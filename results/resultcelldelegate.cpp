@@ -156,7 +156,7 @@ QWidget *ResultCellDelegate::prototype(ResultColumns::Kind kind, const QModelInd
             timeLabel->setAlignment(Qt::AlignCenter);
             timeLabel->setTextFormat(Qt::PlainText);
             // Named, a text change tells no screen reader about a hidden label.
-            timeLabel->setAccessibleName(QStringLiteral("修改时间"));
+            timeLabel->setAccessibleName(ResultKey::time());
             timeLabel->setParent(table->viewport());
             timeLabel->hide();
         }
@@ -185,7 +185,7 @@ QLabel *ResultCellDelegate::nameLabel(const QString &colour) const
         label->setAlignment(Qt::AlignCenter);
         label->setTextFormat(Qt::PlainText);
         label->setStyleSheet("background-color:" + colour + ";");
-        label->setAccessibleName(QStringLiteral("文件名"));
+        label->setAccessibleName(ResultKey::name());
         label->setParent(table->viewport());
         label->hide();
     }

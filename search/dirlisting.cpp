@@ -61,7 +61,8 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
 {
     const WalkFilter &filter = rules.filter();
     const QString folder = QString::fromUtf8(utf8Path);
-    // The order QDir::NoSort falls back to, the default of every QDir, written out.
+    // Collection order, and so which copy heads a group, follows this order;
+    // it is the one QDir::NoSort falls back to (every QDir's default), written out.
     const QStringList names = QDir(folder).entryList(
         QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &nameText : names) {

@@ -16,6 +16,13 @@ QStringList extensionList(const QString &text)
     return text.simplified().toLower().split(QLatin1Char(' '));
 }
 
+bool isFlashBirth(qint64 birthMsecs)
+{
+    const double now = SearchClock::nowMsecs() / 1000.0;
+    const double birth = birthMsecs / 1000.0;
+    return now - birth < 2.0;
+}
+
 } // namespace
 
 WalkFilter makeWalkFilter(const SearchSettings &settings)
@@ -33,13 +40,6 @@ WalkFilter makeWalkFilter(const SearchSettings &settings)
     filter.skipHidden = settings.excludeHide;
     filter.skipSubDirs = settings.excludeSub;
     return filter;
-}
-
-bool isFlashBirth(qint64 birthMsecs)
-{
-    const double now = SearchClock::nowMsecs() / 1000.0;
-    const double birth = birthMsecs / 1000.0;
-    return now - birth < 2.0;
 }
 
 bool isFlashEntry(bool isDir, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs)

@@ -23,7 +23,6 @@ bool isUnreadable(const QString &path);
 // The tests of an entry that depend only on its name or times, shared by the
 // engine's listing and the reference walk the tests hold it to, so that both
 // decide alike.
-bool isFlashBirth(qint64 birthMsecs);
 // The transient test of a file or folder from its times; hasBirth false when
 // the file system records no birth time.
 bool isFlashEntry(bool isDir, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs);

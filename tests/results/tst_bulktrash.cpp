@@ -35,10 +35,10 @@ QString noticeKind(const QMessageBox *box)
 }
 
 // Answers the question with `answer` and records every box as "kind: text".
-class NoticeLog
+class NoticeBoxes
 {
 public:
-    explicit NoticeLog(const QString &answer = QStringLiteral("是"))
+    explicit NoticeBoxes(const QString &answer = QStringLiteral("是"))
     {
         answerer.setHandler([this, answer](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
@@ -196,7 +196,7 @@ void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup()
     qint64 bytes = 0;
     for (const int row : moved)
         bytes += QFileInfo(fileOfRow(row)).size();
-    NoticeLog notices;
+    NoticeBoxes notices;
 
     runBulk();
 
@@ -240,7 +240,7 @@ void TestBulkTrash::changedFilesAreLeftAlone()
             QVERIFY(QDir().mkdir(changed));
     }
     const qint64 bytes = QFileInfo(fileOfRow(2)).size();
-    NoticeLog notices;
+    NoticeBoxes notices;
 
     runBulk();
 
@@ -262,7 +262,7 @@ void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
     QVERIFY(writeFile(blocked, "not a folder"));
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocked + "/data"));
-    NoticeLog notices;
+    NoticeBoxes notices;
 
     runBulk();
     qputenv("XDG_DATA_HOME", previous);
@@ -279,7 +279,7 @@ void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
 void TestBulkTrash::answeringNoMovesNothing()
 {
     buildTable("Hmm");
-    NoticeLog notices(QStringLiteral("否"));
+    NoticeBoxes notices(QStringLiteral("否"));
 
     controller->trashUnlocked();
     // The question ran inside the call; a move would start from posted events.
@@ -308,7 +308,7 @@ void TestBulkTrash::stopEndsAfterTheCurrentFile()
                 if (progress.size() == 3)
                     controller->stop();
             });
-    NoticeLog notices;
+    NoticeBoxes notices;
 
     runBulk();
 
@@ -341,7 +341,7 @@ void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
     SlicedRun::setSliceBudgetMsecs(0);
     connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
             [this] { controller->forget(); });
-    NoticeLog notices;
+    NoticeBoxes notices;
 
     runBulk();
 
@@ -369,7 +369,7 @@ void TestBulkTrash::undoPutsBackTheLastMove()
     QList<QByteArray> contents;
     for (const QString &file : std::as_const(files))
         contents << contentOf(file);
-    NoticeLog notices;
+    NoticeBoxes notices;
     // An earlier single move is not the last one once a bulk move follows.
     controller->trashRow(2, resultRowEntry(table.get(), 2));
     QVERIFY(table->isRowHidden(2));
@@ -400,7 +400,7 @@ void TestBulkTrash::undoPutsBackTheLastMove()
 void TestBulkTrash::undoNeverOverwritesATakenPlace()
 {
     buildTable("Hmm");
-    NoticeLog notices;
+    NoticeBoxes notices;
     runBulk();
     const QString taken = fileOfRow(1);
     QVERIFY(writeFile(taken, "a new file in the old place"));
@@ -429,7 +429,7 @@ void TestBulkTrash::undoNeverOverwritesATakenPlace()
 void TestBulkTrash::undoLeavesAFileWhoseRecordDiffers()
 {
     buildTable("Hm");
-    NoticeLog notices;
+    NoticeBoxes notices;
     controller->trashRow(1, resultRowEntry(table.get(), 1));
     const QString original = fileOfRow(1);
     QString nameInBin;
@@ -468,7 +468,7 @@ void TestBulkTrash::actionsFollowSearchAndRecord()
     QVERIFY(bulk->isEnabled());
     QVERIFY(!undo->isEnabled());
 
-    NoticeLog notices;
+    NoticeBoxes notices;
     controller->trashRow(1, resultRowEntry(table.get(), 1));
     QVERIFY(undo->isEnabled());
 

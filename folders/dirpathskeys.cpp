@@ -1,6 +1,7 @@
 #include "dirpathskeys.h"
 
 #include "shownrow.h"
+#include "tableleave.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -17,6 +18,8 @@ bool DirPathsKeys::eventFilter(QObject *watched, QEvent *event)
     if (watched != table || event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
+    if (leaveTableOnCtrlTab(table, key))
+        return true;
     if (key->key() != Qt::Key_Delete
         || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;

@@ -6,7 +6,8 @@
 class QTableWidget;
 
 // Delete on the current row of the folder table presses its "删除" button;
-// the current cell then moves to the next row still shown.
+// the current cell then moves to the next row still shown. Ctrl+Tab leaves
+// the table as Tab does.
 class DirPathsKeys : public QObject
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "resultcelldelegate.h"
 #include "shownrow.h"
+#include "tableleave.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -177,16 +178,9 @@ bool ResultsTableControls::viewportEvent(QEvent *event)
 bool ResultsTableControls::keyPress(QKeyEvent *event)
 {
     userTouched = true;
-    const int key = event->key();
-    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
-        && (event->modifiers() & Qt::ControlModifier)) {
-        // Out of the table, as Tab and Shift+Tab go.
-        const bool back = key == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-        QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
-                      back ? Qt::ShiftModifier : Qt::NoModifier);
-        QCoreApplication::sendEvent(table, &tab);
+    if (leaveTableOnCtrlTab(table, event))
         return true;
-    }
+    const int key = event->key();
     const bool menuKey = key == Qt::Key_Menu
         || (key == Qt::Key_F10
             && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);

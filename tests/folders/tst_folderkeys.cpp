@@ -101,6 +101,9 @@ void TestFolderKeys::tabLeavesTheTable_data()
     QTest::addColumn<bool>("forward");
     QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
     QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
+    QTest::newRow("ctrl+shift+tab") << int(Qt::Key_Backtab)
+                                    << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
 }
 
 void TestFolderKeys::tabLeavesTheTable()

@@ -47,6 +47,7 @@ private slots:
     void rowPastTheEndIsAppended();
     void batchHoldsTheView_data();
     void batchHoldsTheView();
+    void batchHoldsTheRowUnderThePointer();
     void batchLeavesHiddenTableHidden();
 
 private:
@@ -506,6 +507,46 @@ void TestResultsTable::batchHoldsTheView()
         table.setFocus();
     QTest::keyClick(&table, Qt::Key_Return);
     QCOMPARE(harness->openCalls, QList<int>{table.currentRow()});
+}
+
+// The pointer rests on a trash button, not clicked yet: rows going in above
+// leave that button where the user aims, though the table was never touched.
+void TestResultsTable::batchHoldsTheRowUnderThePointer()
+{
+    QWidget window;
+    const auto harness = std::make_unique<ResultsHarness>();
+    QTableWidget &table = harness->table;
+    table.setParent(&window);
+    table.setGeometry(0, 0, 800, 300);
+    auto *other = new QPushButton("other", &window);
+    other->setGeometry(0, 300, 80, 20);
+    window.resize(800, 320);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    for (int row = 0; row < 40; ++row)
+        harness->addRow(row, makeEntry(QString("/d/%1").arg(row), row % 4 == 0));
+    const QRect aimed = resultControlRect(&table, 5, TrashCol);
+    QTest::mouseMove(table.viewport(), aimed.center());
+    QTRY_VERIFY(table.viewport()->underMouse());
+    {
+        ResultsTableBatch batch(&table);
+        for (int row = 0; row < 20; ++row)
+            harness->addRow(0, makeEntry(QString("/d/top%1").arg(row), row % 4 == 0));
+        // Between the top row in view and the aimed one.
+        for (int row = 0; row < 3; ++row)
+            harness->addRow(22, makeEntry(QString("/d/between%1").arg(row), false));
+    }
+    QCOMPARE(table.rowCount(), 63);
+    QCOMPARE(harness->pathAt(table.rowAt(aimed.center().y())), QString("/d/5"));
+    QCOMPARE(resultControlRect(&table, 28, TrashCol), aimed);
+
+    // The click lands on the row aimed at.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, aimed.center());
+    QCOMPARE(harness->trashCalls.size(), 1);
+    QCOMPARE(harness->trashCalls.first().second, QString("/d/5"));
+    // Off the table, for the tests that follow.
+    QTest::mouseMove(other, other->rect().center());
 }
 
 void TestResultsTable::batchLeavesHiddenTableHidden()

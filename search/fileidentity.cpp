@@ -48,8 +48,3 @@ FolderKey folderKey(const FileIdentity &id, const QString &path)
         key.canonicalPath = QFileInfo(path).canonicalFilePath();
     return key;
 }
-
-bool FolderVisits::firstVisit(const FolderKey &key)
-{
-    return key.isKnown() && entered.insert(key).second;
-}

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <unordered_set>
 
 // What makes two paths the same physical file or folder: device and inode on
 // POSIX systems, volume serial number and file index on Windows.
@@ -75,18 +74,6 @@ struct FolderKeyHash
     {
         return key.id.valid ? FileIdentityHash()(key.id) : qHash(key.canonicalPath);
     }
-};
-
-// The folders a walk has entered.
-class FolderVisits
-{
-public:
-    // True the first time the folder is met; false when it was entered
-    // before, and for a folder that cannot be told from others.
-    bool firstVisit(const FolderKey &key);
-
-private:
-    std::unordered_set<FolderKey, FolderKeyHash> entered;
 };
 
 #endif

@@ -5,8 +5,3 @@ QString fileNameOfPath(const QString &path)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
 }
-
-QString joinPath(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}

@@ -6,8 +6,4 @@
 // The last segment of path after its last "/"; the whole path when it has none.
 QString fileNameOfPath(const QString &path);
 
-// A folder path, "/", then an entry name: the form of every path a search
-// produces.
-QString joinPath(const QString &folder, const QString &name);
-
 #endif

@@ -29,7 +29,8 @@ moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
     -I search -I search/handoff -I settings -I tests/search -I tests/search/oracle -I tests/support \
     tests/fuzz/enginefuzzer.cpp \
     tests/search/oracle/referencesearch.cpp tests/search/oracle/enginerun.cpp \
-    tests/search/oracle/folderwalk.cpp tests/search/oracle/filekey.cpp tests/search/noticelog.cpp \
+    tests/search/oracle/folderwalk.cpp tests/search/oracle/foldervisits.cpp tests/search/oracle/filekey.cpp \
+    tests/search/noticelog.cpp \
     tests/support/filesystemfixtures.cpp \
     search/*.cpp search/handoff/*.cpp "$work/moc_workerfind.cpp" settings/searchsettings.cpp \
     $(pkg-config --cflags --libs Qt6Core) \

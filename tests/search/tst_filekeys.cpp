@@ -2,6 +2,8 @@
 #include "fileidentity.h"
 #include "dirlisting.h"
 #include "filekey.h"
+#include "foldervisits.h"
+#include "folderwalk.h"
 #include "pathnames.h"
 #include "searchfixtures.h"
 #include "testsandbox.h"

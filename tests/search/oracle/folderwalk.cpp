@@ -1,7 +1,7 @@
 #include "folderwalk.h"
 
 #include "fileidentity.h"
-#include "pathnames.h"
+#include "foldervisits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,6 +49,11 @@ void appendFiles(const QString &folder, const WalkFilter &filter, QStringList *r
 }
 
 } // namespace
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
 
 QStringList collectSubDirs(const QString &folder, const WalkFilter &filter)
 {

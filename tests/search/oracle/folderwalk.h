@@ -10,6 +10,10 @@
 // as the reference: it defines the order and the filters, and the search's
 // own faster TreeWalk must produce the same paths.
 
+// A folder path, "/", then an entry name: the form of every path a search
+// produces.
+QString joinPath(const QString &folder, const QString &name);
+
 // The kept files of folder and of the folders below it: the folder's own
 // files first, then those of each sub-folder in pre-order.
 QStringList collectFiles(const QString &folder, const WalkFilter &filter);

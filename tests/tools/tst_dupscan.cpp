@@ -71,6 +71,8 @@ private slots:
     void settingsReadAsTheWindowReads();
     void wrongUsage_data();
     void wrongUsage();
+    void helpNamesFormatsAndStatuses_data();
+    void helpNamesFormatsAndStatuses();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -212,6 +214,9 @@ void TestDupscan::wrongUsage_data()
     QTest::newRow("unknown mode") << QStringList{"--mode", "compall", "."} << QByteArray("unknown mode \"compall\"");
     QTest::newRow("no folder") << QStringList{} << QByteArray("no folder given");
     QTest::newRow("two formats") << QStringList{"-0", "--json", "."} << QByteArray("do not go together");
+    // Status 1 is a failed write: a script must not take a typo for a full disk.
+    QTest::newRow("unknown option") << QStringList{"--frob", "."} << QByteArray("Unknown option 'frob'");
+    QTest::newRow("option without its value") << QStringList{"--settings"} << QByteArray("Missing value after '--settings'");
 }
 
 void TestDupscan::wrongUsage()
@@ -222,6 +227,24 @@ void TestDupscan::wrongUsage()
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(message), run.err.constData());
     QCOMPARE(run.out, QByteArray());
+}
+
+void TestDupscan::helpNamesFormatsAndStatuses_data()
+{
+    QTest::addColumn<QString>("option");
+    for (const char *option : {"--help", "-h", "--help-all"})
+        QTest::newRow(option) << QString::fromLatin1(option);
+}
+
+void TestDupscan::helpNamesFormatsAndStatuses()
+{
+    QFETCH(QString, option);
+    const Outcome run = runDupscan({option});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    for (const char *part : {"Usage:", "-0", "--json", "--keep-going", "a tab \\t, a newline \\n",
+                             "Exit status: 0", "1 the results", "2 wrong usage", "3 no thread"})
+        QVERIFY2(run.out.contains(part), part);
 }
 
 QTEST_GUILESS_MAIN(TestDupscan)

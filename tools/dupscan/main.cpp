@@ -113,7 +113,14 @@ int parseOptions(const QCoreApplication &app, Options *options)
                                         "stage[+ms]");
     parser.addOptions({modeOption, settingsOption, nulOption, jsonOption, keepGoingOption, stopOption});
     parser.addPositionalArgument("folders", "The folders to search, the first one first.", "folder...");
-    parser.process(app);
+    // Not process(): it ends a wrong option with status 1, which here means
+    // results that could not be written.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "dupscan: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
 
     for (const QString &folder : parser.positionalArguments())
         options->folders.append(withoutTrailingSlash(folder));

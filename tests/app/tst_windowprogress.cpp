@@ -17,14 +17,18 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Group heads shown, rows shown and the size of the rows that are not heads,
-// read off the table.
-SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome)
+// read off the table; the files left out as the worker counted them.
+SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome, qint64 leftOut)
 {
     SearchSummary summary;
     summary.outcome = outcome;
+    summary.unreadable = leftOut;
     const QTableWidget *table = driver.results();
     for (int row = 0; row < table->rowCount(); ++row) {
         ++summary.files;
@@ -78,6 +82,13 @@ void TestWindowProgress::initTestCase()
     const QString unique = sandbox->makeFolder(QStringLiteral("unique"));
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeFile(unique + QStringLiteral("/u%1.txt").arg(i), QByteArray(i + 1, 'u')));
+    // A pair, and a file whose name cannot be decoded: left out, and said so.
+    const QString leftOut = sandbox->makeFolder(QStringLiteral("leftout"));
+    QVERIFY(writeFile(leftOut + QStringLiteral("/p1"), "ok"));
+    QVERIFY(writeFile(leftOut + QStringLiteral("/p2"), "ok"));
+    const int fd = ::open((QFile::encodeName(leftOut) + "/bad\xff").constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
     // Aged instead of waited for: the search leaves out younger files.
     SearchClock::setOffsetMsecs(10000);
 }
@@ -85,6 +96,8 @@ void TestWindowProgress::initTestCase()
 void TestWindowProgress::cleanupTestCase()
 {
     SearchClock::setOffsetMsecs(0);
+    // The toolkit cannot name this file to remove it with the sandbox.
+    ::unlink((QFile::encodeName(folder(QStringLiteral("leftout"))) + "/bad\xff").constData());
     sandbox.reset();
 }
 
@@ -134,22 +147,26 @@ void TestWindowProgress::summaryMatchesTheTable_data()
     QTest::addColumn<QString>("action"); // done while the search is held
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("leftOut"); // files the worker could not use
 
     QTest::newRow("completed") << "some" << "" << int(SearchOutcome::Completed)
-                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B";
+                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B" << 0;
     QTest::newRow("nothing found") << "unique" << "" << int(SearchOutcome::Completed)
-                                   << "查找完成：未找到重复文件";
+                                   << "查找完成：未找到重复文件" << 0;
     // The search stores all 600 groups; the table shows 500 of them.
     QTest::newRow("row cap") << "many" << "" << int(SearchOutcome::RowCapReached)
-                             << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB";
+                             << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB" << 0;
     QTest::newRow("stopped") << "some" << "stopBtn" << int(SearchOutcome::Stopped)
-                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B";
+                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B" << 0;
     // The 13 groups shown before "清空" went with the table.
     QTest::newRow("cleared while searching") << "some" << "clearBtn" << int(SearchOutcome::Completed)
-                                             << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B";
+                                             << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B" << 0;
     // Nothing goes in after the clear: no line over the empty table.
     QTest::newRow("stopped, then cleared") << "some" << "stopBtn,clearBtn" << int(SearchOutcome::Stopped)
-                                           << "100%";
+                                           << "100%" << 0;
+    QTest::newRow("files left out") << "leftout" << "" << int(SearchOutcome::Completed)
+                                    << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 个文件无法读取，未参与比较"
+                                    << 1;
 }
 
 void TestWindowProgress::summaryMatchesTheTable()
@@ -158,6 +175,7 @@ void TestWindowProgress::summaryMatchesTheTable()
     QFETCH(QString, action);
     QFETCH(int, outcome);
     QFETCH(QString, text);
+    QFETCH(int, leftOut);
 
     MainWindow window;
     ModalAnswerer answerer;
@@ -181,7 +199,7 @@ void TestWindowProgress::summaryMatchesTheTable()
     if (text.endsWith(QLatin1Char('%')))
         QCOMPARE(bar->format(), QStringLiteral("%p%"));
     else
-        QCOMPARE(bar->text(), summaryText(tableFigures(driver, SearchOutcome(outcome)), 1000));
+        QCOMPARE(bar->text(), summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut), 1000));
 }
 
 void TestWindowProgress::clearAfterTheSearch()

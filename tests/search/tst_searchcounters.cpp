@@ -244,6 +244,8 @@ void TestSearchCounters::initTestCase()
 void TestSearchCounters::cleanupTestCase()
 {
     SearchClock::setOffsetMsecs(0);
+    // The toolkit cannot name this file to remove it with the sandbox.
+    ::unlink((QFile::encodeName(sandbox->root()) + "/leftout/bad\xff").constData());
     sandbox.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "parallelsort.h"
 #include "searchcounters.h"
 #include "searchsettings.h"
+#include "secondpaths.h"
 #include "stagetimer.h"
 #include "treewalk.h"
 
@@ -124,60 +125,6 @@ void forEachMatchableRun(const std::vector<Entry> &sorted, qsizetype boundary, S
         if (runCanMatch(sorted, begin, end, boundary))
             take(begin, end);
     });
-}
-
-bool sameFile(const ListedFile &a, const ListedFile &b)
-{
-    return a.identity() == b.identity();
-}
-
-struct Identity
-{
-    quint64 device;
-    quint64 inode;
-    qint32 pos;
-};
-
-// Marks in dropped every file of sizeOrder[begin, end), files of one size,
-// that is the same physical file as one before it in collection order;
-// returns whether it marked any. identities: room to reuse.
-bool markSecondPaths(const CollectedFiles &collected, const std::vector<SearchEngine::SizeEntry> &sizeOrder,
-                     size_t begin, size_t end, std::vector<Identity> *identities, std::vector<bool> *dropped)
-{
-    bool any = false;
-    if (end - begin <= 16) {
-        for (size_t i = begin + 1; i < end; ++i) {
-            const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
-            for (size_t j = begin; j < i; ++j) {
-                if (sameFile(file, collected.fileAt(sizeOrder[j].pos))) {
-                    (*dropped)[size_t(sizeOrder[i].pos)] = true;
-                    any = true;
-                    break;
-                }
-            }
-        }
-        return any;
-    }
-    identities->clear();
-    for (size_t i = begin; i < end; ++i) {
-        const ListedFile &file = collected.fileAt(sizeOrder[i].pos);
-        // A file without identity is the same as no other.
-        if (file.identified)
-            identities->push_back(Identity{file.device, file.inode, sizeOrder[i].pos});
-    }
-    std::sort(identities->begin(), identities->end(), [](const Identity &a, const Identity &b) {
-        if (a.device != b.device)
-            return a.device < b.device;
-        return a.inode != b.inode ? a.inode < b.inode : a.pos < b.pos;
-    });
-    const std::vector<Identity> &ids = *identities;
-    for (size_t i = 1; i < ids.size(); ++i) {
-        if (ids[i].device == ids[i - 1].device && ids[i].inode == ids[i - 1].inode) {
-            (*dropped)[size_t(ids[i].pos)] = true;
-            any = true;
-        }
-    }
-    return any;
 }
 
 // Takes the dropped files out of collected, renumbering the others in
@@ -567,12 +514,15 @@ bool SearchEngine::dropSecondPaths()
         return false;
     std::vector<bool> dropped(size_t(n), false);
     bool anyDropped = false;
-    std::vector<Identity> identities;
+    SecondPathScratch scratch;
     forEachMatchableRun(sizeOrder, -1, [](const SizeEntry &a, const SizeEntry &b) { return a.size == b.size; },
                         [&](size_t begin, size_t end) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        if (markSecondPaths(collected, sizeOrder, begin, end, &identities, &dropped))
+        // Positions ascend within a run of one size: collection order.
+        const auto identityAt = [&](size_t i) { return collected.fileAt(sizeOrder[begin + i].pos).identity(); };
+        const auto mark = [&](size_t i) { dropped[size_t(sizeOrder[begin + i].pos)] = true; };
+        if (markSecondPaths(end - begin, identityAt, mark, &scratch))
             anyDropped = true;
     });
     if (!anyDropped || stop.load(std::memory_order_relaxed))

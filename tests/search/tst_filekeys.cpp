@@ -6,6 +6,7 @@
 #include "folderwalk.h"
 #include "pathnames.h"
 #include "searchfixtures.h"
+#include "secondpaths.h"
 #include "testsandbox.h"
 
 #include <QCryptographicHash>
@@ -40,6 +41,8 @@ private slots:
     void unreadIdentityMatchesNothing_data();
     void unreadIdentityMatchesNothing();
     void foldersWithoutIdentityEnteredOnce();
+    void secondPathsOfOneSize_data();
+    void secondPathsOfOneSize();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -243,6 +246,49 @@ void TestFileKeys::foldersWithoutIdentityEnteredOnce()
     QVERIFY(byIdentity.firstVisit(folderKey(read, one)));
     QVERIFY(!byIdentity.firstVisit(folderKey(fileIdentity(root + "/visits/to-one"), root + "/visits/to-one")));
     QVERIFY(byIdentity.firstVisit(folderKey(fileIdentity(two), two)));
+}
+
+void TestFileKeys::secondPathsOfOneSize_data()
+{
+    // Files of one size in collection order: a letter is a file whose
+    // identity was read (one letter, one physical file; '0' device and index
+    // 0), '-' one whose identity could not be read (device and index 0).
+    // marked: the files dropped as second paths.
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("marked");
+    const QString unread20(20, QLatin1Char('-'));
+    QTest::newRow("few: a hard link") << "aba" << "2";
+    QTest::newRow("few: the first path stays") << "babab" << "2 3 4";
+    QTest::newRow("few: unread twice") << "--" << "";
+    QTest::newRow("few: unread beside a read zero") << "-0-0" << "3";
+    QTest::newRow("many: all unread") << unread20 << "";
+    QTest::newRow("many: unread beside a read zero") << "-0" + unread20 + "0" << "22";
+    QTest::newRow("many: links among unread") << "a-b-" + unread20 + "ab" << "24 25";
+}
+
+// Where no identity can be read (network drives without file indexes), files
+// are never taken for paths of one file, however many share a size.
+void TestFileKeys::secondPathsOfOneSize()
+{
+    QFETCH(QString, files);
+    QFETCH(QString, marked);
+    std::vector<FileIdentity> ids;
+    for (const QChar c : files) {
+        if (c == QLatin1Char('-'))
+            ids.push_back(FileIdentity{0, 0, false});
+        else
+            ids.push_back(FileIdentity{0, c == QLatin1Char('0') ? 0 : quint64(c.unicode()), true});
+    }
+    QList<int> seen;
+    SecondPathScratch scratch;
+    const bool any = markSecondPaths(
+        ids.size(), [&](size_t i) { return ids[i]; }, [&](size_t i) { seen << int(i); }, &scratch);
+    std::sort(seen.begin(), seen.end());
+    QStringList seenText;
+    for (const int i : std::as_const(seen))
+        seenText << QString::number(i);
+    QCOMPARE(seenText.join(' '), marked);
+    QCOMPARE(any, !marked.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFileKeys)

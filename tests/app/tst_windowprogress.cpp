@@ -3,16 +3,19 @@
 // the end speaks of what the results table holds.
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "pendingrows.h"
 #include "progresstext.h"
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
+#include "workerfind.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +66,7 @@ private slots:
     void summaryMatchesTheTable_data();
     void summaryMatchesTheTable();
     void clearAfterTheSearch();
+    void clearWhileTheLastRowsGoIn();
     void focusNeverFallsToExit_data();
     void focusNeverFallsToExit();
     void focusStaysOffExitWhileTakingBack();
@@ -215,6 +219,51 @@ void TestWindowProgress::clearAfterTheSearch()
     driver.button("clearBtn")->click();
     QCOMPARE(bar->value(), 100);
     QCOMPARE(bar->text(), QStringLiteral("100%"));
+}
+
+// "清空" once the search itself has ended, while its last rows still go in:
+// the search ends with the clear, and the text is the plain percentage, not
+// "查找完成：未找到重复文件" over the rows the user has just cleared.
+void TestWindowProgress::clearWhileTheLastRowsGoIn()
+{
+    const int budget = PendingRows::sliceBudgetMsecs();
+    // One row per turn of the event loop: the rows lag behind the search.
+    PendingRows::setSliceBudgetMsecs(0);
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(QStringLiteral("some")));
+    bool cleared = false;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, &window, [&] {
+        WorkerFind *worker = driver.runningWorker();
+        if (cleared || !worker || !worker->isFinished())
+            return;
+        // The search's last notices, its end among them, taken now.
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+        if (!driver.rowsWaiting() || !driver.runningWorker())
+            return;
+        driver.button("clearBtn")->click();
+        cleared = true;
+    });
+    turns.start();
+    driver.button("runBtn")->click();
+    const bool clearedInTime = QTest::qWaitFor([&] { return cleared; }, 30000);
+    turns.stop();
+    PendingRows::setSliceBudgetMsecs(budget);
+    QVERIFY(clearedInTime);
+
+    // Ended with the clear; nothing more goes in.
+    QVERIFY(!driver.runningWorker());
+    QVERIFY(!driver.rowsWaiting());
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
+    QCOMPARE(driver.results()->rowCount(), 0);
+    QProgressBar *bar = driver.progress();
+    QCOMPARE(bar->value(), 100);
+    QCOMPARE(bar->text(), QStringLiteral("100%"));
+    QCOMPARE(answerer.seenCount(), 0);
 }
 
 void TestWindowProgress::focusNeverFallsToExit_data()

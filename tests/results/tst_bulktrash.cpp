@@ -79,6 +79,7 @@ private slots:
     void changedFilesAreLeftAlone();
     void binThatCannotBeSetUpFailsEachFile();
     void answeringNoMovesNothing();
+    void nothingUnlockedAsksNothing();
     void stopEndsAfterTheCurrentFile();
     void forgetDuringAMoveEndsItQuietly();
     void undoPutsBackTheLastMove_data();
@@ -290,6 +291,26 @@ void TestBulkTrash::answeringNoMovesNothing()
     QCOMPARE(notices.seen.size(), 1);
     QVERIFY(notices.seen.first().startsWith("question: "));
     for (int row = 0; row < 3; ++row) {
+        QVERIFY(!table->isRowHidden(row));
+        QVERIFY(QFileInfo(fileOfRow(row)).isFile());
+    }
+    QVERIFY(!controller->canUndo());
+}
+
+// Every copy locked, or kept as its group's last: no question of moving
+// none, and nothing to take back.
+void TestBulkTrash::nothingUnlockedAsksNothing()
+{
+    buildTable("HLhHL");
+    NoticeBoxes notices;
+
+    controller->trashUnlocked();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(!controller->isBusy());
+    QCOMPARE(notices.seen, QStringList{QStringLiteral("information: 没有可移入回收站的未锁定文件")});
+    for (int row = 0; row < files.size(); ++row) {
         QVERIFY(!table->isRowHidden(row));
         QVERIFY(QFileInfo(fileOfRow(row)).isFile());
     }

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -66,16 +68,10 @@ private:
     struct rlimit saved;
 };
 
-// The sets of equal files the engine finds, one line per set.
-QStringList engineSets(const QStringList &folders)
+// The sets of equal files the engine found, one line per set.
+QStringList setsOf(const SearchEngine &engine)
 {
-    std::atomic<bool> stop{false};
-    SearchCounters counters;
-    SearchSettings settings = plainSettings();
-    SearchEngine engine(settings, stop, &counters);
     QStringList sets;
-    if (!engine.collect(folders) || !engine.buildClasses(-1))
-        return {"stopped"};
     const KeyClasses &classes = engine.classes();
     for (qint32 slot = 0; slot < qint32(classes.members.size()); slot = classes.setEnd[size_t(slot)]) {
         QStringList set;
@@ -85,6 +81,16 @@ QStringList engineSets(const QStringList &folders)
     }
     sets.sort();
     return sets;
+}
+
+QStringList engineSets(const QStringList &folders)
+{
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(plainSettings(), stop, &counters);
+    if (!engine.collect(folders) || !engine.buildClasses(-1))
+        return {"stopped"};
+    return setsOf(engine);
 }
 
 void *parkUntilReleased(void *release)
@@ -133,6 +139,8 @@ private slots:
     void softLimitRaisedToHard();
     void fewDescriptors_data();
     void fewDescriptors();
+    void descriptorsTakenForAWhile_data();
+    void descriptorsTakenForAWhile();
     void threadsCannotBeMade_data();
     void threadsCannotBeMade();
 
@@ -197,6 +205,48 @@ void TestLowLimits::fewDescriptors()
         QVERIFY(lowered.ok);
         got = engineSets(folders);
     }
+    QCOMPARE(got, expected);
+}
+
+void TestLowLimits::descriptorsTakenForAWhile_data()
+{
+    QTest::addColumn<bool>("asWalkStarts"); // else as the comparison starts
+    QTest::newRow("the walk") << true;
+    QTest::newRow("the comparison") << false;
+}
+
+// Another part of the program (the window, the toolkit) holds every free
+// descriptor for a while as a stage starts: the search waits for them rather
+// than leave folders or files out.
+void TestLowLimits::descriptorsTakenForAWhile()
+{
+    QFETCH(bool, asWalkStarts);
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(plainSettings(), stop, &counters);
+    if (!asWalkStarts)
+        QVERIFY(engine.collect(folders));
+    QStringList got;
+    {
+        constexpr int free = 3;
+        SoftDescriptorLimit lowered(limitLeaving(free));
+        QVERIFY(lowered.ok);
+        std::vector<int> taken;
+        for (int i = 0; i < free; ++i)
+            taken.push_back(::dup(0));
+        QVERIFY(std::find(taken.begin(), taken.end(), -1) == taken.end());
+        QCOMPARE(::dup(0), -1);
+        std::thread giver([&taken] {
+            ::usleep(300 * 1000);
+            for (const int fd : taken)
+                ::close(fd);
+        });
+        const bool built = (!asWalkStarts || engine.collect(folders)) && engine.buildClasses(-1);
+        giver.join();
+        QVERIFY(built);
+        got = setsOf(engine);
+    }
+    QCOMPARE(counters.filesUnreadable.load(), qint64(0));
     QCOMPARE(got, expected);
 }
 

@@ -8,13 +8,63 @@
 #include "fileidentity.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
 
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
 namespace {
+
+// The identity of an open file, read as fileIdentity() reads it by path.
+FileIdentity identityOfHandle(HANDLE handle)
+{
+    FileIdentity id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+        id.device = info.dwVolumeSerialNumber;
+        id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        id.valid = id.index != 0;
+    }
+    return id;
+}
+
+// Opened by the system, so that the file read is the very one whose identity
+// is checked; the toolkit then reads it through the same handle.
+QFile *openChecked(const QString &path, const ListedFile &listed, bool sequential, FileIdentity *opened)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const DWORD flags = sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL;
+    HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    // A file swapped since the walk (for a link to another candidate, say)
+    // is another file. One the walk could not identify cannot be checked.
+    *opened = identityOfHandle(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK || (listed.identified && *opened != listed.identity())) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    auto *file = new QFile;
+    if (!file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        _close(descriptor);
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
 
 // A reader may hold several files at once and close them in any order.
 std::vector<QFile *> &openFiles()
@@ -43,14 +93,20 @@ ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 
 int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
-    Q_UNUSED(sequential);
-    auto *file = new QFile(files.pathAt(pos));
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+    const QString path = files.pathAt(pos);
+    FileIdentity opened;
+    QFile *file = openChecked(path, files.fileAt(pos), sequential, &opened);
+    if (!file)
         return -1;
+    if (stamp) {
+        // Read by path, as the later look reads it; a file swapped between
+        // the open and this is not the one opened.
+        *stamp = stampOf(QFile::encodeName(path));
+        if (opened.valid && (stamp->device != opened.device || stamp->inode != opened.index)) {
+            delete file;
+            return -1;
+        }
     }
-    if (stamp)
-        *stamp = stampOf(QFile::encodeName(files.pathAt(pos)));
     std::vector<QFile *> &open = openFiles();
     const auto slot = std::find(open.begin(), open.end(), nullptr);
     if (slot != open.end()) {

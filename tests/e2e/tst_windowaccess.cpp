@@ -121,10 +121,14 @@ void TestWindowAccess::deleteInTheFolderTable()
 
 namespace {
 
+// Events the handler below was given.
+int eventsRead = 0;
+
 // What the accessibility bridge does with each event: it asks for the
 // object or the child the event is about, and reads it.
 void readLikeABridge(QAccessibleEvent *event)
 {
+    ++eventsRead;
     QAccessibleInterface *about = event->accessibleInterface();
     if (!about)
         return;
@@ -191,6 +195,10 @@ void TestWindowAccess::quietForAScreenReader()
     }
     QAccessible::setActive(false);
     QAccessible::installUpdateHandler(previous);
+    // The toolkit sends accessibility events only while a platform bridge is
+    // active, which the offscreen platform never is: then nothing was read.
+    if (eventsRead == 0)
+        QSKIP("no accessibility events on this platform: check with the bridge under Xvfb");
 }
 
 QTEST_MAIN(TestWindowAccess)

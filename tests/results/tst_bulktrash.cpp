@@ -81,6 +81,7 @@ private slots:
     void answeringNoMovesNothing();
     void nothingUnlockedAsksNothing();
     void stopEndsAfterTheCurrentFile();
+    void stoppedUndoLeavesTheRestToTakeBack();
     void forgetDuringAMoveEndsItQuietly();
     void undoPutsBackTheLastMove_data();
     void undoPutsBackTheLastMove();
@@ -352,6 +353,48 @@ void TestBulkTrash::stopEndsAfterTheCurrentFile()
         QVERIFY(QFileInfo(fileOfRow(row)).isFile());
         QVERIFY(!table->isRowHidden(row));
     }
+}
+
+// "终止" while files come back: those not reached stay in the bin, and the
+// next undo brings them.
+void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
+{
+    buildTable("H" + QString(20, 'm'));
+    NoticeBoxes notices;
+    runBulk();
+    for (int row = 1; row < files.size(); ++row)
+        QVERIFY(inBin(fileOfRow(row)));
+    SlicedRun::setSliceBudgetMsecs(0);
+    int slices = 0;
+    const QMetaObject::Connection stopper = connect(
+        controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+        [this, &slices](const QString &text) {
+            QCOMPARE(text, undoProgress(slices + 1, 20));
+            if (++slices == 3)
+                controller->stop();
+        });
+
+    runUndo();
+    disconnect(stopper);
+
+    for (int row = 1; row < files.size(); ++row) {
+        const bool back = row <= 3;
+        QCOMPARE(QFileInfo(fileOfRow(row)).isFile(), back);
+        QCOMPARE(inBin(fileOfRow(row)), !back);
+        QCOMPARE(table->isRowHidden(row), !back);
+    }
+    UndoTally tally;
+    tally.restored = 3;
+    tally.notReached = 17;
+    QCOMPARE(notices.seen.last(), "information: " + undoSummary(tally));
+
+    runUndo();
+    for (int row = 1; row < files.size(); ++row) {
+        QVERIFY(QFileInfo(fileOfRow(row)).isFile());
+        QVERIFY(!inBin(fileOfRow(row)));
+        QVERIFY(!table->isRowHidden(row));
+    }
+    QVERIFY(!controller->canUndo());
 }
 
 // As when the window closes during a move: it ends, says nothing, and leaves

@@ -21,19 +21,6 @@
 
 namespace {
 
-// The identity of an open file, read as fileIdentity() reads it by path.
-FileIdentity identityOfHandle(HANDLE handle)
-{
-    FileIdentity id;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(handle, &info)) {
-        id.device = info.dwVolumeSerialNumber;
-        id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        id.valid = id.index != 0;
-    }
-    return id;
-}
-
 // Opened by the system, so that the file read is the very one whose identity
 // is checked; the toolkit then reads it through the same handle.
 QFile *openChecked(const QString &path, const ListedFile &listed, bool sequential, FileIdentity *opened)
@@ -47,7 +34,7 @@ QFile *openChecked(const QString &path, const ListedFile &listed, bool sequentia
         return nullptr;
     // A file swapped since the walk (for a link to another candidate, say)
     // is another file. One the walk could not identify cannot be checked.
-    *opened = identityOfHandle(handle);
+    *opened = fileIdentityOfHandle(handle);
     if (GetFileType(handle) != FILE_TYPE_DISK || (listed.identified && *opened != listed.identity())) {
         CloseHandle(handle);
         return nullptr;

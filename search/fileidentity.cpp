@@ -10,6 +10,21 @@
 #include <sys/stat.h>
 #endif
 
+#ifdef Q_OS_WIN
+FileIdentity fileIdentityOfHandle(void *handle)
+{
+    FileIdentity id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+        id.device = info.dwVolumeSerialNumber;
+        id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        // A redirector without file indexes reports 0 for every file.
+        id.valid = id.index != 0;
+    }
+    return id;
+}
+#endif
+
 FileIdentity fileIdentity(const QString &path)
 {
     FileIdentity id;
@@ -21,13 +36,7 @@ FileIdentity fileIdentity(const QString &path)
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return id;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(handle, &info)) {
-        id.device = info.dwVolumeSerialNumber;
-        id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        // A redirector without file indexes reports 0 for every file.
-        id.valid = id.index != 0;
-    }
+    id = fileIdentityOfHandle(handle);
     CloseHandle(handle);
 #else
     struct stat st;

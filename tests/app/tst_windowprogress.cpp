@@ -3,7 +3,6 @@
 // the end speaks of what the results table holds.
 #include "mainwindow.h"
 #include "modalanswerer.h"
-#include "pendingrows.h"
 #include "progresstext.h"
 #include "searchclock.h"
 #include "testsandbox.h"
@@ -226,9 +225,8 @@ void TestWindowProgress::clearAfterTheSearch()
 // "查找完成：未找到重复文件" over the rows the user has just cleared.
 void TestWindowProgress::clearWhileTheLastRowsGoIn()
 {
-    const int budget = PendingRows::sliceBudgetMsecs();
-    // One row per turn of the event loop: the rows lag behind the search.
-    PendingRows::setSliceBudgetMsecs(0);
+    // The rows lag behind the search.
+    const OneRowPerTurn oneRowPerTurn;
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
@@ -251,7 +249,6 @@ void TestWindowProgress::clearWhileTheLastRowsGoIn()
     driver.button("runBtn")->click();
     const bool clearedInTime = QTest::qWaitFor([&] { return cleared; }, 30000);
     turns.stop();
-    PendingRows::setSliceBudgetMsecs(budget);
     QVERIFY(clearedInTime);
 
     // Ended with the clear; nothing more goes in.

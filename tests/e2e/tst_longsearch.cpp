@@ -3,7 +3,6 @@
 // runs.
 #include "mainwindow.h"
 #include "modalanswerer.h"
-#include "pendingrows.h"
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
@@ -128,8 +127,7 @@ void TestLongSearch::rowCapEndsTheSearch()
 // the table still ends up as the search stored it.
 void TestLongSearch::rowsGoInOverSeveralTurns()
 {
-    const int budget = PendingRows::sliceBudgetMsecs();
-    PendingRows::setSliceBudgetMsecs(0);
+    const OneRowPerTurn oneRowPerTurn;
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
@@ -147,7 +145,6 @@ void TestLongSearch::rowsGoInOverSeveralTurns()
 
     const bool ended = driver.runToEnd();
     turns.stop();
-    PendingRows::setSliceBudgetMsecs(budget);
 
     QVERIFY(ended);
     QVERIFY(oddSeen);

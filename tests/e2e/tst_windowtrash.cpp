@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
-#include "pendingrows.h"
 #include "resulttrashcontroller.h"
 #include "searchclock.h"
 #include "slicedrun.h"
@@ -188,8 +187,7 @@ void TestWindowTrash::actionsWaitForTheSearch()
 // loop, and on none of them can a move start.
 void TestWindowTrash::actionsWaitForRowsStillGoingIn()
 {
-    const int budget = PendingRows::sliceBudgetMsecs();
-    PendingRows::setSliceBudgetMsecs(0);
+    const OneRowPerTurn oneRowPerTurn;
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
@@ -209,7 +207,6 @@ void TestWindowTrash::actionsWaitForRowsStillGoingIn()
 
     const bool ended = driver.runToEnd();
     turns.stop();
-    PendingRows::setSliceBudgetMsecs(budget);
 
     QVERIFY(ended);
     QVERIFY(waitingSeen);

@@ -257,3 +257,14 @@ bool writePairs(const QString &folder, int count)
     }
     return true;
 }
+
+OneRowPerTurn::OneRowPerTurn()
+    : savedBudget(PendingRows::sliceBudgetMsecs())
+{
+    PendingRows::setSliceBudgetMsecs(0);
+}
+
+OneRowPerTurn::~OneRowPerTurn()
+{
+    PendingRows::setSliceBudgetMsecs(savedBudget);
+}

@@ -93,6 +93,20 @@ private:
     std::shared_ptr<State> state;
 };
 
+// While it lives, the window puts the rows of a search into the table one per
+// turn of the event loop, so that a test can act between them.
+class OneRowPerTurn
+{
+public:
+    OneRowPerTurn();
+    ~OneRowPerTurn();
+    OneRowPerTurn(const OneRowPerTurn &) = delete;
+    OneRowPerTurn &operator=(const OneRowPerTurn &) = delete;
+
+private:
+    int savedBudget;
+};
+
 // Threads of this process now, idle threads of the toolkit's pool not
 // counted; -1 where that cannot be read.
 int processThreadCount();

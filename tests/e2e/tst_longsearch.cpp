@@ -137,10 +137,20 @@ void TestLongSearch::rowsGoInOverSeveralTurns()
     // Batches hold whole groups of two: an odd count is only ever seen
     // between the rows of one batch.
     bool oddSeen = false;
+    // The bar reaches 100 with the last row and "终止" goes off with it: on
+    // no turn is one seen without the others.
+    bool stopSeenOn = false;
+    bool endSeenApart = false;
     QTimer turns;
     turns.setInterval(0);
-    connect(&turns, &QTimer::timeout, &window,
-            [&] { oddSeen = oddSeen || driver.results()->rowCount() % 2 == 1; });
+    connect(&turns, &QTimer::timeout, &window, [&] {
+        oddSeen = oddSeen || driver.results()->rowCount() % 2 == 1;
+        const bool stopOn = driver.button("stopBtn")->isEnabled();
+        const bool full = driver.progress()->value() == 100;
+        stopSeenOn = stopSeenOn || stopOn;
+        endSeenApart = endSeenApart || (full && (stopOn || driver.rowsWaiting()))
+            || (stopSeenOn && !stopOn && !full);
+    });
     turns.start();
 
     const bool ended = driver.runToEnd();
@@ -148,6 +158,8 @@ void TestLongSearch::rowsGoInOverSeveralTurns()
 
     QVERIFY(ended);
     QVERIFY(oddSeen);
+    QVERIFY(stopSeenOn);
+    QVERIFY(!endSeenApart);
     QCOMPARE(rolesColoursPaths(driver.describeRows(somePairs)), pairRows(0, 100));
     QVERIFY(driver.rowsComplete());
     QCOMPARE(driver.progress()->text(),

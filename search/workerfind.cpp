@@ -1,5 +1,6 @@
 #include "workerfind.h"
 
+#include "memberlooks.h"
 #include "searchengine.h"
 #include "stagetimer.h"
 
@@ -133,12 +134,90 @@ void WorkerFind::runCompFirst()
     finish();
 }
 
+namespace {
+
+// The sets whose members were put in the list of one stretch of the pass,
+// by the slot that ends them: each set once a stretch.
+class SetsListed
+{
+public:
+    explicit SetsListed(const KeyClasses &classes) : stretchOf(classes.members.size() + 1, -1) {}
+    void nextStretch() { ++stretch; }
+    bool firstTime(qint32 setEnd)
+    {
+        qint32 &at = stretchOf[size_t(setEnd)];
+        const bool first = at != stretch;
+        at = stretch;
+        return first;
+    }
+
+private:
+    std::vector<qint32> stretchOf;
+    qint32 stretch = 0;
+};
+
+// The files the pass of groupAll asks about at the positions [begin, end):
+// each set is looked at whole where its first file not yet stored comes.
+void askedInAll(const KeyClasses &classes, const std::vector<bool> &stored, bool depthAll, qsizetype begin,
+                qsizetype end, SetsListed *listed, std::vector<qint32> *asked)
+{
+    listed->nextStretch();
+    for (qsizetype i = begin; i < end; ++i) {
+        const qint32 slot = classes.slotOf[size_t(i)];
+        if (slot < 0 || stored[size_t(i)])
+            continue;
+        const qint32 setEnd = classes.setEnd[size_t(slot)];
+        if (depthAll) {
+            if (listed->firstTime(setEnd))
+                asked->insert(asked->end(), classes.members.begin() + slot, classes.members.begin() + setEnd);
+        } else {
+            asked->push_back(qint32(i));
+            if (slot + 1 < setEnd)
+                asked->push_back(classes.members[size_t(slot + 1)]);
+        }
+    }
+}
+
+// The first of the files of the set at slot that are not in the first
+// folder, or the set's end.
+std::vector<qint32>::const_iterator firstOtherOf(const KeyClasses &classes, qint32 slot, qsizetype firstCount)
+{
+    const auto setBegin = classes.members.begin() + slot + 1;
+    const auto setEnd = classes.members.begin() + classes.setEnd[size_t(slot)];
+    return std::lower_bound(setBegin, setEnd, qint32(firstCount));
+}
+
+// The files the pass of groupFirst asks about at the first folder's
+// positions [begin, end).
+void askedInFirst(const KeyClasses &classes, qsizetype firstCount, bool depthAll, qsizetype begin, qsizetype end,
+                  SetsListed *listed, std::vector<qint32> *asked)
+{
+    listed->nextStretch();
+    for (qsizetype a = begin; a < end; ++a) {
+        const qint32 slot = classes.slotOf[size_t(a)];
+        if (slot < 0)
+            continue;
+        const qint32 setEnd = classes.setEnd[size_t(slot)];
+        const auto firstOther = firstOtherOf(classes, slot, firstCount);
+        if (firstOther == classes.members.begin() + setEnd)
+            continue;
+        asked->push_back(qint32(a));
+        if (!depthAll)
+            asked->push_back(*firstOther);
+        else if (listed->firstTime(setEnd))
+            asked->insert(asked->end(), firstOther, classes.members.begin() + setEnd);
+    }
+}
+
+} // namespace
+
 // Walks the positions in collection order, as a comparison of every file
 // with every later one would: the notices, the stop tests and the moment each
 // group is stored come where they would come there. A set of equal keys is
 // handled at the pass of its first file that is not yet stored and whose
 // next equal file is not stored either. A file changed since its comparison
-// counts as no member of its set.
+// counts as no member of its set. After each notice, the files the pass will
+// ask about until the next one are looked at on all threads at once.
 void WorkerFind::groupAll(const SearchEngine &engine)
 {
     StageTimer timer(&counters, SearchStage::Grouping);
@@ -147,20 +226,27 @@ void WorkerFind::groupAll(const SearchEngine &engine)
     const qsizetype step = n / 8;
     qsizetype counter = 0;
     stored.assign(size_t(n), false);
-    looked.assign(size_t(n), Look::NotYet);
+    MemberLooks looks(engine, &counters, stopFlag);
+    SetsListed listed(classes);
+    std::vector<qint32> asked;
     std::vector<qint32> group;
     for (qsizetype i = 0;; ++i) {
-        if (++counter > step) {
+        const bool noticed = ++counter > step;
+        if (noticed) {
             sendRet(QStringLiteral("progress"), QString());
             counter = 0;
         }
         if (i == n - 1 || stopRequested())
             break;
+        if (noticed || i == 0) {
+            askedInAll(classes, stored, settings.depthAll, i, std::min(n, i + step + 1 - counter), &listed, &asked);
+            looks.lookAhead(&asked);
+        }
         const qint32 slot = classes.slotOf[size_t(i)];
-        if (slot >= 0 && !stored[size_t(i)] && unchanged(engine, qint32(i))) {
+        if (slot >= 0 && !stored[size_t(i)] && looks.unchanged(qint32(i))) {
             const qint32 end = classes.setEnd[size_t(slot)];
             qint32 nextSlot = slot + 1;
-            while (nextSlot < end && !unchanged(engine, classes.members[size_t(nextSlot)]))
+            while (nextSlot < end && !looks.unchanged(classes.members[size_t(nextSlot)]))
                 ++nextSlot;
             if (nextSlot < end && !stored[size_t(classes.members[size_t(nextSlot)])]) {
                 group.assign(1, qint32(i));
@@ -168,7 +254,7 @@ void WorkerFind::groupAll(const SearchEngine &engine)
                     // Each later match goes directly behind the head, so the
                     // members end up in reverse collection order.
                     for (qint32 s = end - 1; s >= nextSlot; --s) {
-                        if (unchanged(engine, classes.members[size_t(s)]))
+                        if (looks.unchanged(classes.members[size_t(s)]))
                             group.push_back(classes.members[size_t(s)]);
                     }
                 } else {
@@ -191,12 +277,15 @@ void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
     const qsizetype step = firstCount / 8;
     qsizetype counter = 0;
     stored.assign(size_t(total), false);
-    looked.assign(size_t(total), Look::NotYet);
+    MemberLooks looks(engine, &counters, stopFlag);
+    SetsListed listed(classes);
+    std::vector<qint32> asked;
     std::vector<qint32> group;
     for (qsizetype a = 0; a < firstCount; ++a) {
         if (stopRequested())
             break;
-        if (++counter > step) {
+        const bool noticed = ++counter > step;
+        if (noticed) {
             sendRet(QStringLiteral("progress"), QString());
             counter = 0;
         }
@@ -204,22 +293,26 @@ void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
             continue;
         if (stopRequested())
             break;
+        if (noticed || a == 0) {
+            askedInFirst(classes, firstCount, settings.depthAll, a, std::min(firstCount, a + step + 1 - counter),
+                         &listed, &asked);
+            looks.lookAhead(&asked);
+        }
         const qint32 slot = classes.slotOf[size_t(a)];
         if (slot < 0)
             continue;
-        const auto setBegin = classes.members.begin() + slot + 1;
-        const auto setEnd = classes.members.begin() + classes.setEnd[size_t(slot)];
-        auto firstOther = std::lower_bound(setBegin, setEnd, qint32(firstCount));
-        if (firstOther == setEnd || !unchanged(engine, qint32(a)))
+        const auto setEnd = classes.members.cbegin() + classes.setEnd[size_t(slot)];
+        auto firstOther = firstOtherOf(classes, slot, firstCount);
+        if (firstOther == setEnd || !looks.unchanged(qint32(a)))
             continue;
-        while (firstOther != setEnd && !unchanged(engine, *firstOther))
+        while (firstOther != setEnd && !looks.unchanged(*firstOther))
             ++firstOther;
         if (firstOther == setEnd || stored[size_t(*firstOther)])
             continue;
         group.assign(1, qint32(a));
         if (settings.depthAll) {
             for (auto it = setEnd; it != firstOther;) {
-                if (unchanged(engine, *--it))
+                if (looks.unchanged(*--it))
                     group.push_back(*it);
             }
         } else {
@@ -227,18 +320,6 @@ void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
         }
         storeGroup(engine, group);
     }
-}
-
-// Looked at once per file, just before its group is stored.
-bool WorkerFind::unchanged(const SearchEngine &engine, qint32 pos)
-{
-    Look &look = looked[size_t(pos)];
-    if (look == Look::NotYet) {
-        look = engine.unchangedSinceCompared(pos) ? Look::Unchanged : Look::Changed;
-        if (look == Look::Changed)
-            counters.add(counters.filesUnreadable, 1);
-    }
-    return look == Look::Unchanged;
 }
 
 void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32> &group)

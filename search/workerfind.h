@@ -69,7 +69,6 @@ private:
     // Stores head and members (positions, in the order to store) at once, so
     // a batch take sees a group whole or not at all.
     void storeGroup(const SearchEngine &engine, const std::vector<qint32> &group);
-    bool unchanged(const SearchEngine &engine, qint32 pos);
     void finish();
 
     std::atomic<bool> stopFlag{false};
@@ -80,8 +79,6 @@ private:
     mutable std::mutex resultsMutex;
     SearchCounters counters;
     std::vector<bool> stored;
-    enum class Look : char { NotYet, Unchanged, Changed };
-    std::vector<Look> looked;
 };
 
 QList<DupBatchEntry> takeNewEntries(WorkerFind *worker, int limit);

@@ -1,4 +1,5 @@
 #include "consolecapture.h"
+#include "noticelog.h"
 #include "keyclasses.h"
 #include "searchclock.h"
 #include "searchcounters.h"
@@ -71,6 +72,8 @@ private slots:
     void changedAfterWalk();
     void changedAfterComparison_data();
     void changedAfterComparison();
+    void changedLateInGrouping_data();
+    void changedLateInGrouping();
     void changedWhileDigested_data();
     void changedWhileDigested();
     void foldersComeAndGoDuringWalk();
@@ -232,6 +235,68 @@ void TestChangingFiles::changedAfterComparison()
         got.append(QString(entry.isFirst ? "H " : "M ") + name);
     }
     QCOMPARE(got, expected);
+}
+
+// The files of a group are looked at after the last notice before the group
+// is stored, however many files the pass looks at ahead: one changed at a
+// notice late in the grouping is left out of the groups stored after it,
+// and counted once. 32 pairs of equal files: with 64 files in one folder
+// the grouping sends a notice every ninth pass, the fourth (index 3) at
+// position 26, the head of pair 13; with 32 in the first folder, every fifth
+// pass of its files, the fourth at its fifteenth file, whose copy comes
+// 32 places later.
+void TestChangingFiles::changedLateInGrouping_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("depthAll");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<int>("pairLeftOut");
+    QTest::newRow("all copies, a head") << "compAll" << true << "all/p13a" << 13;
+    QTest::newRow("first copy, a head") << "compAll" << false << "all/p13a" << 13;
+    QTest::newRow("first folder, all copies, a copy elsewhere") << "compFirst" << true << "other/f14" << 14;
+    QTest::newRow("first folder, first copy, a copy elsewhere") << "compFirst" << false << "other/f14" << 14;
+    QTest::newRow("first folder, a file of the first") << "compFirst" << true << "first/f14" << 14;
+}
+
+void TestChangingFiles::changedLateInGrouping()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, depthAll);
+    QFETCH(QString, changed);
+    QFETCH(int, pairLeftOut);
+    const QString folder = sandbox->makeFolder(QString("late/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    const bool first = mode == "compFirst";
+    QStringList folders;
+    QStringList expected;
+    for (int pair = 0; pair < 32; ++pair) {
+        const QString number = QString("%1").arg(pair, 2, 10, QChar('0'));
+        const QStringList names = first ? QStringList{"first/f" + number, "other/f" + number}
+                                        : QStringList{"all/p" + number + "a", "all/p" + number + "b"};
+        for (const QString &name : names)
+            QVERIFY(writeFile(folder + "/" + name, "pair " + number.toLatin1()));
+        if (pair != pairLeftOut)
+            expected << "H " + names[0] << "M " + names[1];
+    }
+    folders = first ? QStringList{folder + "/first", folder + "/other"} : QStringList{folder + "/all"};
+
+    WorkerFind worker;
+    worker.setSettings(settingsFor(true, depthAll));
+    worker.setMode(mode);
+    worker.setDirPaths(folders);
+    const QString target = folder + "/" + changed;
+    const NoticeLog log(&worker, [&](WorkerFind *, int index, const QString &) {
+        if (index == 3) {
+            QFile file(target);
+            if (file.open(QIODevice::Append))
+                file.write("!");
+        }
+    });
+    worker.start();
+    worker.wait();
+    QCOMPARE(log.faults(), QString());
+    QVERIFY(log.notices().size() > 5);
+    QCOMPARE(describe(folder, worker.resultsSnapshot()), expected);
+    QCOMPARE(worker.filesUnreadable(), qint64(1));
 }
 
 // b changes while the search reads it: the search still ends, and b is never

@@ -100,6 +100,8 @@ private slots:
     void randomTrees();
     void caseTiedNamesInLargeFolder_data();
     void caseTiedNamesInLargeFolder();
+    void largeSetsLookedAtOnThreads_data();
+    void largeSetsLookedAtOnThreads();
     void searchesLeaveNoDescriptorsOpen();
     void stopBeforeStart_data();
     void stopBeforeStart();
@@ -194,6 +196,48 @@ void SearchOracleTest::caseTiedNamesInLargeFolder()
     const SearchOutcome got = runEngine(job, &faults);
     VERIFY_OR_LOG(sameEntries(got.results, want.results) && got.notices == want.notices && faults.isEmpty(),
                   mismatchReport(baseSeed, 0, job, root, want, got, faults));
+}
+
+void SearchOracleTest::largeSetsLookedAtOnThreads_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("depthAll");
+    QTest::newRow("compAll all copies") << "compAll" << true;
+    QTest::newRow("compAll first copy") << "compAll" << false;
+    QTest::newRow("compFirst all copies") << "compFirst" << true;
+    QTest::newRow("compFirst first copy") << "compFirst" << false;
+}
+
+// Before their groups are stored, the files are looked at again, hundreds
+// at once on several threads: the groups and their order are still those
+// of the plain search. One set of 800 empty files across both folders, one
+// of 200 files in a sub-folder, and 300 pairs across.
+void SearchOracleTest::largeSetsLookedAtOnThreads()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, depthAll);
+    const QString root = sandbox->makeFolder("large-sets-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    QStringList entries;
+    for (int i = 0; i < 400; ++i)
+        entries << QString("0/e%1=").arg(i) << QString("1/e%1=").arg(i);
+    for (int i = 0; i < 200; ++i)
+        entries << QString("0/m/m%1=many").arg(i);
+    for (int i = 0; i < 300; ++i)
+        entries << QString("0/p%1=pair %1").arg(i) << QString("1/p%1=pair %1").arg(i);
+    QString error;
+    const QStringList tops = buildFixture(root, 2, entries, &error);
+    QVERIFY2(!tops.isEmpty(), qPrintable(error));
+    SearchSettings s;
+    s.depthAll = depthAll;
+    s.depthFirst = !depthAll;
+    const SearchJob job{tops, mode, s};
+    const SearchOutcome want = referenceSearch(job);
+    QVERIFY(want.results.size() >= 600);
+    QString faults;
+    const SearchOutcome got = runEngine(job, &faults);
+    VERIFY_OR_LOG(sameEntries(got.results, want.results) && got.notices == want.notices && faults.isEmpty(),
+                  mismatchReport(baseSeed, 0, job, root, want, got, faults));
+    QDir(root).removeRecursively();
 }
 
 // A window runs search after search in one process; whatever a search opens

@@ -1,0 +1,43 @@
+#ifndef MEMBERLOOKS_H
+#define MEMBERLOOKS_H
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <vector>
+
+class SearchEngine;
+struct SearchCounters;
+
+// The last look at each member of a group before the group is stored: is
+// the file still the one compared, as it was then? One file status each.
+// The grouping pass asks in collection order on one thread; the files it
+// will ask about until its next notice can be looked at beforehand on every
+// search thread, and each answer is handed out when the pass asks.
+class MemberLooks
+{
+public:
+    MemberLooks(const SearchEngine &engine, SearchCounters *counters, const std::atomic<bool> &stop);
+
+    // Looks at the files at positions not looked at yet, in collection
+    // order, on all search threads; at no further one once the stop flag is
+    // set. positions may be in any order and repeat; it is used up.
+    void lookAhead(std::vector<qint32> *positions);
+    // Whether the file at pos is unchanged, looked at now if not yet. A
+    // changed file counts as left out when it is first asked about, so the
+    // figures are those of a pass that looks at each file as it asks.
+    bool unchanged(qint32 pos);
+
+private:
+    enum class Look : char { NotYet, Unchanged, Changed, ChangedCounted };
+
+    Look lookAt(qint32 pos) const;
+
+    const SearchEngine &engine;
+    SearchCounters *counters;
+    const std::atomic<bool> &stop;
+    const int threads;
+    std::vector<Look> looks; // per position
+};
+
+#endif

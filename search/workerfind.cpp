@@ -335,14 +335,14 @@ void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32
         entry.mtime = files.fileAt(pos).mtime;
         entry.isFirst = i == 0;
         entry.size = files.fileAt(pos).size;
-        entries.append(entry);
+        entries.append(std::move(entry));
         stored[size_t(pos)] = true;
         if (i > 0)
             duplicateBytes += files.fileAt(pos).size;
     }
     {
         std::lock_guard<std::mutex> lock(resultsMutex);
-        results.append(entries);
+        results.append(std::move(entries));
     }
     counters.add(counters.groupsStored, 1);
     counters.add(counters.filesStored, qint64(group.size()));

@@ -165,13 +165,15 @@ qint32 removeDropped(const std::vector<bool> &dropped, CollectedFiles *collected
 
 // Runs body(state, i) for i in [0, count) on every search thread, each with a
 // State (a reader of files) of its own; hands out no further index once the
-// stop flag is set.
+// stop flag is set. Indexes go out in chunks of up to maxChunk, smaller where
+// there are few, so that every thread has some.
 template <typename State, typename Body>
-void forEachOnThreads(int threadCount, const CollectedFiles &files, qsizetype count, qsizetype chunk,
+void forEachOnThreads(int threadCount, const CollectedFiles &files, qsizetype count, qsizetype maxChunk,
                        const std::atomic<bool> &stop, SearchCounters *counters, Body body)
 {
     if (count <= 0)
         return;
+    const qsizetype chunk = std::clamp<qsizetype>(count / (qsizetype(threadCount) * 4), 1, maxChunk);
     std::atomic<qsizetype> next{0};
     // A folder and a file open at once on each thread, where the limit allows.
     const int threads = threadsForDescriptors(int(std::min<qsizetype>(threadCount, (count + chunk - 1) / chunk)), 2);

@@ -52,20 +52,27 @@ ContentReader::Digest ContentReader::md5Of(const char *data, qint64 length)
 
 ContentReader::Outcome ContentReader::digestHead(qsizetype pos, qint64 length, Digest *digest, Stamp *stamp)
 {
+    const Outcome outcome = readHead(pos, length, &buffer, stamp);
+    if (outcome != Outcome::Unreadable)
+        *digest = md5Of(buffer.constData(), length);
+    return outcome;
+}
+
+ContentReader::Outcome ContentReader::readHead(qsizetype pos, qint64 length, QByteArray *data, Stamp *stamp)
+{
     const qint64 size = files.fileAt(pos).size;
     const int fd = open(pos, stamp, true);
     if (fd < 0)
         return Outcome::Unreadable;
-    const bool whole = length == size;
-    const qint64 wanted = whole ? length + 1 : length;
-    if (buffer.size() < wanted)
-        buffer.resize(wanted);
-    const qint64 got = readFully(fd, 0, buffer.data(), wanted);
+    // One byte more than the whole tells a file that grew since the walk.
+    const qint64 wanted = length == size ? length + 1 : length;
+    if (data->size() < wanted)
+        data->resize(wanted);
+    const qint64 got = readFully(fd, 0, data->data(), wanted);
     close(fd);
     if (got != length)
         return Outcome::Unreadable;
     counters->add(counters->bytesDigested, got);
-    *digest = md5Of(buffer.constData(), got);
     return stop.load(std::memory_order_relaxed) ? Outcome::Stopped : Outcome::Done;
 }
 

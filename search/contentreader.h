@@ -65,6 +65,9 @@ public:
         }
     };
     Outcome digestHead(qsizetype pos, qint64 length, Digest *digest, Stamp *stamp);
+    // The first `length` bytes of the file at pos, read as digestHead reads
+    // them, into *data (made large enough); counted as digested.
+    Outcome readHead(qsizetype pos, qint64 length, QByteArray *data, Stamp *stamp);
     static Digest md5Of(const char *data, qint64 length);
 
     // A descriptor of the regular file at pos, or -1 when it cannot be opened

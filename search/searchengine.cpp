@@ -9,6 +9,7 @@
 #include "searchcounters.h"
 #include "searchsettings.h"
 #include "secondpaths.h"
+#include "smallrunsplitter.h"
 #include "stagetimer.h"
 #include "treewalk.h"
 
@@ -47,6 +48,16 @@ struct HeadEntry
     qint32 run = 0;
     qint32 pos = 0;
     bool readable = true;
+};
+
+// A run of a few files no larger than a piece: positions[begin, end), and
+// the sets of equal content among them.
+struct SmallRun
+{
+    qint64 size = 0;
+    size_t begin = 0;
+    size_t end = 0;
+    std::vector<qint32> sets;
 };
 
 // The bytes [from, to) of the files of one run, and the sets alike there.
@@ -275,10 +286,13 @@ public:
     }
 
     // Appends the sets of equal content among the sampled files to sets,
-    // each followed by -1: the first piece of every file first, then the
-    // rest of the larger files still alike.
-    bool compare(const std::vector<Candidate> &sampled, std::vector<qint32> *sets)
+    // each followed by -1: the small runs byte for byte first, then the
+    // first piece of every other file, then the rest of the larger files
+    // still alike.
+    bool compare(std::vector<Candidate> sampled, std::vector<qint32> *sets)
     {
+        if (!compareSmallRuns(&sampled, sets))
+            return false;
         Heads heads;
         if (!digestHeads(sampled, &heads))
             return false;
@@ -295,7 +309,48 @@ public:
     }
 
 private:
-    // Digests the first piece of every sampled file, in collection order on
+    // Runs of a few files no larger than a piece are compared byte for
+    // byte, each file read once and no further than it is like another, and
+    // their sets go to sets: for them that is cheaper than a digest. Each
+    // file is opened here first, as it is recorded in stamps. Their files
+    // are taken out of sampled, which keeps the other runs in their order.
+    bool compareSmallRuns(std::vector<Candidate> *sampled, std::vector<qint32> *sets)
+    {
+        std::vector<qint32> positions;
+        std::vector<SmallRun> runs;
+        qint64 bytes = 0;
+        size_t kept = 0;
+        forEachEqualRun(*sampled, sameSizeAndSample, [&](size_t begin, size_t end) {
+            const qint64 size = (*sampled)[begin].size;
+            if (size > ContentSplitter::pieceSize || qsizetype(end - begin) > SmallRunSplitter::maxFiles) {
+                // Moved down, never past begin: the runs still to come stay as they are.
+                std::copy(sampled->begin() + qsizetype(begin), sampled->begin() + qsizetype(end),
+                          sampled->begin() + qsizetype(kept));
+                kept += end - begin;
+                return;
+            }
+            runs.push_back(SmallRun{size, positions.size(), positions.size() + (end - begin), {}});
+            for (size_t i = begin; i < end; ++i)
+                positions.push_back((*sampled)[i].pos);
+            bytes += size * qint64(end - begin);
+        });
+        sampled->resize(kept);
+        counters->add(counters->bytesToDigest, bytes);
+        forEachOnThreads<SmallRunSplitter>(threads, collected, qsizetype(runs.size()), 64, stop, counters,
+                                           [&](SmallRunSplitter &splitter, qsizetype i) {
+            SmallRun &run = runs[size_t(i)];
+            const SmallRunSplitter::Run range{positions.data() + run.begin, positions.data() + run.end, run.size,
+                                              boundary};
+            splitter.split(range, &stamps, &run.sets);
+        });
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        for (const SmallRun &run : runs)
+            sets->insert(sets->end(), run.sets.begin(), run.sets.end());
+        return true;
+    }
+
+    // Digests the first piece of every file given, in collection order on
     // all threads; each file is opened here first, as it is recorded in
     // stamps. Files that cannot be read are left out of heads.
     bool digestHeads(const std::vector<Candidate> &sampled, Heads *heads)
@@ -543,7 +598,8 @@ bool SearchEngine::buildClasses(qsizetype boundary)
 }
 
 // Only files that share their size can share their content; among those a
-// sample of each larger file splits most sets, then the first piece of every
+// sample of each larger file splits most sets, then a few small files still
+// alike are compared byte for byte, the first piece of every other
 // file still alike is digested, all files at once on every thread, and the
 // rest of the larger ones compared piece by piece. Each byte is read once.
 // Files of equal content are exactly those whose MD5 digests are equal,
@@ -561,7 +617,7 @@ bool SearchEngine::buildContentClasses(qsizetype boundary)
         return false;
     StageTimer timer(counters, SearchStage::Digesting);
     std::vector<qint32> sets;
-    if (!stages.compare(sampled, &sets))
+    if (!stages.compare(std::move(sampled), &sets))
         return false;
     keyClasses = keyClassesOfSets(collected.count(), sets);
     return !stop.load(std::memory_order_relaxed);

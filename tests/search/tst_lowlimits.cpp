@@ -155,7 +155,7 @@ void TestLowLimits::initTestCase()
     sandbox = std::make_unique<TestSandbox>();
     const QString root = sandbox->makeFolder("limits");
     // Many equal files of several pieces, read side by side with their
-    // descriptors kept open; and pairs across many folders for the walk.
+    // descriptors kept open; pairs across many folders for the walk.
     const QByteArray big(1 << 20, 'b');
     for (int i = 0; i < 32; ++i)
         QVERIFY(writeFile(QString("%1/big/f%2").arg(root).arg(i, 2, 10, QChar('0')), big));
@@ -164,10 +164,19 @@ void TestLowLimits::initTestCase()
             QVERIFY(writeFile(QString("%1/tree/d%2/s%3/f%4").arg(root).arg(d).arg(d % 3).arg(f),
                               QByteArray::number(d * 4 + f % 2).repeated(20)));
     }
-    folders = QStringList{root + "/big", root + "/tree"};
+    // Runs of a few small files, compared whole: side by side where the
+    // descriptors allow, else one after another. Of each three, two are equal.
+    for (int r = 0; r < 6; ++r) {
+        QByteArray content(1000 + r, char('a' + r));
+        for (int f = 0; f < 3; ++f) {
+            content[500] = f == 1 ? 'x' : 'y';
+            QVERIFY(writeFile(QString("%1/small/d%2/r%3f%4").arg(root).arg(f).arg(r).arg(f), content));
+        }
+    }
+    folders = QStringList{root + "/big", root + "/tree", root + "/small"};
     SearchClock::setOffsetMsecs(agedOffset);
     expected = engineSets(folders);
-    QCOMPARE(expected.size(), 1 + 60);
+    QCOMPARE(expected.size(), 1 + 60 + 6);
 }
 
 void TestLowLimits::softLimitRaisedToHard()

@@ -5,6 +5,7 @@
 #include "searchclock.h"
 #include "searchcounters.h"
 #include "searchfixtures.h"
+#include "smallrunsplitter.h"
 #include "testsandbox.h"
 #include "workerfind.h"
 
@@ -209,7 +210,7 @@ private:
 //           zlink.txt: a hard link to same1.txt, a second path of it
 //   second/ big1.bin  20000 X but its first byte         lonely.dat  55   same1.txt 100 "p…"
 // Files of 32 KB or less are not sampled: each that shares its size is read
-// whole, once, however the engine tells files apart.
+// once, at most whole.
 void TestSearchCounters::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
@@ -269,17 +270,22 @@ void TestSearchCounters::completedSearch_data()
     QTest::addColumn<qint64>("duplicateBytes");
 
     // Sizes shared by two files or more: 100 (four files) and 20000 (three).
-    // Files this small are not sampled: each is read whole, once:
-    // 4 x 100 + 3 x 20000 = 60400 bytes.
+    // Runs this small are compared whole, side by side, each file read once
+    // and no further than where it is unlike every other: second/big1.bin
+    // differs in its first byte, so only its first block is read.
+    const qint64 block = SmallRunSplitter::firstBlock;
+    const qint64 allRead = 4 * 100 + 2 * 20000 + block;
     QTest::newRow("compAll by digest, all copies")
-        << "compAll" << true << true << qint64(7) << qint64(60400) << qint64(2) << qint64(5)
+        << "compAll" << true << true << qint64(7) << allRead << qint64(2) << qint64(5)
         << qint64(20000 + 100 + 100);
     QTest::newRow("compAll by digest, first copy")
-        << "compAll" << true << false << qint64(7) << qint64(60400) << qint64(2) << qint64(4)
+        << "compAll" << true << false << qint64(7) << allRead << qint64(2) << qint64(4)
         << qint64(20000 + 100);
-    // Both sizes recur across the folders: the same seven files are read.
+    // Both sizes recur across the folders, so the same seven files are read;
+    // once second/big1.bin is told apart, the two left are both in the first
+    // folder and can hold no pair: they too are read no further.
     QTest::newRow("compFirst by digest")
-        << "compFirst" << true << true << qint64(7) << qint64(60400) << qint64(1) << qint64(2)
+        << "compFirst" << true << true << qint64(7) << 4 * 100 + 3 * block << qint64(1) << qint64(2)
         << qint64(100);
     // Names big1.bin, lonely.dat and same1.txt recur; nothing is read.
     QTest::newRow("compAll by name")
@@ -391,7 +397,7 @@ void TestSearchCounters::stoppedSearch()
     QCOMPARE(run.end.duplicateBytesStored, duplicateBytes);
     checkStoredFigures(run);
     QCOMPARE(run.end.filesCollected, walked ? qint64(9) : qint64(0));
-    QCOMPARE(run.end.bytesDigested, walked ? qint64(60400) : qint64(0));
+    QCOMPARE(run.end.bytesDigested, walked ? 4 * 100 + 2 * 20000 + SmallRunSplitter::firstBlock : qint64(0));
     QCOMPARE(run.end.bytesToDigest, run.end.bytesDigested);
     QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
 }

@@ -4,6 +4,7 @@
 #include "searchcounters.h"
 #include "searchengine.h"
 #include "searchfixtures.h"
+#include "smallrunsplitter.h"
 #include "testsandbox.h"
 #include "treewalk.h"
 #include "workerfind.h"
@@ -80,6 +81,8 @@ private slots:
     void piecesSplitFilesOfOneSize_data();
     void piecesSplitFilesOfOneSize();
     void unequalFileReadNoFurther();
+    void smallRunsAcrossTheFirstFolder_data();
+    void smallRunsAcrossTheFirstFolder();
     void largeFilesInStripes_data();
     void largeFilesInStripes();
     void countersAfterSearch();
@@ -433,6 +436,30 @@ void TestSearchEngine::piecesSplitFilesOfOneSize_data()
         (i % 2 ? odd : even).append(i);
     }
     QTest::newRow("more files than are kept open") << 2 * piece + 1 << many << QList<QList<int>>{even, odd};
+    // A few files no larger than a piece are compared whole, byte for byte.
+    const qint64 block = SmallRunSplitter::firstBlock;
+    for (const qint64 small : {qint64(20 * 1024), qint64(100 * 1024), piece}) {
+        const QString kb = QString::number(small / 1024) + " KB";
+        QTest::addRow("small run of %s: parting in the middle", qPrintable(kb))
+            << small << QList<qint64>{-1, small / 2, -1} << QList<QList<int>>{{0, 2}};
+        QTest::addRow("small run of %s: the two after the first equal", qPrintable(kb))
+            << small << QList<qint64>{small / 2, small / 3, small / 3} << QList<QList<int>>{{1, 2}};
+        QTest::addRow("small run of %s: parting at either side of the first block", qPrintable(kb))
+            << small << QList<qint64>{block - 1, -1, block, block - 1, small - 1, block}
+            << QList<QList<int>>{{0, 3}, {2, 5}};
+        QTest::addRow("small run of %s: the last byte", qPrintable(kb))
+            << small << QList<qint64>{-1, small - 1, -1, small - 1} << QList<QList<int>>{{0, 2}, {1, 3}};
+    }
+    QList<qint64> fullRun;
+    QList<qint64> overRun;
+    for (int i = 0; i < int(SmallRunSplitter::maxFiles); ++i)
+        fullRun.append(i % 3 ? 7000 + i % 3 : -1);
+    overRun = fullRun;
+    overRun.append(7001);
+    QTest::newRow("the largest small run, three sets") << qint64(20 * 1024) << fullRun
+                                                       << QList<QList<int>>{{0, 3, 6}, {1, 4, 7}, {2, 5}};
+    QTest::newRow("one file more than a small run, digested") << qint64(20 * 1024) << overRun
+                                                              << QList<QList<int>>{{0, 3, 6}, {1, 4, 7, 8}, {2, 5}};
     // Equal edges, pairs told apart only in the middle: every file is
     // compared with every other of its size, each read once.
     for (const qint64 small : {qint64(20 * 1024), qint64(100 * 1024)}) {
@@ -495,6 +522,55 @@ void TestSearchEngine::unequalFileReadNoFurther()
     QVERIFY2(worker.bytesDigested() <= 2 * (2 * piece + 2 * ContentReader::edgeSampleSize),
              qPrintable(QString::number(worker.bytesDigested())));
     QVERIFY(QDir(path("parting")).removeRecursively());
+}
+
+void TestSearchEngine::smallRunsAcrossTheFirstFolder_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QList<qint64>>("first"); // per file of the first folder: where it differs, or -1
+    QTest::addColumn<QList<qint64>>("others");
+    QTest::addColumn<QList<QList<int>>>("sets"); // positions: the first folder's files, then the others'
+    for (const qint64 size : {qint64(20 * 1024), qint64(100 * 1024)}) {
+        const QString kb = QString::number(size / 1024) + " KB";
+        QTest::addRow("%s: a pair on each side and one across", qPrintable(kb))
+            << size << QList<qint64>{-1, 9000, 9000} << QList<qint64>{-1, 9001, 9001}
+            << QList<QList<int>>{{0, 3}};
+        QTest::addRow("%s: the first folder's pair joined by another", qPrintable(kb))
+            << size << QList<qint64>{9000, 9000} << QList<qint64>{-1, -1, 9000}
+            << QList<QList<int>>{{0, 1, 4}};
+        QTest::addRow("%s: nothing across", qPrintable(kb))
+            << size << QList<qint64>{-1, -1} << QList<qint64>{9000, 9000} << QList<QList<int>>{};
+    }
+}
+
+// In a first-folder comparison a set of equal files is kept only with files
+// on both sides; every file of a set is recorded as it was compared.
+void TestSearchEngine::smallRunsAcrossTheFirstFolder()
+{
+    QFETCH(qint64, size);
+    QFETCH(QList<qint64>, first);
+    QFETCH(QList<qint64>, others);
+    QFETCH(QList<QList<int>>, sets);
+    const QString folder = QString("firstruns/%1").arg(QTest::currentDataTag());
+    for (qsizetype i = 0; i < first.size(); ++i)
+        write(QString("%1/a/f%2").arg(folder).arg(i), pieceContent(size, first[i]));
+    for (qsizetype i = 0; i < others.size(); ++i)
+        write(QString("%1/b/f%2").arg(folder).arg(i), pieceContent(size, others[i]));
+
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(withDepth(true), stop, &counters);
+    QVERIFY(engine.collect({path(folder + "/a"), path(folder + "/b")}));
+    QCOMPARE(engine.files().folderEnds.front(), first.size());
+    QVERIFY(engine.buildClasses(first.size()));
+    QCOMPARE(sortedSets(engine.classes()), sets);
+    for (const QList<int> &set : sets) {
+        for (const int pos : set)
+            QVERIFY(engine.unchangedSinceCompared(pos));
+    }
+    QCOMPARE(counters.filesUnreadable.load(), qint64(0));
+    QCOMPARE(counters.bytesDigested.load(), counters.bytesToDigest.load());
+    QVERIFY(QDir(path(folder)).removeRecursively());
 }
 
 void TestSearchEngine::largeFilesInStripes_data()

@@ -241,15 +241,23 @@ void TestLowLimits::descriptorsTakenForAWhile()
         SoftDescriptorLimit lowered(limitLeaving(free));
         QVERIFY(lowered.ok);
         std::vector<int> taken;
-        for (int i = 0; i < free; ++i)
-            taken.push_back(::dup(0));
-        QVERIFY(std::find(taken.begin(), taken.end(), -1) == taken.end());
-        QCOMPARE(::dup(0), -1);
-        std::thread giver([&taken] {
+        std::atomic<bool> allTaken{false};
+        // Started before the descriptors run out: the undefined-behaviour
+        // sanitizer's check of a starting thread needs a pipe of its own.
+        std::thread giver([&taken, &allTaken] {
+            while (!allTaken.load())
+                ::usleep(1000);
             ::usleep(300 * 1000);
             for (const int fd : taken)
                 ::close(fd);
         });
+        for (int i = 0; i < free; ++i)
+            taken.push_back(::dup(0));
+        const bool tookAll = std::find(taken.begin(), taken.end(), -1) == taken.end() && ::dup(0) == -1;
+        allTaken.store(true);
+        if (!tookAll)
+            giver.join();
+        QVERIFY(tookAll);
         const bool built = (!asWalkStarts || engine.collect(folders)) && engine.buildClasses(-1);
         giver.join();
         QVERIFY(built);

@@ -2,6 +2,7 @@
 // the current row presses its "删除", Tab leaves the table, the arrows move
 // between its cells, and the table and its buttons have names.
 #include "dirpathstable.h"
+#include "tabkeyrows.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -96,14 +97,7 @@ void TestFolderKeys::deleteSkipsHiddenRows()
 
 void TestFolderKeys::tabLeavesTheTable_data()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<bool>("forward");
-    QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
-    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
-    QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
-    QTest::newRow("ctrl+shift+tab") << int(Qt::Key_Backtab)
-                                    << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    addTabKeyRows();
 }
 
 void TestFolderKeys::tabLeavesTheTable()

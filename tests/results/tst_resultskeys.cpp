@@ -2,6 +2,7 @@
 // the current row do what a click on its controls does, Tab leaves the
 // table, every cell has a name, and long names can be read in full.
 #include "resultsharness.h"
+#include "tabkeyrows.h"
 #include "testsandbox.h"
 
 #include <QAccessible>
@@ -185,14 +186,7 @@ void TestResultsKeys::focusedEmptyTableGetsACurrentRow()
 
 void TestResultsKeys::tabLeavesTheTable_data()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<bool>("forward");
-    QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
-    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
-    QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
-    QTest::newRow("ctrl+shift+tab") << int(Qt::Key_Backtab)
-                                    << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    addTabKeyRows();
 }
 
 void TestResultsKeys::tabLeavesTheTable()

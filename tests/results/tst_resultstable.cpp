@@ -19,6 +19,37 @@
 
 #include <memory>
 
+namespace {
+
+// The table in a shown window, beside a button that has the focus, so that
+// the user is away from the table until a test says otherwise.
+struct TableBesideAButton
+{
+    QWidget window;
+    std::unique_ptr<ResultsHarness> harness = std::make_unique<ResultsHarness>();
+    QPushButton *other = nullptr;
+
+    // Rows named /d/0 onwards, every fourth the head of a group.
+    bool showWithRows(int count)
+    {
+        QTableWidget &table = harness->table;
+        table.setParent(&window);
+        table.setGeometry(0, 0, 800, 300);
+        other = new QPushButton("other", &window);
+        other->setGeometry(0, 300, 80, 20);
+        window.resize(800, 320);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        other->setFocus();
+        for (int row = 0; row < count; ++row)
+            harness->addRow(row, makeEntry(QString("/d/%1").arg(row), row % 4 == 0));
+        return true;
+    }
+};
+
+} // namespace
+
 
 class TestResultsTable : public QObject
 {
@@ -454,19 +485,10 @@ void TestResultsTable::batchHoldsTheView_data()
 void TestResultsTable::batchHoldsTheView()
 {
     QFETCH(QString, user);
-    QWidget window;
-    const auto harness = std::make_unique<ResultsHarness>();
+    TableBesideAButton fixture;
+    QVERIFY(fixture.showWithRows(40));
+    ResultsHarness *harness = fixture.harness.get();
     QTableWidget &table = harness->table;
-    table.setParent(&window);
-    table.setGeometry(0, 0, 800, 300);
-    auto *other = new QPushButton("other", &window);
-    other->setGeometry(0, 300, 80, 20);
-    window.resize(800, 320);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    other->setFocus();
-    for (int row = 0; row < 40; ++row)
-        harness->addRow(row, makeEntry(QString("/d/%1").arg(row), row % 4 == 0));
     QCOMPARE(table.currentRow(), 39);
     QCOMPARE(table.rowAt(0), 0);
 
@@ -513,19 +535,10 @@ void TestResultsTable::batchHoldsTheView()
 // leave that button where the user aims, though the table was never touched.
 void TestResultsTable::batchHoldsTheRowUnderThePointer()
 {
-    QWidget window;
-    const auto harness = std::make_unique<ResultsHarness>();
+    TableBesideAButton fixture;
+    QVERIFY(fixture.showWithRows(40));
+    ResultsHarness *harness = fixture.harness.get();
     QTableWidget &table = harness->table;
-    table.setParent(&window);
-    table.setGeometry(0, 0, 800, 300);
-    auto *other = new QPushButton("other", &window);
-    other->setGeometry(0, 300, 80, 20);
-    window.resize(800, 320);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    other->setFocus();
-    for (int row = 0; row < 40; ++row)
-        harness->addRow(row, makeEntry(QString("/d/%1").arg(row), row % 4 == 0));
     const QRect aimed = resultControlRect(&table, 5, TrashCol);
     QTest::mouseMove(table.viewport(), aimed.center());
     QTRY_VERIFY(table.viewport()->underMouse());
@@ -546,7 +559,7 @@ void TestResultsTable::batchHoldsTheRowUnderThePointer()
     QCOMPARE(harness->trashCalls.size(), 1);
     QCOMPARE(harness->trashCalls.first().second, QString("/d/5"));
     // Off the table, for the tests that follow.
-    QTest::mouseMove(other, other->rect().center());
+    QTest::mouseMove(fixture.other, fixture.other->rect().center());
 }
 
 void TestResultsTable::batchLeavesHiddenTableHidden()

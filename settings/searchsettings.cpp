@@ -101,6 +101,13 @@ QString searchSettingsToJson(const SearchSettings &settings)
 
 bool saveSearchSettings(const SearchSettings &settings)
 {
+    // The new file is renamed over what the name leads to once links are
+    // followed, so a device, FIFO or socket there would become a file (as
+    // root even the system's /dev/zero), and writing in place would open it.
+    // Only a regular file, or nothing at all, is ours to replace.
+    const QFileInfo existing(searchSettingsFileName());
+    if (existing.exists() && !existing.isFile())
+        return false;
     // Written beside the old file and renamed over it, so a full disk or a
     // crash mid-write leaves the previous settings rather than a torn file.
     QSaveFile file(searchSettingsFileName());

@@ -34,8 +34,11 @@ SearchSettings loadSearchSettingsFrom(const QString &fileName);
 SearchSettings parseSearchSettings(const QString &text);
 QString searchSettingsToJson(const SearchSettings &settings);
 // Replaces set.conf atomically; where no file can be made beside it, writes
-// it in place. Returns false when it cannot be written; the old file is then
-// left as it was, except after a failed write in place.
+// it in place. Through a link it replaces the regular file the link leads
+// to, or makes one where a link to nothing points; anything else there (a
+// folder, device, FIFO or socket) is never replaced. Returns false when it
+// cannot be written; the old file is then left as it was, except after a
+// failed write in place.
 bool saveSearchSettings(const SearchSettings &settings);
 
 #endif

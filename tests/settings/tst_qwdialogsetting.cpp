@@ -19,6 +19,7 @@
 #include "qwdialogsetting.h"
 #include "searchsettings.h"
 #include "settingsfixtures.h"
+#include "specialnodes.h"
 #include "testsandbox.h"
 
 namespace {
@@ -115,6 +116,7 @@ private slots:
     void cancelLeavesFileUnchanged();
     void failedSaveKeepsDialogOpenAndFileUntouched_data();
     void failedSaveKeepsDialogOpenAndFileUntouched();
+    void openingLeavesADeviceBehindALink();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -671,6 +673,31 @@ void TestQWDialogSetting::failedSaveKeepsDialogOpenAndFileUntouched()
     QCOMPARE(notices.texts().size(), 1);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(loadSearchSettings().excludeExt, QString(4000, QLatin1Char('x')));
+}
+
+// Opening with set.conf a link to a device saves the defaults; the device
+// must stay a device, and OK says the save failed.
+void TestQWDialogSetting::openingLeavesADeviceBehindALink()
+{
+    const QString device = sandbox->makeFolder("devices") + "/zero";
+    QString why;
+    if (!makeSpecialNode(QStringLiteral("char"), device, &why))
+        QSKIP(qPrintable(why));
+    QVERIFY(QFile::link(device, searchSettingsFileName()));
+    const QString deviceType = nodeTypeAt(device);
+
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    QCOMPARE(notices.texts(), QStringList());
+    QCOMPARE(nodeTypeAt(device), deviceType);
+    QCOMPARE(nodeTypeAt(searchSettingsFileName()), QStringLiteral("link"));
+    dialog.show();
+    part<QPushButton>(&dialog, "okBtn")->click();
+
+    QCOMPARE(notices.texts(), QStringList{saveFailedMessage});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(nodeTypeAt(device), deviceType);
+    QCOMPARE(strayTempFiles(), QStringList());
 }
 
 QTEST_MAIN(TestQWDialogSetting)

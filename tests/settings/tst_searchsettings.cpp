@@ -8,6 +8,7 @@
 #include "searchfixtures.h"
 #include "searchsettings.h"
 #include "settingsfixtures.h"
+#include "specialnodes.h"
 #include "testsandbox.h"
 
 class TestSearchSettings : public QObject
@@ -31,6 +32,10 @@ private slots:
     void failedSaveKeepsOldFile();
     void lockedFolder_data();
     void lockedFolder();
+    void saveNeverReplacesWhatIsNoFile_data();
+    void saveNeverReplacesWhatIsNoFile();
+    void saveThroughLinks_data();
+    void saveThroughLinks();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -321,6 +326,85 @@ void TestSearchSettings::lockedFolder()
         QCOMPARE(settingsFileBytes(), defaultDocument());
     else
         QVERIFY(!QFileInfo::exists(name));
+    QCOMPARE(strayTempFiles(), QStringList());
+}
+
+void TestSearchSettings::saveNeverReplacesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("links"); // between set.conf and the node
+    QTest::newRow("set.conf a link to a character device") << "char" << 1;
+    QTest::newRow("set.conf a link to a link to a character device") << "char" << 2;
+    QTest::newRow("set.conf a character device") << "char" << 0;
+    QTest::newRow("set.conf a link to a FIFO") << "fifo" << 1;
+    QTest::newRow("set.conf a FIFO") << "fifo" << 0;
+    QTest::newRow("set.conf a link to a socket") << "socket" << 1;
+    QTest::newRow("set.conf a socket") << "socket" << 0;
+    QTest::newRow("set.conf a link to a folder") << "folder" << 1;
+}
+
+// Renaming the new file over what set.conf names would turn a device (as
+// root even the system's /dev/zero), a FIFO or a socket into a file.
+void TestSearchSettings::saveNeverReplacesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, links);
+    const QString name = searchSettingsFileName();
+    const QString folder = sandbox->makeFolder(QStringLiteral("node-%1-%2").arg(kind).arg(links));
+    const QString node = links == 0 ? name : folder + "/node";
+    QString why;
+    if (!makeSpecialNode(kind, node, &why))
+        QSKIP(qPrintable(why));
+    QStringList chain = {node};
+    for (int i = 1; i < links; ++i) {
+        chain.prepend(folder + QStringLiteral("/link%1").arg(i));
+        QVERIFY(QFile::link(chain.at(1), chain.first()));
+    }
+    if (links > 0)
+        QVERIFY(QFile::link(chain.first(), name));
+    const QString nodeType = nodeTypeAt(node);
+    const auto everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList folderBefore = QDir(folder).entryList(everything);
+
+    QVERIFY(!saveSearchSettings(SearchSettings()));
+
+    QCOMPARE(nodeTypeAt(node), nodeType);
+    if (links > 0) {
+        QCOMPARE(nodeTypeAt(name), QStringLiteral("link"));
+        QCOMPARE(QFile::symLinkTarget(name), chain.first());
+    }
+    QCOMPARE(QDir(folder).entryList(everything), folderBefore);
+    QCOMPARE(strayTempFiles(), QStringList());
+    QCOMPARE(loadSearchSettings(), SearchSettings());
+}
+
+void TestSearchSettings::saveThroughLinks_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a file: the file is replaced, the link stays") << true;
+    QTest::newRow("a link to nothing: the file is made where it points") << false;
+}
+
+// A set.conf kept elsewhere and linked in is still the user's file.
+void TestSearchSettings::saveThroughLinks()
+{
+    QFETCH(bool, targetExists);
+    const QString name = searchSettingsFileName();
+    const QString folder = sandbox->makeFolder(QStringLiteral("linked-%1").arg(targetExists));
+    const QString target = folder + "/kept.conf";
+    if (targetExists)
+        QVERIFY(writeFile(target, QByteArray(300, 'x')));
+    QVERIFY(QFile::link(target, name));
+    SearchSettings next = allOffSettings();
+    next.excludeExt = QStringLiteral("tmp");
+
+    QVERIFY(saveSearchSettings(next));
+
+    QCOMPARE(nodeTypeAt(name), QStringLiteral("link"));
+    QCOMPARE(nodeTypeAt(target), QStringLiteral("file"));
+    QCOMPARE(loadSearchSettings(), next);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"kept.conf"});
     QCOMPARE(strayTempFiles(), QStringList());
 }
 

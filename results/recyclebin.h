@@ -1,14 +1,22 @@
 #ifndef RECYCLEBIN_H
 #define RECYCLEBIN_H
 
-class QString;
+#include <QString>
+
+// A file that moveToRecycleBin sent to the bin: enough to put it back.
+struct BinnedFile
+{
+    QString originalPath; // absolute, as given
+    QString pathInBin;    // where it lies in the bin, when the platform says so
+    QString realFolder;   // the folder it left, links resolved, at the time of the move
+};
 
 // Moves the regular file at path into the platform's recycle bin, where the
-// user can restore it. True only when it is there; otherwise the file stays
-// where it was. The only way the program disposes of a file: it never copies
-// and deletes, and never deletes. On success, pathInBin (when given) is where
-// the file now lies, when the platform says so.
-bool moveToRecycleBin(const QString &path, QString *pathInBin = nullptr);
+// user can restore it. True only when it is there with the bin's record of
+// where it came from; otherwise the file stays where it was. The only way
+// the program disposes of a file: it never copies and deletes, and never
+// deletes. Ends in bounded time either way.
+bool moveToRecycleBin(const QString &path, BinnedFile *binned = nullptr);
 
 // Whether restoreFromRecycleBin is built for this platform.
 bool canRestoreFromRecycleBin();
@@ -18,13 +26,13 @@ enum class RestoreOutcome {
     PlaceTaken,     // something holds the original name now: left in the bin
     NotInBin,       // the bin no longer holds it as a regular file
     RecordMismatch, // the bin's record of it names another place, or none
-    Failed,         // the rename was refused
+    Failed,         // its folder is gone or is another one now, or the rename was refused
 };
 
-// Puts the file that moveToRecycleBin left at pathInBin back at
-// originalPath, which must be the place the bin's own record names; never
-// replaces what holds that name now. The bin's record goes once the file is
-// back.
-RestoreOutcome restoreFromRecycleBin(const QString &pathInBin, const QString &originalPath);
+// Puts the file that moveToRecycleBin sent back where it was: only into the
+// very folder it left (never through a link that has replaced it), only
+// where the bin's own record names, and never over what holds its name now.
+// The bin's record goes once the file is back.
+RestoreOutcome restoreFromRecycleBin(const BinnedFile &binned);
 
 #endif

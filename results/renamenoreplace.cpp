@@ -1,7 +1,6 @@
 #include "renamenoreplace.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 #if defined(Q_OS_WIN)
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,38 +26,38 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
 
 #else
 
-namespace {
-
-bool nameTaken(const QString &path)
+bool renameAtWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-} // namespace
-
-bool renameWithoutReplacing(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
 #if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0)
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
 #endif
     // A second name made atomically, then the first one dropped.
-    if (::link(source.constData(), target.constData()) == 0) {
-        if (::unlink(source.constData()) == 0)
+    if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+        if (::unlinkat(fromFolder, from, 0) == 0)
             return true;
-        ::unlink(target.constData());
+        const int error = errno;
+        ::unlinkat(toFolder, to, 0);
+        errno = error;
         return false;
     }
     if (errno == EEXIST)
         return false;
     // File systems without hard links: checked, then renamed.
-    return !nameTaken(to) && ::rename(source.constData(), target.constData()) == 0;
+    struct stat taken;
+    if (::fstatat(toFolder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFolder, from, toFolder, to) == 0;
+}
+
+bool renameWithoutReplacing(const QString &from, const QString &to)
+{
+    return renameAtWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                    QFile::encodeName(to).constData());
 }
 
 #endif

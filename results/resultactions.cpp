@@ -28,7 +28,7 @@ RowTrashResult sendEntryToBin(const DupEntry &entry)
     result.originalPath = info.absoluteFilePath();
     if (!info.isFile())
         result.outcome = RowTrashOutcome::Gone;
-    else if (moveToRecycleBin(entry.path, &result.pathInBin))
+    else if (moveToRecycleBin(entry.path, &result.binned))
         result.outcome = RowTrashOutcome::Moved;
     else
         result.outcome = RowTrashOutcome::Failed;

@@ -2,6 +2,7 @@
 #define RESULTACTIONS_H
 
 #include "dupentry.h"
+#include "recyclebin.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +23,7 @@ struct RowTrashResult
 {
     RowTrashOutcome outcome = RowTrashOutcome::Failed;
     QString originalPath; // absolute
-    QString pathInBin;    // where a moved file lies in the bin, when known
+    BinnedFile binned;    // where a moved file lies in the bin
 };
 
 // Sends a row's file to the recycle bin, as its trash button does, without

@@ -231,8 +231,8 @@ void ResultTrashController::finishUndo(int done, bool stopped)
 
 void ResultTrashController::keepForUndo(const RowTrashResult &result, int row)
 {
-    if (!result.pathInBin.isEmpty())
-        building << TrashedRow{results->rowHandle(row), result.originalPath, result.pathInBin};
+    if (!result.binned.pathInBin.isEmpty())
+        building << TrashedRow{results->rowHandle(row), result.binned};
 }
 
 void ResultTrashController::flipRow(const QPersistentModelIndex &row)

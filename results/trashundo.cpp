@@ -6,7 +6,7 @@
 
 RestoreOutcome restoreTrashedFile(const TrashedRow &trashed)
 {
-    return restoreFromRecycleBin(trashed.pathInBin, trashed.originalPath);
+    return restoreFromRecycleBin(trashed.binned);
 }
 
 QString undoProgress(int done, int total)

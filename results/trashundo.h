@@ -11,8 +11,7 @@
 struct TrashedRow
 {
     QPersistentModelIndex row; // from resultRowHandle
-    QString originalPath;
-    QString pathInBin;
+    BinnedFile binned;
 };
 
 // Puts the file back where it was, never over what holds its name now; its

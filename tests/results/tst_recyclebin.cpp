@@ -1,4 +1,5 @@
 #include "recyclebin.h"
+#include "scratchmount.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
 
@@ -9,6 +10,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 class TestRecycleBin : public QObject
 {
@@ -25,10 +28,33 @@ private slots:
     void restorePutsBackAndDropsRecord();
     void restoreLeavesAlone_data();
     void restoreLeavesAlone();
+    void recordIsPercentEncoded_data();
+    void recordIsPercentEncoded();
+    void longNamesMoveInBoundedTime_data();
+    void longNamesMoveInBoundedTime();
+    void fullDiskLeavesTheFileInPlace_data();
+    void fullDiskLeavesTheFileInPlace();
+    void goneFolderKeepsTheFileInEveryBin_data();
+    void goneFolderKeepsTheFileInEveryBin();
+    void restoreNeverFollowsALinkInPlaceOfTheFolder_data();
+    void restoreNeverFollowsALinkInPlaceOfTheFolder();
+    void relativeDataHomeIsIgnored();
 
 private:
     static QByteArray contentOf(const QString &path);
     QString homeTrash() const { return sandbox->dataHome() + "/Trash"; }
+    // The record of a file in the bin.
+    static QString infoOf(const BinnedFile &binned)
+    {
+        return QFileInfo(QFileInfo(binned.pathInBin).path()).path() + "/info/"
+            + QFileInfo(binned.pathInBin).fileName() + ".trashinfo";
+    }
+    // Puts XDG_DATA_HOME back as the sandbox set it, however the test ends.
+    struct DataHomeGuard
+    {
+        const QByteArray previous = qgetenv("XDG_DATA_HOME");
+        ~DataHomeGuard() { qputenv("XDG_DATA_HOME", previous); }
+    };
 
     std::unique_ptr<TestSandbox> sandbox;
 };
@@ -156,14 +182,16 @@ void TestRecycleBin::restorePutsBackAndDropsRecord()
 {
     const QString path = sandbox->makeFolder("restore") + "/a b%c 文件.txt";
     QVERIFY(writeFile(path, "back again"));
-    QString inBin;
-    QVERIFY(moveToRecycleBin(path, &inBin));
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+    const QString inBin = binned.pathInBin;
+    QCOMPARE(binned.originalPath, path);
     QVERIFY(QFileInfo(inBin).isFile());
     QCOMPARE(QFileInfo(inBin).path(), sandbox->trashFiles());
     const QString info = sandbox->trashInfo() + "/" + QFileInfo(inBin).fileName() + ".trashinfo";
     QVERIFY(QFileInfo(info).isFile());
 
-    QCOMPARE(restoreFromRecycleBin(inBin, path), RestoreOutcome::Restored);
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
 
     QCOMPARE(contentOf(path), QByteArray("back again"));
     QVERIFY(!QFileInfo::exists(inBin));
@@ -190,8 +218,9 @@ void TestRecycleBin::restoreLeavesAlone()
     const QString folder = sandbox->makeFolder(QStringLiteral("hindered/") + QTest::currentDataTag());
     const QString path = folder + "/copy.txt";
     QVERIFY(writeFile(path, "trashed copy"));
-    QString inBin;
-    QVERIFY(moveToRecycleBin(path, &inBin));
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+    const QString inBin = binned.pathInBin;
     const QString info = sandbox->trashInfo() + "/" + QFileInfo(inBin).fileName() + ".trashinfo";
     const QString elsewhere = folder + "/elsewhere.txt";
     if (hindrance == "file")
@@ -207,7 +236,7 @@ void TestRecycleBin::restoreLeavesAlone()
         QVERIFY(QFile::rename(inBin, folder + "/emptied"));
     const QByteArray recordBefore = contentOf(info);
 
-    QCOMPARE(restoreFromRecycleBin(inBin, path), outcome);
+    QCOMPARE(restoreFromRecycleBin(binned), outcome);
 
     if (hindrance == "file")
         QCOMPARE(contentOf(path), QByteArray("new file"));
@@ -219,6 +248,231 @@ void TestRecycleBin::restoreLeavesAlone()
     QCOMPARE(contentOf(info), recordBefore);
     if (hindrance != "emptied")
         QCOMPARE(contentOf(inBin), QByteArray("trashed copy"));
+}
+
+// Path= percent-encoded, so that a newline or a percent sign survives; a
+// record written as it is, as Qt 6.4 writes it, is read all the same.
+void TestRecycleBin::recordIsPercentEncoded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("encodedName");
+    QTest::addColumn<bool>("rawRecord");
+    QTest::newRow("newline") << "two\nlines.txt" << QByteArray("two%0Alines.txt") << false;
+    QTest::newRow("space, percent, Chinese") << "a b%c 文件.txt"
+                                             << QByteArray("a%20b%25c%20%E6%96%87%E4%BB%B6.txt")
+                                             << false;
+    QTest::newRow("a record written as it is") << "a b%c 文件.txt" << QByteArray() << true;
+}
+
+void TestRecycleBin::recordIsPercentEncoded()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, encodedName);
+    QFETCH(bool, rawRecord);
+    const QString folder = sandbox->makeFolder(QStringLiteral("encoded/") + QTest::currentDataTag());
+    const QString path = folder + "/" + name;
+    QVERIFY(writeFile(path, "encoded"));
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+    const QString info = infoOf(binned);
+    const QList<QByteArray> lines = contentOf(info).split('\n');
+    QCOMPARE(lines.value(0), QByteArray("[Trash Info]"));
+    if (rawRecord) {
+        QVERIFY(writeFile(info, "[Trash Info]\nPath=" + QFile::encodeName(path)
+                                    + "\nDeletionDate=2026-01-01T00:00:00\n"));
+    } else {
+        QCOMPARE(lines.value(1),
+                 "Path=" + QUrl::toPercentEncoding(folder, "/") + "/" + encodedName);
+        QVERIFY(lines.value(2).startsWith("DeletionDate="));
+        QCOMPARE(QDateTime::fromString(QString::fromLatin1(lines.value(2).mid(13)), Qt::ISODate)
+                     .secsTo(QDateTime::currentDateTime()) < 60,
+                 true);
+    }
+    QCOMPARE(trashedFiles(homeTrash()).size() > 0, true);
+
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+
+    QCOMPARE(contentOf(path), QByteArray("encoded"));
+    QVERIFY(!QFileInfo::exists(info));
+}
+
+// Qt 6.4 retried for ever where NAME.trashinfo would pass the name limit.
+void TestRecycleBin::longNamesMoveInBoundedTime_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("246 bytes") << QString(242, 'n') + ".txt" << 1;
+    QTest::newRow("255 bytes") << QString(251, 'n') + ".txt" << 1;
+    QTest::newRow("241 bytes, twice") << QString(237, 'w') + ".txt" << 2;
+    QTest::newRow("80 Chinese characters") << QString(80, QChar(0x6587)) << 2;
+}
+
+void TestRecycleBin::longNamesMoveInBoundedTime()
+{
+    QFETCH(QString, name);
+    QFETCH(int, copies);
+    QList<BinnedFile> moved;
+    for (int copy = 0; copy < copies; ++copy) {
+        const QString folder = sandbox->makeFolder(
+            QStringLiteral("long/%1/%2").arg(QTest::currentDataTag()).arg(copy));
+        const QString path = folder + "/" + name;
+        QVERIFY(writeFile(path, "copy " + QByteArray::number(copy)));
+        BinnedFile binned;
+        QVERIFY(moveToRecycleBin(path, &binned));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QFileInfo(binned.pathInBin).isFile());
+        QVERIFY(QFileInfo(infoOf(binned)).isFile());
+        moved << binned;
+    }
+    for (const TrashedFile &file : trashedFiles(homeTrash()))
+        QVERIFY(QFile::encodeName(file.nameInBin + ".trashinfo").size() <= 255);
+    for (int copy = 0; copy < copies; ++copy) {
+        QCOMPARE(restoreFromRecycleBin(moved.at(copy)), RestoreOutcome::Restored);
+        QCOMPARE(contentOf(moved.at(copy).originalPath), "copy " + QByteArray::number(copy));
+    }
+}
+
+// A move counts only with a record written in full; otherwise nothing moves
+// and no empty record is left behind.
+void TestRecycleBin::fullDiskLeavesTheFileInPlace_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::newRow("no space left") << QByteArray("size=4m");
+    QTest::newRow("no free inodes") << QByteArray("size=16m,nr_inodes=24");
+}
+
+void TestRecycleBin::fullDiskLeavesTheFileInPlace()
+{
+    QFETCH(QByteArray, options);
+    const ScratchMount disk(sandbox->root() + "/full-" + QString::number(qHash(options)), options);
+    if (!disk.isMounted())
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    const DataHomeGuard guard;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path() + "/data"));
+    const QString folder = disk.path() + "/files";
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << folder + QStringLiteral("/copy %1.txt").arg(i);
+        QVERIFY(writeFile(paths.last(), "copy " + QByteArray::number(i)));
+    }
+    QVERIFY(moveToRecycleBin(paths.at(0)));
+    const QString trash = disk.path() + "/data/Trash";
+    QCOMPARE(trashedFiles(trash).size(), 1);
+    disk.fill();
+
+    QVERIFY(!moveToRecycleBin(paths.at(1)));
+    QVERIFY(!moveToRecycleBin(paths.at(2)));
+
+    QCOMPARE(contentOf(paths.at(1)), QByteArray("copy 1"));
+    QCOMPARE(contentOf(paths.at(2)), QByteArray("copy 2"));
+    QCOMPARE(folderEntries(trash + "/files").size(), 1);
+    QCOMPARE(folderEntries(trash + "/info").size(), 1);
+    QCOMPARE(trashedFiles(trash).first().originalPath, paths.at(0));
+}
+
+// Whichever bin holds the file, a folder gone since is no reason to forget
+// it: it stays in the bin for another try, which works once the folder is back.
+void TestRecycleBin::goneFolderKeepsTheFileInEveryBin_data()
+{
+    QTest::addColumn<bool>("otherFileSystem");
+    QTest::newRow("home bin") << false;
+    QTest::newRow("bin at the top of another file system") << true;
+}
+
+void TestRecycleBin::goneFolderKeepsTheFileInEveryBin()
+{
+    QFETCH(bool, otherFileSystem);
+    std::unique_ptr<ScratchMount> disk;
+    QString base = sandbox->makeFolder("gone-home");
+    if (otherFileSystem) {
+        disk = std::make_unique<ScratchMount>(sandbox->root() + "/gone-mount", "size=4m");
+        if (!disk->isMounted())
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        base = disk->path();
+    }
+    const QString folder = base + "/目录";
+    const QString path = folder + "/copy.txt";
+    QVERIFY(writeFile(path, "kept in the bin"));
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+    const QString trash = otherFileSystem ? base + "/.Trash-" + QString::number(::getuid())
+                                          : homeTrash();
+    QCOMPARE(QFileInfo(binned.pathInBin).path(), trash + "/files");
+    QString recorded;
+    for (const TrashedFile &file : trashedFiles(trash)) {
+        if (file.nameInBin == QFileInfo(binned.pathInBin).fileName())
+            recorded = file.originalPath;
+    }
+    // Relative to the top of the mount there, as the trash rules say.
+    QCOMPARE(recorded, otherFileSystem ? QStringLiteral("目录/copy.txt") : path);
+    const QByteArray record = contentOf(infoOf(binned));
+    QVERIFY(QDir().rename(folder, folder + ".renamed"));
+
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Failed);
+
+    QCOMPARE(contentOf(binned.pathInBin), QByteArray("kept in the bin"));
+    QCOMPARE(contentOf(infoOf(binned)), record);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(QDir().rename(folder + ".renamed", folder));
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+    QCOMPARE(contentOf(path), QByteArray("kept in the bin"));
+    QVERIFY(!QFileInfo::exists(infoOf(binned)));
+}
+
+// A link put where the folder was, or where a folder above it was, leads
+// elsewhere: the file stays in the bin and nothing lands at the link's target.
+void TestRecycleBin::restoreNeverFollowsALinkInPlaceOfTheFolder_data()
+{
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("the folder") << "top/folder";
+    QTest::newRow("a folder above it") << "top";
+}
+
+void TestRecycleBin::restoreNeverFollowsALinkInPlaceOfTheFolder()
+{
+    QFETCH(QString, replaced);
+    const QString base = sandbox->makeFolder(QStringLiteral("linked/") + QTest::currentDataTag());
+    const QString path = base + "/top/folder/copy.txt";
+    QVERIFY(writeFile(path, "trashed"));
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+    const QString elsewhere = sandbox->makeFolder(QStringLiteral("linked-target/")
+                                                  + QTest::currentDataTag());
+    QDir().mkpath(elsewhere + "/folder");
+    const QString swapped = base + "/" + replaced;
+    QVERIFY(QDir().rename(swapped, swapped + ".moved"));
+    QVERIFY(QFile::link(replaced == "top" ? elsewhere : elsewhere + "/folder", swapped));
+    QVERIFY(QFileInfo(QFileInfo(path).path()).isDir());
+
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Failed);
+
+    QVERIFY(folderEntries(elsewhere + "/folder").isEmpty());
+    QCOMPARE(contentOf(binned.pathInBin), QByteArray("trashed"));
+    QVERIFY(QFileInfo(infoOf(binned)).isFile());
+    QVERIFY(QFile::remove(swapped));
+    QVERIFY(QDir().rename(swapped + ".moved", swapped));
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+    QCOMPARE(contentOf(path), QByteArray("trashed"));
+}
+
+// The base directory rules ignore a relative $XDG_DATA_HOME: the bin is
+// ~/.local/share/Trash, not a folder under the working directory.
+void TestRecycleBin::relativeDataHomeIsIgnored()
+{
+    const DataHomeGuard guard;
+    qputenv("XDG_DATA_HOME", "relative/data");
+    const QString path = sandbox->makeFolder("relative") + "/copy.txt";
+    QVERIFY(writeFile(path, "to the home bin"));
+
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+
+    const QString trash = sandbox->home() + "/.local/share/Trash";
+    QCOMPARE(QFileInfo(binned.pathInBin).path(), trash + "/files");
+    QCOMPARE(trashedFiles(trash).size(), 1);
+    QCOMPARE(trashedFiles(trash).first().originalPath, path);
+    QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

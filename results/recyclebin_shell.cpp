@@ -1,0 +1,35 @@
+#include "recyclebin.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+// Windows' shell and macOS' Finder keep their own bin and say where the file
+// went; it counts as moved only once it has left its place and lies there.
+
+bool moveToRecycleBin(const QString &path, BinnedFile *binned)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return false;
+    const QString original = info.absoluteFilePath();
+    QString pathInBin;
+    if (!QFile::moveToTrash(original, &pathInBin))
+        return false;
+    if (QFileInfo::exists(original) || (!pathInBin.isEmpty() && !QFileInfo::exists(pathInBin)))
+        return false;
+    if (binned)
+        *binned = {original, pathInBin, QFileInfo(info.absolutePath()).canonicalFilePath()};
+    return true;
+}
+
+// Taking a file back is not built here yet: the shell's bin keeps its own
+// records, which the toolkit does not read.
+bool canRestoreFromRecycleBin()
+{
+    return false;
+}
+
+RestoreOutcome restoreFromRecycleBin(const BinnedFile &)
+{
+    return RestoreOutcome::Failed;
+}

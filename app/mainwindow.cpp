@@ -82,6 +82,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(resultTrash, &ResultTrashController::busyChanged, this, &MainWindow::onTrashBusy);
     connect(resultTrash, &ResultTrashController::progressTextChanged, ui->progressBar,
             &QProgressBar::setFormat);
+    connect(results, &ResultsTable::shownRowsChanged, this, &MainWindow::onShownRowsChanged);
 }
 
 MainWindow::~MainWindow()
@@ -248,7 +249,6 @@ bool MainWindow::addPendingRow(const DupBatchEntry &element)
         return false;
     }
     results->addResultRow(searchRun.appendRows ? results->rowCount() : element.row, element.entry);
-    countShownRow(element.entry);
     return true;
 }
 
@@ -270,24 +270,6 @@ void MainWindow::onRowsAdded()
                    + QStringLiteral("行，为避免程序卡死，已停止执行。\n"
                                     "您可以先处理现有结果，或缩减查找范围后再运行程序。"),
                QStringLiteral("information"));
-}
-
-// The summary speaks of the rows in the table, which after the row cap or a
-// "清空" are fewer than the search stored.
-void MainWindow::countShownRow(const DupEntry &entry)
-{
-    ++searchRun.shownFiles;
-    if (entry.isFirst)
-        ++searchRun.shownGroups;
-    else
-        searchRun.shownDuplicateBytes += QFileInfo(entry.path).size();
-}
-
-void MainWindow::clearShownCounts()
-{
-    searchRun.shownGroups = 0;
-    searchRun.shownFiles = 0;
-    searchRun.shownDuplicateBytes = 0;
 }
 
 void MainWindow::endAddedSearch()
@@ -323,24 +305,37 @@ void MainWindow::endSearch()
     passParkedFocusTo(ui->runBtn);
 }
 
-// Shown at the end, and again after each slice of rows that a stopped search
-// left waiting, so that it keeps speaking of what the table holds.
+// Shown at the end, again after each slice of rows that a stopped search
+// left waiting, and after every move to the bin and back: it speaks of what
+// the table holds, which after the row cap or a "清空" is less than the
+// search stored.
 void MainWindow::showSummary()
 {
+    const ResultsTally tally = results->tally();
     // Nothing went into the table since "清空": no line to speak of it.
-    if (searchRun.appendRows && searchRun.shownFiles == 0) {
+    if (searchRun.appendRows && tally.files == 0 && tally.binnedFiles == 0) {
         ui->progressBar->resetFormat();
         return;
     }
     SearchSummary summary;
-    summary.groups = searchRun.shownGroups;
-    summary.files = searchRun.shownFiles;
-    summary.duplicateBytes = searchRun.shownDuplicateBytes;
+    summary.groups = tally.groups;
+    summary.files = tally.files;
+    summary.duplicateBytes = tally.duplicateBytes;
+    summary.binnedFiles = tally.binnedFiles;
+    summary.binnedBytes = tally.binnedBytes;
     summary.unreadable = searchRun.unreadable;
     summary.outcome = searchRun.rowCapReached ? SearchOutcome::RowCapReached
         : searchRun.stopped                   ? SearchOutcome::Stopped
                                               : SearchOutcome::Completed;
     ui->progressBar->setFormat(summaryText(summary, maxResultRows));
+}
+
+// The summary follows every row a move hid or an undo showed again; while a
+// move runs the bar shows its progress, and the summary comes at its end.
+void MainWindow::onShownRowsChanged()
+{
+    if (!worker && pendingRows->isEmpty() && !resultTrash->isBusy())
+        showSummary();
 }
 
 void MainWindow::showSearchProgress()
@@ -398,7 +393,6 @@ void MainWindow::on_clearBtn_clicked()
     ui->dirPathsTab->clearContents();
     ui->dirPathsTab->setRowCount(0);
     dirPaths.clear();
-    clearShownCounts();
     // The value stays; the text no longer speaks of the rows just cleared.
     ui->progressBar->resetFormat();
     if (worker)
@@ -425,6 +419,9 @@ void MainWindow::onTrashBusy(bool busy)
         keepFocusFrom(ui->clearBtn);
     } else {
         ui->progressBar->setFormat(formatBeforeTrash);
+        // Rows went or came back: the summary counts them again.
+        if (!worker && pendingRows->isEmpty() && results->rowCount() > 0)
+            showSummary();
         keepFocusFrom(ui->stopBtn);
     }
     ui->runBtn->setEnabled(!busy);

@@ -52,12 +52,11 @@ private:
     void onSignalRet(quint64 searchNumber, const MysignalRetType &ret);
     bool addPendingRow(const DupBatchEntry &element);
     void onRowsAdded();
-    void countShownRow(const DupEntry &entry);
-    void clearShownCounts();
     void endAddedSearch();
     void endSearch();
     void endWithAllRows();
     void showSummary();
+    void onShownRowsChanged();
     void showSearchProgress();
     void keepFocusFrom(QWidget *leaving);
     void passParkedFocusTo(QWidget *target);

@@ -18,7 +18,7 @@ enum class SearchPhase {
 };
 
 // The window's record of one search, replaced whole when a search starts.
-// Its counts outlive the worker: the summary speaks of them.
+// What it says of the end outlives the worker: the summary speaks of it.
 struct SearchRun
 {
     // Tells the notices of this search from those an earlier one left queued.
@@ -26,11 +26,6 @@ struct SearchRun
     SearchPhase phase = SearchPhase::Idle;
     // The furthest stage the progress text has shown.
     SearchStage shownStage = SearchStage::NotStarted;
-    // What the search has put into the table: group heads, rows, and the
-    // size of the rows that are not group heads.
-    qint64 shownGroups = 0;
-    qint64 shownFiles = 0;
-    qint64 shownDuplicateBytes = 0;
     // The row cap ended the search.
     bool rowCapReached = false;
     bool rowCapNoticeShown = false;

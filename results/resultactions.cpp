@@ -44,8 +44,10 @@ bool rowGoesAfter(RowTrashOutcome outcome)
 RowTrashResult trashRowFile(QTableWidget *table, int row, const DupEntry &entry)
 {
     const RowTrashResult result = sendEntryToBin(entry);
-    if (rowGoesAfter(result.outcome))
+    if (rowGoesAfter(result.outcome)) {
+        setResultRowInBin(table, row, result.outcome == RowTrashOutcome::Moved);
         setResultRowHidden(table, row, true);
+    }
     return result;
 }
 

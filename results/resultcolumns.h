@@ -40,6 +40,8 @@ constexpr int Entry = Qt::UserRole;
 constexpr int Colour = Qt::UserRole + 1;
 // On the trash item: whether the button can be pressed.
 constexpr int TrashEnabled = Qt::UserRole + 2;
+// On the path item: the row was hidden because its file went to the bin.
+constexpr int InBin = Qt::UserRole + 3;
 } // namespace ResultRole
 
 #endif

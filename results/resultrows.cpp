@@ -3,6 +3,7 @@
 #include "celllabel.h"
 #include "resultcelldelegate.h"
 #include "resultcolumns.h"
+#include "resultnameitem.h"
 #include "resultstablecontrols.h"
 #include "pathnames.h"
 #include "timetext.h"
@@ -44,9 +45,11 @@ void showLock(QTableWidgetItem *lock, bool locked)
 
 void showTrashEnabled(QTableWidgetItem *trash, bool enabled)
 {
+    // Why the button is off, where the pointer and a screen reader find it.
+    const QString locked = QStringLiteral("已锁定：取消锁定后才能移入回收站");
     trash->setData(ResultRole::TrashEnabled, enabled);
-    trash->setData(Qt::AccessibleDescriptionRole,
-                   enabled ? QStringLiteral("可用") : QStringLiteral("不可用：已锁定"));
+    trash->setData(Qt::AccessibleDescriptionRole, enabled ? QStringLiteral("可用") : locked);
+    trash->setData(Qt::ToolTipRole, enabled ? QVariant() : QVariant(locked));
 }
 
 // The header shows the keys, the path's with how to open it.
@@ -117,11 +120,8 @@ QTableWidgetItem *pathItem(const DupEntry &entry)
 
 QTableWidgetItem *nameItem(const DupEntry &entry, const QString &colour)
 {
-    const QString name = fileNameOfPath(entry.path);
-    QTableWidgetItem *item = namedItem(name);
-    item->setData(Qt::DisplayRole, name);
+    auto *item = new ResultNameItem(fileNameOfPath(entry.path));
     item->setData(ResultRole::Colour, colour);
-    item->setToolTip(plainToolTip(name));
     return item;
 }
 
@@ -278,6 +278,20 @@ bool isResultRowHidden(const QTableWidget *table, int row)
 void setResultRowHidden(QTableWidget *table, int row, bool hidden)
 {
     table->setRowHidden(row, hidden);
+}
+
+bool resultRowInBin(const QTableWidget *table, int row)
+{
+    const ResultColumns *columns = columnsOf(table);
+    const QTableWidgetItem *path = columns ? itemAt(table, row, columns->path) : nullptr;
+    return path && path->data(ResultRole::InBin).toBool();
+}
+
+void setResultRowInBin(QTableWidget *table, int row, bool inBin)
+{
+    const ResultColumns *columns = columnsOf(table);
+    if (QTableWidgetItem *path = columns ? itemAt(table, row, columns->path) : nullptr)
+        path->setData(ResultRole::InBin, inBin);
 }
 
 QPersistentModelIndex resultRowHandle(const QTableWidget *table, int row)

@@ -77,6 +77,10 @@ void applyLockToRow(QTableWidget *table, int row);
 // cells are made of.
 bool isResultRowHidden(const QTableWidget *table, int row);
 void setResultRowHidden(QTableWidget *table, int row, bool hidden);
+// Whether a move hid the row because its file went to the bin, rather than
+// because it was gone: what the summary counts as moved.
+bool resultRowInBin(const QTableWidget *table, int row);
+void setResultRowInBin(QTableWidget *table, int row, bool inBin);
 // A handle that follows its row when rows are inserted above it, and turns
 // invalid when the table is cleared; resultRowOf gives its row now, or -1.
 QPersistentModelIndex resultRowHandle(const QTableWidget *table, int row);

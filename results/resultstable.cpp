@@ -53,7 +53,20 @@ int ResultsTable::rowOf(const QPersistentModelIndex &handle)
 
 void ResultsTable::setRowHidden(int row, bool hidden)
 {
+    if (isResultRowHidden(table, row) == hidden)
+        return;
     setResultRowHidden(table, row, hidden);
+    emit shownRowsChanged();
+}
+
+void ResultsTable::setRowInBin(int row, bool inBin)
+{
+    setResultRowInBin(table, row, inBin);
+}
+
+ResultsTally ResultsTable::tally() const
+{
+    return tallyResultRows(table);
 }
 
 QList<int> ResultsTable::rowsForBulkTrash() const
@@ -63,7 +76,10 @@ QList<int> ResultsTable::rowsForBulkTrash() const
 
 RowTrashResult ResultsTable::trashRow(int row, const DupEntry &entry)
 {
-    return trashResultRow(table, row, entry);
+    const RowTrashResult result = trashResultRow(table, row, entry);
+    if (rowGoesAfter(result.outcome))
+        emit shownRowsChanged();
+    return result;
 }
 
 void ResultsTable::removeRows()
@@ -80,6 +96,9 @@ void ResultsTable::clear()
 
 void ResultsTable::showMenu(const QPoint &pos)
 {
+    const QTableWidgetItem *item = table->itemAt(pos);
+    if (item && item->column() == ResultColumns(keys).path)
+        emit menuOpening(item->row());
     runResultMenu(table, keys, pos, menuActions);
 }
 

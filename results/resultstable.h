@@ -3,6 +3,7 @@
 
 #include "dupentry.h"
 #include "resultactions.h"
+#include "resultstally.h"
 
 #include <QList>
 #include <QObject>
@@ -46,6 +47,10 @@ public:
     // The row a handle is at now, or -1 once the table was cleared.
     static int rowOf(const QPersistentModelIndex &handle);
     void setRowHidden(int row, bool hidden);
+    // Marks a row hidden by a move as one whose file went to the bin.
+    void setRowInBin(int row, bool inBin);
+    // The groups, rows and bytes shown now, and what went to the bin.
+    ResultsTally tally() const;
     // The rows "将所有未锁定的文件移入回收站" moves.
     QList<int> rowsForBulkTrash() const;
     // A row's trash button: its file to the bin, the row hidden once it
@@ -56,6 +61,10 @@ public:
     void setMenuActions(const QList<QAction *> &actions) { menuActions = actions; }
 
 signals:
+    // Rows were hidden or shown again.
+    void shownRowsChanged();
+    // The path cell's menu is about to open on row.
+    void menuOpening(int row);
     void trashRequested(int row, const DupEntry &entry);
     void detailsRequested(const DupEntry &entry);
 

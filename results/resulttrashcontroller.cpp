@@ -139,8 +139,10 @@ void ResultTrashController::trashBulkRow(int row)
         return;
     }
     const RowTrashResult result = sendEntryToBin(entry);
-    if (rowGoesAfter(result.outcome))
+    if (rowGoesAfter(result.outcome)) {
+        results->setRowInBin(row, result.outcome == RowTrashOutcome::Moved);
         flipRow(results->rowHandle(row));
+    }
     if (result.outcome == RowTrashOutcome::Moved) {
         ++bulkTally.moved;
         bulkTally.movedBytes += entry.size;

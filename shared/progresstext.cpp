@@ -25,13 +25,18 @@ QString foundLine(const SearchSummary &summary)
     const QString leftOut = summary.unreadable == 0
         ? QString()
         : QStringLiteral("，%1 个文件无法读取，未参与比较").arg(countText(summary.unreadable));
-    // A search that ended early cannot say there is nothing to find.
-    if (summary.groups == 0)
+    const QString binned = summary.binnedFiles == 0
+        ? QString()
+        : QStringLiteral("，已移入回收站 %1 个文件（%2）")
+              .arg(countText(summary.binnedFiles), byteSizeText(summary.binnedBytes));
+    // A search that ended early cannot say there is nothing to find; one
+    // whose every row went to the bin found something all the same.
+    if (summary.groups == 0 && summary.binnedFiles == 0)
         return (summary.outcome == SearchOutcome::Completed ? QStringLiteral("未找到重复文件")
                                                             : QStringLiteral("尚未找到重复文件"))
             + leftOut;
     return foundText(summary.groups, summary.files) + QStringLiteral("，可释放 ")
-        + byteSizeText(summary.duplicateBytes) + leftOut;
+        + byteSizeText(summary.duplicateBytes) + leftOut + binned;
 }
 
 } // namespace

@@ -27,6 +27,9 @@ struct SearchSummary
     qint64 files = 0;
     qint64 duplicateBytes = 0; // the files that are not group heads
     qint64 unreadable = 0;     // files left out: unreadable, gone, changed, undecodable names
+    // Rows whose files went to the bin since the search.
+    qint64 binnedFiles = 0;
+    qint64 binnedBytes = 0;
 };
 
 // "12,345".
@@ -38,7 +41,8 @@ QString byteSizeText(qint64 bytes);
 // The stage and its figures: "正在收集文件：已收集 12,345 个文件".
 QString progressText(const SearchProgress &progress);
 // One line on the outcome and the figures, shown when the search has ended:
-// "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB".
+// "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB", and once files went to
+// the bin "，已移入回收站 4 个文件（40 B）".
 QString summaryText(const SearchSummary &summary, int rowCap);
 
 #endif

@@ -64,6 +64,7 @@ private slots:
     void textFollowsTheSearch();
     void summaryMatchesTheTable_data();
     void summaryMatchesTheTable();
+    void summaryFollowsEachMove();
     void clearAfterTheSearch();
     void clearWhileTheLastRowsGoIn();
     void focusNeverFallsToExit_data();
@@ -203,6 +204,29 @@ void TestWindowProgress::summaryMatchesTheTable()
         QCOMPARE(bar->format(), QStringLiteral("%p%"));
     else
         QCOMPARE(bar->text(), summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut), 1000));
+}
+
+// A row's trash button takes its row out of the figures and counts it as
+// moved; the file is in the test's own bin.
+void TestWindowProgress::summaryFollowsEachMove()
+{
+    const QString pairs = sandbox->makeFolder(QStringLiteral("moved"));
+    QVERIFY(writePairs(pairs, 3));
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(pairs);
+    QVERIFY(driver.runToEnd());
+    QProgressBar *bar = driver.progress();
+    QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 3 组共 6 个重复文件，可释放 30 B"));
+    const QString moved = driver.pathAt(1);
+    driver.trashButton(1).click();
+    QVERIFY(driver.results()->isRowHidden(1));
+    QVERIFY(!QFileInfo::exists(moved));
+    QVERIFY(QFileInfo::exists(sandbox->trashFiles() + QLatin1Char('/') + QFileInfo(moved).fileName()));
+    QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 3 组共 5 个重复文件，可释放 20 B，"
+                                         "已移入回收站 1 个文件（10 B）"));
+    QCOMPARE(answerer.seenCount(), 0);
 }
 
 void TestWindowProgress::clearAfterTheSearch()

@@ -245,7 +245,10 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("将 3 个未锁定的文件")));
     QVERIFY(answerer.seenTexts().last().startsWith(QStringLiteral("已移入回收站：3 个文件")));
     QCOMPARE(progress.last(), QStringLiteral("正在移入回收站：3 / 3"));
-    QCOMPARE(driver.progress()->format(), summaryBefore);
+    // The summary counts what is left, and what went.
+    QCOMPARE(driver.progress()->format(),
+             QStringLiteral("查找完成：已找到 3 组共 3 个重复文件，可释放 0 B，"
+                            "已移入回收站 3 个文件（30 B）"));
     QVERIFY(!driver.button("stopBtn")->isEnabled());
     QVERIFY(driver.button("runBtn")->isEnabled());
     const QStringList copies = filesOf(pairsFolder("menu"), "-b.txt");
@@ -265,6 +268,7 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     }
     QVERIFY(!action(window, undoText)->isEnabled());
     QVERIFY(folderEntries(sandbox->trashInfo()).isEmpty());
+    QCOMPARE(driver.progress()->format(), summaryBefore);
 }
 
 void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()

@@ -237,7 +237,7 @@ void TestResultsKeys::cellNames()
              QString("可用"));
     for (int row : {0, 2})
         QCOMPARE(view->tableInterface()->cellAt(row, TrashCol)->text(QAccessible::Description),
-                 QString("不可用：已锁定"));
+                 QString("已锁定：取消锁定后才能移入回收站"));
 }
 
 // Where the keys act can be seen: the current cell has a frame in the
@@ -309,7 +309,8 @@ void TestResultsKeys::longNames()
         return shown.toPlainText();
     };
     QCOMPARE(tip(PathCol), path);
-    QCOMPARE(tip(NameCol), name);
+    // The name's tip goes on with its size and its group's.
+    QCOMPARE(tip(NameCol).section(QChar('\n'), 0, 0), name);
     table.viewport()->grab();
 
     // The label that drew the name.

@@ -271,7 +271,9 @@ void TestResultsTable::namesAreNeverMarkup()
         const QString tip = harness.table.item(0, column)->toolTip();
         const QString tipShows =
             Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
-        QCOMPARE(tipShows, column == PathCol ? "/d/" + name : name);
+        // The name's tip goes on with its size and its group's.
+        QCOMPARE(column == PathCol ? tipShows : tipShows.section(QChar('\n'), 0, 0),
+                 column == PathCol ? "/d/" + name : name);
     }
 }
 

@@ -181,6 +181,16 @@ void TestProgressText::summaries_data()
     leftOut.unreadable = 1;
     QTest::newRow("files left out, nothing found")
         << leftOut << "查找已终止：尚未找到重复文件，1 个文件无法读取，未参与比较";
+    SearchSummary binned = summaryOf(SearchOutcome::Completed, 427, 427, 0);
+    binned.binnedFiles = 573;
+    binned.binnedBytes = qint64(37.1 * MiB);
+    QTest::newRow("files moved to the bin")
+        << binned << "查找完成：已找到 427 组共 427 个重复文件，可释放 0 B，已移入回收站 573 个文件（37.1 MB）";
+    binned = summaryOf(SearchOutcome::Completed, 0, 0, 0);
+    binned.binnedFiles = 2;
+    binned.binnedBytes = 20;
+    QTest::newRow("every row moved to the bin")
+        << binned << "查找完成：已找到 0 组共 0 个重复文件，可释放 0 B，已移入回收站 2 个文件（20 B）";
 }
 
 void TestProgressText::summaries()

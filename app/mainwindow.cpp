@@ -10,10 +10,12 @@
 #include "progresstext.h"
 #include "qwdialogsetting.h"
 #include "qwdialogshowinfo.h"
+#include "resultlockactions.h"
 #include "resultstable.h"
 #include "resulttrashcontroller.h"
 #include "workerfind.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -76,7 +78,13 @@ MainWindow::MainWindow(QWidget *parent)
     connect(pendingRows, &PendingRows::sliceAdded, this, &MainWindow::onRowsAdded);
 
     resultTrash = new ResultTrashController(results, this);
-    results->setMenuActions(resultTrash->menuActions());
+    lockActions = new ResultLockActions(results, this);
+    connect(resultTrash, &ResultTrashController::busyChanged, lockActions,
+            &ResultLockActions::setTrashBusy);
+    auto *locksSeparator = new QAction(this);
+    locksSeparator->setSeparator(true);
+    results->setMenuActions(resultTrash->menuActions() + QList<QAction *>{locksSeparator}
+                            + lockActions->menuActions());
     connect(results, &ResultsTable::trashRequested, resultTrash, &ResultTrashController::trashRow);
     addAction(resultTrash->undoAction()); // Ctrl+Z anywhere in the window
     connect(resultTrash, &ResultTrashController::busyChanged, this, &MainWindow::onTrashBusy);
@@ -163,6 +171,7 @@ void MainWindow::on_runBtn_clicked()
     ui->progressBar->setValue(0);
     ui->progressBar->resetFormat();
     searchRun = searchRun.next();
+    lockActions->setFirstFolder(dirPaths.first());
 
     worker = new WorkerFind(this);
     worker->setDirPaths(dirPaths);
@@ -406,7 +415,9 @@ void MainWindow::on_clearBtn_clicked()
 // Moves to the bin wait until the search has ended and its rows are in.
 void MainWindow::updateSearchActive()
 {
-    resultTrash->setSearchActive(worker || !pendingRows->isEmpty());
+    const bool active = worker || !pendingRows->isEmpty();
+    resultTrash->setSearchActive(active);
+    lockActions->setSearchActive(active);
 }
 
 // While files go to the bin or come back, the table must keep its rows and

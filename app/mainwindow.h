@@ -14,6 +14,7 @@ class MainWindow;
 class QCloseEvent;
 class QTimer;
 class PendingRows;
+class ResultLockActions;
 class ResultTrashController;
 class ResultsTable;
 class WorkerFind;
@@ -74,6 +75,8 @@ private:
     QTimer *progressTimer = nullptr;
     // Moves of result files to the bin and the taking back of the last one.
     ResultTrashController *resultTrash = nullptr;
+    // "按规则锁定" and the folder locks of the path cell's menu.
+    ResultLockActions *lockActions = nullptr;
     // The progress bar's text from before a move to the bin took it over.
     QString formatBeforeTrash;
     // Rows taken from the search that are not in the table yet.

@@ -1,0 +1,122 @@
+// Sets the locks of a shown results table by rule, as "按规则锁定" does, and
+// prints for each rule the time from the pick to the table repainted, and
+// the longest stall of the event loop over all runs. The rules alternate
+// so that every run changes every group's locks. Table: N rows in pairs
+// (the row cap's table for N 1000), the copies in a folder of their own.
+#include "dupentry.h"
+#include "lockrules.h"
+#include "resultlockactions.h"
+#include "resultrows.h"
+#include "resultstable.h"
+#include "stallmeter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Options
+{
+    int rows = 1000;
+    int runs = 20;
+};
+
+bool parse(const QStringList &args, Options *options)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        bool ok = i + 1 < args.size();
+        if (arg == QLatin1String("--rows") && ok)
+            options->rows = args[++i].toInt(&ok);
+        else if (arg == QLatin1String("--runs") && ok)
+            options->runs = args[++i].toInt(&ok);
+        else
+            ok = false;
+        if (!ok || options->rows <= 0 || options->runs <= 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Options options;
+    if (!parse(app.arguments(), &options)) {
+        std::fprintf(stderr, "usage: lockrulesbench [--rows N] [--runs N]\n");
+        return 2;
+    }
+
+    QTableWidget table;
+    ResultsTable results(&table, nullptr);
+    ResultLockActions locks(&results, nullptr);
+    table.resize(1100, 700);
+    const QStringList keys = resultColumnKeys();
+    int groups = 0;
+    for (int row = 0; row < options.rows; ++row) {
+        DupEntry entry;
+        const bool head = row % 2 == 0;
+        entry.path = QStringLiteral("/data/%1/album %2/IMG_%3.jpg")
+                         .arg(head ? QStringLiteral("photos") : QStringLiteral("downloads/copies"))
+                         .arg(row / 100)
+                         .arg(row / 2, 5, 10, QLatin1Char('0'));
+        entry.isFirst = head;
+        entry.mtime = 1600000000 + (head ? 0 : 1000) + row;
+        entry.size = 4096;
+        groups += head ? 1 : 0;
+        buildResultRow(&table, keys, row, entry, groupColour(groups));
+    }
+    table.show();
+    QApplication::processEvents();
+
+    struct Rule
+    {
+        const char *name;
+        LockRule rule;
+        QString folder;
+    };
+    const Rule rules[] = {
+        {"保留最新的文件", LockRule::Newest, QString()},
+        {"保留最旧的文件", LockRule::Oldest, QString()},
+        {"保留路径最短的文件", LockRule::ShortestPath, QString()},
+        {"保留此文件夹中的文件", LockRule::InFolder, QStringLiteral("/data/downloads")},
+        {"保留第一个文件夹中的文件", LockRule::InFolder, QStringLiteral("/data/photos")},
+    };
+    std::printf("lockrules: %d rows in pairs, %d runs of each rule, shown table\n", options.rows,
+                options.runs);
+    StallMeter meter(5);
+    QString step = QStringLiteral("start");
+    meter.setProbe([&step] { return step; });
+    meter.start();
+    for (const Rule &rule : rules) {
+        std::vector<double> times;
+        step = QString::fromUtf8(rule.name);
+        for (int run = 0; run < options.runs; ++run) {
+            // Every row unlocked first, so that the rule locks one row of
+            // each group, and here the other one.
+            locks.lockFolder(QStringLiteral("/data"), false);
+            QApplication::processEvents();
+            QElapsedTimer wall;
+            wall.start();
+            locks.applyRule(rule.rule, rule.folder);
+            // The repaint the change asked for.
+            QApplication::processEvents();
+            times.push_back(double(wall.nsecsElapsed()) / 1e6);
+        }
+        std::printf("  median %6.2f ms, max %6.2f ms  %s\n", percentile(times, 50),
+                    *std::max_element(times.begin(), times.end()), rule.name);
+    }
+    meter.stop();
+    std::printf("  longest event-loop stall over all runs: %.2f ms (%s -> %s)\n", meter.longestMs(),
+                qPrintable(meter.longestFrom()), qPrintable(meter.longestTo()));
+    return 0;
+}

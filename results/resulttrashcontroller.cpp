@@ -13,6 +13,7 @@
 namespace {
 
 const QString noticeTitle = QStringLiteral("温馨提示");
+const QString undoActionText = QStringLiteral("撤销上次移入回收站");
 
 // How often a running move hides the rows of the files that went: each
 // change lays the table out again, so they go in batches, often enough to
@@ -20,13 +21,16 @@ const QString noticeTitle = QStringLiteral("温馨提示");
 const int flipIntervalMsecs = 100;
 const int flipRowsAtMost = 150;
 
+// The moves that can be taken back, the oldest forgotten first.
+const int undoStepsAtMost = 100;
+
 } // namespace
 
 ResultTrashController::ResultTrashController(ResultsTable *results, QObject *parent)
     : QObject(parent)
     , results(results)
     , bulkAction(new QAction(QStringLiteral("将所有未锁定的文件移入回收站"), this))
-    , undo(new QAction(QStringLiteral("撤销上次移入回收站"), this))
+    , undo(new QAction(undoActionText, this))
     , run(new SlicedRun(this))
 {
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -52,11 +56,9 @@ void ResultTrashController::trashRow(int row, const DupEntry &entry)
     if (result.outcome != RowTrashOutcome::Moved)
         return;
     // A move during a running one joins what that one leaves to take back.
-    if (!isBusy())
-        lastMove.clear();
     keepForUndo(result, row);
     if (!isBusy()) {
-        lastMove = building;
+        pushUndoStep(building);
         building.clear();
     }
     updateActions();
@@ -74,7 +76,7 @@ void ResultTrashController::forget()
         run->stop();
         jobForgotten = true;
     }
-    lastMove.clear();
+    undoSteps.clear();
     building.clear();
     updateActions();
 }
@@ -91,7 +93,7 @@ void ResultTrashController::stop()
 
 bool ResultTrashController::canUndo() const
 {
-    return canRestoreFromRecycleBin() && !searchActive && !isBusy() && !lastMove.isEmpty();
+    return canRestoreFromRecycleBin() && !searchActive && !isBusy() && !undoSteps.isEmpty();
 }
 
 void ResultTrashController::trashUnlocked()
@@ -161,9 +163,9 @@ void ResultTrashController::finishBulk(int done, bool stopped)
     flipRows();
     bulkTally.notReached = stopped ? int(bulkRows.size()) - done : 0;
     bulkRows.clear();
-    // A move that sent nothing leaves the one before it to be taken back.
-    if (!building.isEmpty() && !jobForgotten)
-        lastMove = building;
+    // A move that sent nothing is no step to take back.
+    if (!jobForgotten)
+        pushUndoStep(building);
     building.clear();
     const bool forgotten = jobForgotten;
     setJob(Job::None);
@@ -178,8 +180,7 @@ void ResultTrashController::undoLastTrash()
 {
     if (!canUndo())
         return;
-    undoRows = lastMove;
-    lastMove.clear();
+    undoRows = undoSteps.takeLast();
     undoTally = UndoTally();
     building.clear();
     setJob(Job::Undo);
@@ -219,7 +220,10 @@ void ResultTrashController::finishUndo(int done, bool stopped)
         building += undoRows.mid(done);
     }
     undoRows.clear();
-    lastMove = jobForgotten ? QList<TrashedRow>() : building;
+    // What stayed in the bin is the next step to take back, once its place
+    // is free again.
+    if (!jobForgotten)
+        pushUndoStep(building);
     building.clear();
     const bool forgotten = jobForgotten;
     setJob(Job::None);
@@ -227,8 +231,20 @@ void ResultTrashController::finishUndo(int done, bool stopped)
         return;
     const bool allBack = undoTally.placeTaken == 0 && undoTally.failed == 0
         && undoTally.lost == 0 && undoTally.notReached == 0;
-    showNotice(noticeTitle, undoSummary(undoTally),
-               allBack ? QStringLiteral("success") : QStringLiteral("information"));
+    // A box only when there is a why to tell.
+    if (allBack)
+        emit progressTextChanged(undoDoneText(undoTally.restored));
+    else
+        showNotice(noticeTitle, undoSummary(undoTally), QStringLiteral("information"));
+}
+
+void ResultTrashController::pushUndoStep(const QList<TrashedRow> &step)
+{
+    if (step.isEmpty())
+        return;
+    undoSteps << step;
+    while (undoSteps.size() > undoStepsAtMost)
+        undoSteps.removeFirst();
 }
 
 void ResultTrashController::keepForUndo(const RowTrashResult &result, int row)
@@ -270,4 +286,5 @@ void ResultTrashController::updateActions()
 {
     bulkAction->setEnabled(!searchActive && !isBusy());
     undo->setEnabled(canUndo());
+    undo->setText(undoSteps.isEmpty() ? undoActionText : undoStepText(int(undoSteps.last().size())));
 }

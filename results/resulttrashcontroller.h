@@ -16,11 +16,12 @@
 class QAction;
 class SlicedRun;
 
-// Every move of result files to the bin, and the taking back of the last
-// one: a row's trash button, "将所有未锁定的文件移入回收站" and
-// "撤销上次移入回收站". The window puts the two actions into the path cell's
-// menu and itself (Ctrl+Z), says when a search is active, shows the
-// progress text while busy and lets "终止" stop.
+// Every move of result files to the bin, and the taking back of them step
+// after step: a row's trash button, "将所有未锁定的文件移入回收站" and
+// "撤销上次移入回收站". Each button press and each bulk move is one step; undo
+// takes back the last one, then the one before, up to 100. The window puts
+// the two actions into the path cell's menu and itself (Ctrl+Z), says when a
+// search is active, shows the progress text while busy and lets "终止" stop.
 class ResultTrashController : public QObject
 {
     Q_OBJECT
@@ -33,12 +34,12 @@ public:
     QList<QAction *> menuActions() const { return {bulkAction, undo}; }
 
     // The trash button of a row: the file to the bin, the row hidden once it
-    // went; a failed move is told. The move becomes the one to take back.
+    // went; a failed move is told. The move becomes the next step to take back.
     void trashRow(int row, const DupEntry &entry);
     // Both actions are off while a search runs or its rows still go in.
     void setSearchActive(bool active);
     // The rows are about to go ("清空", a new search, the window closing):
-    // nothing can be taken back any more, and a move still running stops
+    // no step can be taken back any more, and a move still running stops
     // without its closing notice.
     void forget();
     bool isBusy() const;
@@ -59,6 +60,7 @@ private:
     void updateActions();
     void setJob(Job running);
     void keepForUndo(const RowTrashResult &result, int row);
+    void pushUndoStep(const QList<TrashedRow> &step);
     void trashBulkRow(int row);
     void finishBulk(int done, bool stopped);
     void restoreRow(const TrashedRow &trashed);
@@ -73,8 +75,8 @@ private:
     QAction *bulkAction = nullptr;
     QAction *undo = nullptr;
     SlicedRun *run = nullptr;
-    // What the last move sent to the bin, to be taken back.
-    QList<TrashedRow> lastMove;
+    // What each move sent to the bin, the last one last, to be taken back.
+    QList<QList<TrashedRow>> undoSteps;
     // What the running move or undo leaves to be taken back.
     QList<TrashedRow> building;
     bool searchActive = false;

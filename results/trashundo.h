@@ -29,6 +29,10 @@ struct UndoTally
 
 // "正在移回原处：k / N"
 QString undoProgress(int done, int total);
+// The undo action's text while a step waits: "撤销上次移入回收站（N 个文件）"
+QString undoStepText(int files);
+// The bar's text once a step came back in full: "已移回原处：N 个文件"
+QString undoDoneText(int restored);
 // The closing notice's text, one line per figure.
 QString undoSummary(const UndoTally &tally);
 

@@ -164,8 +164,9 @@ void TestWindowTrash::actionsWaitForTheSearch()
     WindowDriver driver(window, answerer);
     openWindow(window, driver, pairsFolder("held"));
     QAction *bulk = action(window, bulkText);
-    QAction *undo = action(window, undoText);
+    QAction *undo = controllerOf(window)->undoAction();
     QVERIFY(bulk && undo);
+    QCOMPARE(undo->text(), undoText);
     QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 
     driver.button("runBtn")->click();
@@ -259,14 +260,20 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
         QCOMPARE(inBin(driver.pathAt(row)), copy);
     }
 
+    QCOMPARE(controllerOf(window)->undoAction()->text(),
+             QStringLiteral("撤销上次移入回收站（3 个文件）"));
+
+    // All back: the bar says so, and no box.
     pressCtrlZ(window);
-    QTRY_COMPARE(answerer.seenCount(), 3);
+    QTRY_COMPARE(driver.progress()->format(), QStringLiteral("已移回原处：3 个文件"));
+    QVERIFY(!controllerOf(window)->isBusy());
+    QCOMPARE(answerer.seenCount(), 2);
     QCOMPARE(filesOf(pairsFolder("menu"), "-b.txt").size(), 3);
     for (int row = 0; row < table->rowCount(); ++row) {
         QVERIFY(!table->isRowHidden(row));
         QVERIFY(!inBin(driver.pathAt(row)));
     }
-    QVERIFY(!action(window, undoText)->isEnabled());
+    QVERIFY(!controllerOf(window)->undoAction()->isEnabled());
     QVERIFY(folderEntries(sandbox->trashInfo()).isEmpty());
     QCOMPARE(driver.progress()->format(), summaryBefore);
 }
@@ -309,8 +316,9 @@ void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
     QCOMPARE(hidden, 2);
 
     pressCtrlZ(window);
-    QTRY_COMPARE(answerer.seenCount(), 3);
-    QCOMPARE(filesOf(pairsFolder("stop"), "-b.txt").size(), 40);
+    QTRY_COMPARE(filesOf(pairsFolder("stop"), "-b.txt").size(), 40);
+    QTRY_VERIFY(!controllerOf(window)->isBusy());
+    QCOMPARE(answerer.seenCount(), 2);
 }
 
 void TestWindowTrash::clearAndSearchForgetTheMove_data()
@@ -336,7 +344,7 @@ void TestWindowTrash::clearAndSearchForgetTheMove()
     const QString copy = driver.pathAt(copyRow);
     driver.trashButton(copyRow)->click();
     QVERIFY(inBin(copy));
-    QAction *undo = action(window, undoText);
+    QAction *undo = controllerOf(window)->undoAction();
     QVERIFY(undo->isEnabled());
 
     driver.button(qPrintable(press))->click();

@@ -83,8 +83,8 @@ private slots:
     void stopEndsAfterTheCurrentFile();
     void stoppedUndoLeavesTheRestToTakeBack();
     void forgetDuringAMoveEndsItQuietly();
-    void undoPutsBackTheLastMove_data();
-    void undoPutsBackTheLastMove();
+    void undoTakesBackStepAfterStep();
+    void undoKeepsAHundredSteps();
     void undoNeverOverwritesATakenPlace();
     void undoLeavesAFileWhoseRecordDiffers();
     void actionsFollowSearchAndRecord();
@@ -419,52 +419,80 @@ void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
     QVERIFY(QFileInfo(fileOfRow(2)).isFile());
 }
 
-void TestBulkTrash::undoPutsBackTheLastMove_data()
+// Each button press and each bulk move is one step; undo takes back the
+// last, then the one before. A step back in full says so in the bar only.
+void TestBulkTrash::undoTakesBackStepAfterStep()
 {
-    QTest::addColumn<bool>("bulk");
-    QTest::newRow("one row's trash button") << false;
-    QTest::newRow("a bulk move") << true;
-}
-
-void TestBulkTrash::undoPutsBackTheLastMove()
-{
-    QFETCH(bool, bulk);
-    buildTable("Hmm");
+    buildTable("Hmmmm");
     QList<QByteArray> contents;
     for (const QString &file : std::as_const(files))
         contents << contentOf(file);
-    NoticeBoxes notices;
-    // An earlier single move is not the last one once a bulk move follows.
-    controller->trashRow(2, resultRowEntry(table.get(), 2));
-    QVERIFY(table->isRowHidden(2));
-    if (bulk)
-        runBulk();
-    const QList<int> moved = bulk ? QList<int>({1}) : QList<int>({2});
     const int binBefore = int(folderEntries(sandbox->trashInfo()).size());
+    NoticeBoxes notices;
+    controller->trashRow(4, resultRowEntry(table.get(), 4));
+    controller->trashRow(3, resultRowEntry(table.get(), 3));
+    runBulk();
+    QCOMPARE(notices.seen.size(), 2);
+    QStringList progress;
+    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+            [&progress](const QString &text) { progress << text; });
+    QAction *undo = controller->undoAction();
+    const QList<QList<int>> steps = {{1, 2}, {3}, {4}};
 
-    runUndo();
+    for (const QList<int> &step : steps) {
+        QCOMPARE(undo->text(), undoStepText(int(step.size())));
+        QVERIFY(undo->isEnabled());
+        runUndo();
+        for (int row = 1; row < files.size(); ++row) {
+            const bool back = row <= step.last();
+            QCOMPARE(!table->isRowHidden(row), back);
+            QCOMPARE(inBin(fileOfRow(row)), !back);
+            if (back)
+                QCOMPARE(contentOf(fileOfRow(row)), contents.at(row));
+        }
+        QCOMPARE(progress.last(), undoDoneText(int(step.size())));
+    }
 
-    for (const int row : moved) {
-        QCOMPARE(contentOf(fileOfRow(row)), contents.at(row));
-        QVERIFY(!table->isRowHidden(row));
-        QVERIFY(!inBin(fileOfRow(row)));
-    }
-    QCOMPARE(folderEntries(sandbox->trashInfo()).size(), binBefore - moved.size());
-    if (bulk) {
-        QVERIFY(table->isRowHidden(2));
-        QVERIFY(inBin(fileOfRow(2)));
-    }
-    UndoTally tally;
-    tally.restored = int(moved.size());
-    QCOMPARE(notices.seen.last(), "success: " + undoSummary(tally));
+    QCOMPARE(notices.seen.size(), 2);
+    QCOMPARE(folderEntries(sandbox->trashInfo()).size(), binBefore);
     QVERIFY(!controller->canUndo());
-    QVERIFY(!controller->undoAction()->isEnabled());
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->text(), QStringLiteral("撤销上次移入回收站"));
 }
 
+// The oldest of more than a hundred steps is forgotten: its file stays in
+// the bin, where the system's bin can still restore it.
+void TestBulkTrash::undoKeepsAHundredSteps()
+{
+    buildTable("H" + QString(101, 'm'));
+    NoticeBoxes notices;
+    for (int row = 1; row < files.size(); ++row)
+        controller->trashRow(row, resultRowEntry(table.get(), row));
+
+    int undone = 0;
+    while (controller->canUndo()) {
+        controller->undoLastTrash();
+        QDeadlineTimer deadline(5000);
+        while (controller->isBusy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QVERIFY(!controller->isBusy());
+        ++undone;
+    }
+
+    QCOMPARE(undone, 100);
+    QVERIFY(inBin(fileOfRow(1)));
+    QVERIFY(table->isRowHidden(1));
+    for (int row = 2; row < files.size(); ++row)
+        QVERIFY(QFileInfo(fileOfRow(row)).isFile());
+    QVERIFY(notices.seen.isEmpty());
+}
+
+// What stayed in the bin is the next step, before the steps beneath it.
 void TestBulkTrash::undoNeverOverwritesATakenPlace()
 {
-    buildTable("Hmm");
+    buildTable("Hmmm");
     NoticeBoxes notices;
+    controller->trashRow(3, resultRowEntry(table.get(), 3));
     runBulk();
     const QString taken = fileOfRow(1);
     QVERIFY(writeFile(taken, "a new file in the old place"));
@@ -480,14 +508,19 @@ void TestBulkTrash::undoNeverOverwritesATakenPlace()
     tally.restored = 1;
     tally.placeTaken = 1;
     QCOMPARE(notices.seen.last(), "information: " + undoSummary(tally));
+    QCOMPARE(controller->undoAction()->text(), undoStepText(1));
 
-    // Once the place is free again, taking back brings it.
-    QVERIFY(controller->canUndo());
+    // Once the place is free again, taking back brings it, then the step before.
     QVERIFY(QFile::rename(taken, taken + ".moved"));
     runUndo();
     QCOMPARE(contentOf(taken), QByteArray("content of row 1"));
     QVERIFY(!table->isRowHidden(1));
+    QVERIFY(inBin(fileOfRow(3)));
+    runUndo();
+    QVERIFY(QFileInfo(fileOfRow(3)).isFile());
+    QVERIFY(!table->isRowHidden(3));
     QVERIFY(!controller->canUndo());
+    QCOMPARE(notices.seen.size(), 3);
 }
 
 void TestBulkTrash::undoLeavesAFileWhoseRecordDiffers()

@@ -431,8 +431,12 @@ void MainWindow::onTrashBusy(bool busy)
     } else {
         ui->progressBar->setFormat(formatBeforeTrash);
         // Rows went or came back: the summary counts them again.
-        if (!worker && pendingRows->isEmpty() && results->rowCount() > 0)
+        if (!worker && pendingRows->isEmpty() && results->rowCount() > 0) {
             showSummary();
+            const QString note = resultTrash->closingNote();
+            if (!note.isEmpty())
+                ui->progressBar->setFormat(ui->progressBar->format() + QStringLiteral("，") + note);
+        }
         keepFocusFrom(ui->stopBtn);
     }
     ui->runBtn->setEnabled(!busy);

@@ -78,6 +78,7 @@ void ResultTrashController::forget()
     }
     undoSteps.clear();
     building.clear();
+    note.clear();
     updateActions();
 }
 
@@ -226,16 +227,16 @@ void ResultTrashController::finishUndo(int done, bool stopped)
         pushUndoStep(building);
     building.clear();
     const bool forgotten = jobForgotten;
-    setJob(Job::None);
-    if (forgotten)
-        return;
     const bool allBack = undoTally.placeTaken == 0 && undoTally.failed == 0
         && undoTally.lost == 0 && undoTally.notReached == 0;
-    // A box only when there is a why to tell.
-    if (allBack)
-        emit progressTextChanged(undoDoneText(undoTally.restored));
-    else
-        showNotice(noticeTitle, undoSummary(undoTally), QStringLiteral("information"));
+    // Set before the end is told, for the bar to show; a box only when there
+    // is a why to tell.
+    if (allBack && !forgotten)
+        note = undoneInFullNote(undoTally.restored);
+    setJob(Job::None);
+    if (forgotten || allBack)
+        return;
+    showNotice(noticeTitle, undoSummary(undoTally), QStringLiteral("information"));
 }
 
 void ResultTrashController::pushUndoStep(const QList<TrashedRow> &step)
@@ -274,6 +275,8 @@ void ResultTrashController::flipRows()
 void ResultTrashController::setJob(Job running)
 {
     job = running;
+    if (running != Job::None)
+        note.clear();
     rowsToFlip.clear();
     sinceFlip.start();
     if (running != Job::None)

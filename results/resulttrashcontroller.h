@@ -46,6 +46,9 @@ public:
     // "终止": ends a running move or undo after the current file.
     void stop();
     bool canUndo() const;
+    // What the bar adds to the summary after the job just ended, when any:
+    // an undo that brought back every file says so there, not in a box.
+    QString closingNote() const { return note; }
 
     void trashUnlocked();
     void undoLastTrash();
@@ -88,6 +91,7 @@ private:
     BulkTrashTally bulkTally;
     QList<TrashedRow> undoRows;
     UndoTally undoTally;
+    QString note;
     // Rows whose files went or came back, hidden or shown a batch at a time:
     // each change makes the table lay out again.
     QList<QPersistentModelIndex> rowsToFlip;

@@ -19,15 +19,15 @@ QString undoStepText(int files)
     return QStringLiteral("撤销上次移入回收站（%1 个文件）").arg(countText(files));
 }
 
-QString undoDoneText(int restored)
+QString undoneInFullNote(int restored)
 {
-    return QStringLiteral("已移回原处：%1 个文件").arg(countText(restored));
+    return QStringLiteral("已移回原处 %1 个文件").arg(countText(restored));
 }
 
 QString undoSummary(const UndoTally &tally)
 {
     QStringList lines;
-    lines << undoDoneText(tally.restored);
+    lines << QStringLiteral("已移回原处：%1 个文件").arg(countText(tally.restored));
     if (tally.placeTaken > 0)
         lines << QStringLiteral("留在回收站：%1 个文件（原处已有同名文件）")
                      .arg(countText(tally.placeTaken));

@@ -31,8 +31,9 @@ struct UndoTally
 QString undoProgress(int done, int total);
 // The undo action's text while a step waits: "撤销上次移入回收站（N 个文件）"
 QString undoStepText(int files);
-// The bar's text once a step came back in full: "已移回原处：N 个文件"
-QString undoDoneText(int restored);
+// What the bar adds to the summary once a step came back in full:
+// "已移回原处 N 个文件"
+QString undoneInFullNote(int restored);
 // The closing notice's text, one line per figure.
 QString undoSummary(const UndoTally &tally);
 

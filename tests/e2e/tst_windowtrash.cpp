@@ -263,9 +263,9 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     QCOMPARE(controllerOf(window)->undoAction()->text(),
              QStringLiteral("撤销上次移入回收站（3 个文件）"));
 
-    // All back: the bar says so, and no box.
+    // All back: the bar says so after the summary, and no box.
     pressCtrlZ(window);
-    QTRY_COMPARE(driver.progress()->format(), QStringLiteral("已移回原处：3 个文件"));
+    QTRY_COMPARE(driver.progress()->format(), summaryBefore + QStringLiteral("，已移回原处 3 个文件"));
     QVERIFY(!controllerOf(window)->isBusy());
     QCOMPARE(answerer.seenCount(), 2);
     QCOMPARE(filesOf(pairsFolder("menu"), "-b.txt").size(), 3);
@@ -275,7 +275,6 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     }
     QVERIFY(!controllerOf(window)->undoAction()->isEnabled());
     QVERIFY(folderEntries(sandbox->trashInfo()).isEmpty());
-    QCOMPARE(driver.progress()->format(), summaryBefore);
 }
 
 void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()

@@ -433,9 +433,6 @@ void TestBulkTrash::undoTakesBackStepAfterStep()
     controller->trashRow(3, resultRowEntry(table.get(), 3));
     runBulk();
     QCOMPARE(notices.seen.size(), 2);
-    QStringList progress;
-    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
-            [&progress](const QString &text) { progress << text; });
     QAction *undo = controller->undoAction();
     const QList<QList<int>> steps = {{1, 2}, {3}, {4}};
 
@@ -450,7 +447,7 @@ void TestBulkTrash::undoTakesBackStepAfterStep()
             if (back)
                 QCOMPARE(contentOf(fileOfRow(row)), contents.at(row));
         }
-        QCOMPARE(progress.last(), undoDoneText(int(step.size())));
+        QCOMPARE(controller->closingNote(), undoneInFullNote(int(step.size())));
     }
 
     QCOMPARE(notices.seen.size(), 2);

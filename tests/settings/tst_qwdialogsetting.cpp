@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QAccessible>
 #include <QtTest>
 #include <memory>
 
@@ -97,6 +98,8 @@ private slots:
     void widgetTree();
     void layoutsHoldTheirItemsInOrder();
     void textsUseTheDialogsTranslationContext();
+    void everyOptionSaysWhatItDoes_data();
+    void everyOptionSaysWhatItDoes();
 
     void openingWithoutFileCreatesItEvenOnCancel();
     void fileIsShown_data();
@@ -290,6 +293,36 @@ public:
     }
 };
 } // namespace
+
+void TestQWDialogSetting::everyOptionSaysWhatItDoes_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("says"); // a part of its tip
+    QTest::newRow("md5") << "contMd5Rdo" << "内容";
+    QTest::newRow("name") << "contNameRdo" << "文件名相同";
+    QTest::newRow("all") << "findAllRdo" << "所有副本";
+    QTest::newRow("first") << "findFirstRdo" << "第一个副本";
+    QTest::newRow("admit") << "admitRangeGrp" << "与“排除范围”互斥";
+    QTest::newRow("admit list") << "admitExtLine" << "空格分隔";
+    QTest::newRow("exclude") << "exclRangeGrp" << "与“指定范围”互斥";
+    QTest::newRow("exclude list") << "exclExtLine" << "空格分隔";
+    QTest::newRow("hidden") << "exclHideChk" << "隐藏";
+    QTest::newRow("shortcuts") << "exclLnkChk" << ".lnk";
+    QTest::newRow("sub-folders") << "exclSubChk" << "子文件夹";
+}
+
+// The tip also reaches a screen reader, as the option's description.
+void TestQWDialogSetting::everyOptionSaysWhatItDoes()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, says);
+    QWDialogSetting dialog;
+    auto *widget = dialog.findChild<QWidget *>(option);
+    QVERIFY(widget);
+    QVERIFY2(widget->toolTip().contains(says), qPrintable(widget->toolTip()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description),
+             widget->toolTip());
+}
 
 void TestQWDialogSetting::textsUseTheDialogsTranslationContext()
 {

@@ -19,6 +19,8 @@ QWDialogShowInfo::QWDialogShowInfo(QWidget *parent)
     setWindowFlags(Qt::WindowCloseButtonHint);
     setFixedSize(width(), height());
     setWindowIcon(QIcon(appIdentityValue(QStringLiteral("headIcon"))));
+    // The texts can take the focus to be copied; the dialog opens on "关闭".
+    ui->pushButton->setFocus(Qt::OtherFocusReason);
 }
 
 QWDialogShowInfo::~QWDialogShowInfo()
@@ -30,9 +32,9 @@ void QWDialogShowInfo::setEntry(const DupEntry &entry)
 {
     const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const FileFacts facts = fileFacts(entry.path);
-    ui->fileNameLab->setText(fileNameOfPath(entry.path));
+    ui->fileNameLab->setWholeText(fileNameOfPath(entry.path));
     ui->fileSizeLab->setText(fileSizeText(facts.size));
     ui->createTimeLab->setText(epochSecsToText(timeFormat, facts.createTime));
     ui->editTimeLab->setText(epochSecsToText(timeFormat, facts.editTime));
-    ui->filePathLab->setText(entry.path);
+    ui->filePathLab->setWholeText(entry.path);
 }

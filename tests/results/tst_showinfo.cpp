@@ -3,13 +3,17 @@
 #include "qwdialogshowinfo.h"
 #include "testsandbox.h"
 #include "timetext.h"
+#include "wholetextlabel.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <ctime>
@@ -41,6 +45,9 @@ private slots:
     void namesAreNeverMarkup();
     void removedFileShowsZeroSize();
     void longPathKeepsTheSize();
+    void longTextsShortenedInTheMiddle_data();
+    void longTextsShortenedInTheMiddle();
+    void textsCanBeSelectedAndCopied();
     void closeButtonEndsTheDialog();
 
 private:
@@ -227,6 +234,76 @@ void TestShowInfo::longPathKeepsTheSize()
     QCOMPARE(pathLabel->text(), entry.path);
     QVERIFY(!pathLabel->wordWrap());
     QCOMPARE(pathLabel->height(), 50);
+}
+
+void TestShowInfo::longTextsShortenedInTheMiddle_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("shortened");
+    const QString longName = QString("很长的文件名").repeated(20) + "-end.txt";
+    const QString longFolders = "/" + QString("很长的文件夹名称/").repeated(30);
+    QTest::newRow("short name") << "fileNameLab" << "/d/a.txt" << false;
+    QTest::newRow("short path") << "filePathLab" << "/d/a.txt" << false;
+    QTest::newRow("long name") << "fileNameLab" << "/d/" + longName << true;
+    QTest::newRow("long path") << "filePathLab" << longFolders + "tail.txt" << true;
+}
+
+// The whole text stays the label's, for the tip, a screen reader and a copy.
+void TestShowInfo::longTextsShortenedInTheMiddle()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, path);
+    QFETCH(bool, shortened);
+    DupEntry entry;
+    entry.path = path;
+    QWDialogShowInfo dialog(nullptr);
+    dialog.setEntry(entry);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *shown = dialog.findChild<WholeTextLabel *>(label);
+    QVERIFY(shown);
+    const QString whole = label == "fileNameLab" ? path.section('/', -1) : path;
+    QCOMPARE(shown->text(), whole);
+    QCOMPARE(QTextDocumentFragment::fromHtml(shown->toolTip()).toPlainText(), whole);
+    QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name), whole);
+    const QString drawn = shown->shownText();
+    QCOMPARE(drawn != whole, shortened);
+    QVERIFY(shown->fontMetrics().horizontalAdvance(drawn) <= shown->contentsRect().width());
+    if (shortened) {
+        // Both ends kept: the start of the path and the name with its extension.
+        const qsizetype dots = drawn.indexOf(QChar(0x2026));
+        QVERIFY2(dots > 0, qPrintable(drawn));
+        QVERIFY(whole.startsWith(drawn.left(dots)));
+        QVERIFY(whole.endsWith(drawn.mid(dots + 1)));
+        QVERIFY(drawn.endsWith(".txt"));
+    }
+}
+
+void TestShowInfo::textsCanBeSelectedAndCopied()
+{
+    const QString path = sandbox->makeFolder("copy") + "/" + QString("长名").repeated(40) + ".txt";
+    QVERIFY(writeFile(path, QByteArray(1536, 'c')));
+    DupEntry entry;
+    entry.path = path;
+    QWDialogShowInfo dialog(nullptr);
+    dialog.setEntry(entry);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (const char *name : {"fileNameLab", "fileSizeLab", "createTimeLab", "editTimeLab", "filePathLab"}) {
+        auto *label = dialog.findChild<QLabel *>(name);
+        QVERIFY2(label, name);
+        QCOMPARE(label->textInteractionFlags(),
+                 Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Reached with Tab, copied with the keys.
+        QVERIFY2(label->focusPolicy() & Qt::TabFocus, name);
+        label->setFocus(Qt::TabFocusReason);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), label->text());
+    }
+    QCOMPARE(QApplication::clipboard()->text(), path);
 }
 
 void TestShowInfo::closeButtonEndsTheDialog()

@@ -10,6 +10,7 @@
 #include "progresstext.h"
 #include "qwdialogsetting.h"
 #include "qwdialogshowinfo.h"
+#include "resultexportaction.h"
 #include "resultlockactions.h"
 #include "resultstable.h"
 #include "resulttrashcontroller.h"
@@ -81,10 +82,17 @@ MainWindow::MainWindow(QWidget *parent)
     lockActions = new ResultLockActions(results, this);
     connect(resultTrash, &ResultTrashController::busyChanged, lockActions,
             &ResultLockActions::setTrashBusy);
-    auto *locksSeparator = new QAction(this);
-    locksSeparator->setSeparator(true);
-    results->setMenuActions(resultTrash->menuActions() + QList<QAction *>{locksSeparator}
-                            + lockActions->menuActions());
+    exportAction = new ResultExportAction(results, this, this);
+    connect(resultTrash, &ResultTrashController::busyChanged, exportAction,
+            &ResultExportAction::setTrashBusy);
+    const auto separator = [this] {
+        auto *line = new QAction(this);
+        line->setSeparator(true);
+        return line;
+    };
+    results->setMenuActions(resultTrash->menuActions() + QList<QAction *>{separator()}
+                            + lockActions->menuActions()
+                            + QList<QAction *>{separator(), exportAction->action()});
     connect(results, &ResultsTable::trashRequested, resultTrash, &ResultTrashController::trashRow);
     addAction(resultTrash->undoAction()); // Ctrl+Z anywhere in the window
     connect(resultTrash, &ResultTrashController::busyChanged, this, &MainWindow::onTrashBusy);
@@ -418,6 +426,7 @@ void MainWindow::updateSearchActive()
     const bool active = worker || !pendingRows->isEmpty();
     resultTrash->setSearchActive(active);
     lockActions->setSearchActive(active);
+    exportAction->setSearchActive(active);
 }
 
 // While files go to the bin or come back, the table must keep its rows and

@@ -14,6 +14,7 @@ class MainWindow;
 class QCloseEvent;
 class QTimer;
 class PendingRows;
+class ResultExportAction;
 class ResultLockActions;
 class ResultTrashController;
 class ResultsTable;
@@ -77,6 +78,8 @@ private:
     ResultTrashController *resultTrash = nullptr;
     // "按规则锁定" and the folder locks of the path cell's menu.
     ResultLockActions *lockActions = nullptr;
+    // "导出结果…" of the same menu.
+    ResultExportAction *exportAction = nullptr;
     // The progress bar's text from before a move to the bin took it over.
     QString formatBeforeTrash;
     // Rows taken from the search that are not in the table yet.

@@ -1,18 +1,21 @@
 // Sets the locks of a shown results table by rule, as "按规则锁定" does, and
-// prints for each rule the time from the pick to the table repainted, and
-// the longest stall of the event loop over all runs. The rules alternate
+// prints for each rule the time from the pick to the table repainted; then
+// the time of "导出结果…" of the rows to CSV and to JSON in a temporary
+// folder; and the longest stall of the event loop over all runs. The rules alternate
 // so that every run changes every group's locks. Table: N rows in pairs
 // (the row cap's table for N 1000), the copies in a folder of their own.
 #include "dupentry.h"
 #include "lockrules.h"
 #include "resultlockactions.h"
 #include "resultrows.h"
+#include "resultsexport.h"
 #include "resultstable.h"
 #include "stallmeter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +59,11 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    QTemporaryDir out;
+    if (!out.isValid()) {
+        std::fprintf(stderr, "lockrulesbench: no temporary folder\n");
+        return 1;
+    }
     QTableWidget table;
     ResultsTable results(&table, nullptr);
     ResultLockActions locks(&results, nullptr);
@@ -114,6 +122,29 @@ int main(int argc, char **argv)
         }
         std::printf("  median %6.2f ms, max %6.2f ms  %s\n", percentile(times, 50),
                     *std::max_element(times.begin(), times.end()), rule.name);
+    }
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
+        const bool json = format == ExportFormat::Json;
+        std::vector<double> times;
+        step = json ? QStringLiteral("export JSON") : QStringLiteral("export CSV");
+        qint64 size = 0;
+        for (int run = 0; run < options.runs; ++run) {
+            QElapsedTimer wall;
+            wall.start();
+            const QList<ExportRow> rows = shownRowsForExport(&table);
+            const QByteArray bytes = json ? exportJson(rows) : exportCsv(rows);
+            QString error;
+            if (!writeExportFile(out.filePath(json ? "r.json" : "r.csv"), bytes, &error)) {
+                std::fprintf(stderr, "lockrulesbench: %s\n", qPrintable(error));
+                return 1;
+            }
+            times.push_back(double(wall.nsecsElapsed()) / 1e6);
+            size = bytes.size();
+            QApplication::processEvents();
+        }
+        std::printf("  median %6.2f ms, max %6.2f ms  导出结果 %s, %lld bytes\n", percentile(times, 50),
+                    *std::max_element(times.begin(), times.end()), json ? "JSON" : "CSV",
+                    static_cast<long long>(size));
     }
     meter.stop();
     std::printf("  longest event-loop stall over all runs: %.2f ms (%s -> %s)\n", meter.longestMs(),

@@ -2,6 +2,7 @@
 // opened with Shift+F10 on the current row, the locks and trash buttons they
 // leave, and their absence while a search runs.
 #include "mainwindow.h"
+#include "menuwalk.h"
 #include "modalanswerer.h"
 #include "searchclock.h"
 #include "testsandbox.h"
@@ -21,70 +22,9 @@
 
 namespace {
 
-// Walks the next context menu along the texts, into submenus with the Right
-// key, and picks the last with Return, or with Escape leaves it when the
-// last is off. Remembers the texts and states of every menu it passed.
-class MenuWalk : public QObject
-{
-public:
-    explicit MenuWalk(const QStringList &texts) : texts(texts)
-    {
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, &MenuWalk::step);
-        timer.start();
-    }
-
-    QList<QStringList> seen; // per menu: "text" or "text (off)", "-" for a separator
-    bool picked = false;
-
-private:
-    void step()
-    {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || depth >= texts.size() || menu == last)
-            return;
-        last = menu;
-        QStringList shown;
-        QAction *next = nullptr;
-        for (QAction *action : menu->actions()) {
-            shown << (action->isSeparator() ? QStringLiteral("-")
-                                            : action->text() + (action->isEnabled() ? "" : " (off)"));
-            if (action->text() == texts.at(depth))
-                next = action;
-        }
-        seen << shown;
-        const bool lastStep = depth == texts.size() - 1;
-        ++depth;
-        if (!next || !next->isEnabled()) {
-            timer.stop();
-            closeAll();
-            return;
-        }
-        menu->setActiveAction(next);
-        if (!lastStep) {
-            QTest::keyClick(menu, Qt::Key_Right);
-            return;
-        }
-        timer.stop();
-        picked = true;
-        QTest::keyClick(menu, Qt::Key_Return);
-    }
-
-    void closeAll()
-    {
-        while (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
-    }
-
-    QStringList texts;
-    int depth = 0;
-    QMenu *last = nullptr;
-    QTimer timer;
-};
-
 const QStringList topItems = {
     "打开文件夹", "-", "将所有未锁定的文件移入回收站", "撤销上次移入回收站 (off)", "-",
-    "按规则锁定", "锁定此文件夹中的所有文件", "取消锁定此文件夹中的所有文件"};
+    "按规则锁定", "锁定此文件夹中的所有文件", "取消锁定此文件夹中的所有文件", "-", "导出结果…"};
 const QStringList ruleItems = {"保留最新的文件", "保留最旧的文件", "保留路径最短的文件",
                                "保留第一个文件夹中的文件", "保留此文件夹中的文件"};
 

@@ -1,7 +1,8 @@
 #include "resultformat.h"
 
+#include "resultsjson.h"
+
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 
 QByteArray escapedPath(const QByteArray &path)
@@ -28,18 +29,7 @@ ResultWriter::ResultWriter(std::FILE *stream, ResultFormat format)
 void ResultWriter::write(const QList<DupEntry> &results, const QJsonObject &summary)
 {
     if (format == ResultFormat::Json) {
-        QJsonArray groups;
-        QJsonArray paths;
-        for (const DupEntry &entry : results) {
-            if (entry.isFirst && !paths.isEmpty()) {
-                groups.append(QJsonObject{{"paths", paths}});
-                paths = QJsonArray();
-            }
-            paths.append(entry.path);
-        }
-        if (!paths.isEmpty())
-            groups.append(QJsonObject{{"paths", paths}});
-        const QJsonObject document{{"groups", groups}, {"summary", summary}};
+        const QJsonObject document = resultsDocument(groupsOfEntries(results), summary);
         put(QJsonDocument(document).toJson(QJsonDocument::Indented));
     } else {
         const bool nul = format == ResultFormat::NulSeparated;

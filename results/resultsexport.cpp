@@ -1,0 +1,109 @@
+#include "resultsexport.h"
+
+#include "pathnames.h"
+#include "resultgroups.h"
+#include "resultrows.h"
+#include "resultsjson.h"
+#include "timetext.h"
+
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTableWidget>
+
+namespace {
+
+// Quoted when it holds a separator, a quote or a line break, quotes doubled.
+QByteArray csvField(const QString &text)
+{
+    QByteArray field = text.toUtf8();
+    if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
+        return field;
+    field.replace("\"", "\"\"");
+    return '"' + field + '"';
+}
+
+} // namespace
+
+QList<ExportRow> shownRowsForExport(const QTableWidget *table)
+{
+    QList<ExportRow> rows;
+    int group = 0;
+    const QList<ResultGroupRows> groups = resultGroups(table);
+    for (const ResultGroupRows &span : groups) {
+        bool counted = false;
+        for (int row = span.first; row <= span.last; ++row) {
+            if (isResultRowHidden(table, row))
+                continue;
+            if (!counted)
+                ++group;
+            counted = true;
+            rows.append({group, resultRowEntry(table, row), resultRowLocked(table, row)});
+        }
+    }
+    return rows;
+}
+
+QByteArray exportCsv(const QList<ExportRow> &rows)
+{
+    const QStringList header = {QStringLiteral("组"),   QStringLiteral("路径"),
+                                QStringLiteral("文件名"), QStringLiteral("大小"),
+                                QStringLiteral("修改时间"), QStringLiteral("锁定")};
+    QByteArray csv("\xEF\xBB\xBF");
+    QList<QByteArray> fields;
+    for (const QString &name : header)
+        fields << csvField(name);
+    csv += fields.join(',') + "\r\n";
+    for (const ExportRow &row : rows) {
+        fields.clear();
+        fields << QByteArray::number(row.group) << csvField(row.entry.path)
+               << csvField(fileNameOfPath(row.entry.path))
+               << (row.entry.size < 0 ? QByteArray() : QByteArray::number(row.entry.size))
+               << csvField(epochSecsToText(QStringLiteral("yyyy-MM-dd hh:mm:ss"), row.entry.mtime))
+               << csvField(row.locked ? QStringLiteral("是") : QStringLiteral("否"));
+        csv += fields.join(',') + "\r\n";
+    }
+    return csv;
+}
+
+QByteArray exportJson(const QList<ExportRow> &rows)
+{
+    QList<ResultGroupPaths> groups;
+    qint64 duplicateBytes = 0;
+    for (const ExportRow &row : rows) {
+        if (groups.size() < row.group)
+            groups.append(ResultGroupPaths());
+        else
+            duplicateBytes += qMax<qint64>(0, row.entry.size);
+        groups.last().paths.append(row.entry.path);
+        groups.last().locked.append(row.locked);
+    }
+    const QJsonObject summary{{"groups", double(groups.size())},
+                              {"files", double(rows.size())},
+                              {"duplicateBytes", double(duplicateBytes)}};
+    return QJsonDocument(resultsDocument(groups, summary)).toJson(QJsonDocument::Indented);
+}
+
+ExportFormat exportFormatOf(const QString &path)
+{
+    return path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? ExportFormat::Json
+                                                                       : ExportFormat::Csv;
+}
+
+bool writeExportFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    // Unbuffered, with every write checked: Qt 6.4's buffered QSaveFile
+    // commits a file cut short by a full disk and says it went well.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 written = 0; ok && written < bytes.size();) {
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        ok = step > 0;
+        written += qMax<qint64>(step, 0);
+    }
+    if (ok && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    file.cancelWriting();
+    return false;
+}

@@ -1,0 +1,183 @@
+// "导出结果…" without the window: the rows shown, in table order, as CSV
+// and as the JSON document of dupscan with the locks, and a write that
+// either completes or leaves the place as it was.
+#include "filesizelimit.h"
+#include "resultsexport.h"
+#include "resultsharness.h"
+#include "testsandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+DupEntry fileEntry(const QString &path, bool isFirst, qint64 size, qint64 mtime)
+{
+    DupEntry entry = makeEntry(path, isFirst, mtime);
+    entry.size = size;
+    return entry;
+}
+
+} // namespace
+
+class TestResultsExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void csv();
+    void csvFields_data();
+    void csvFields();
+    void json();
+    void formatOfTheName_data();
+    void formatOfTheName();
+    void writeReplacesWhole();
+    void failedWriteLeavesNoPartialFile();
+
+private:
+    std::unique_ptr<TestSandbox> sandbox;
+    std::unique_ptr<ResultsHarness> harness;
+};
+
+void TestResultsExport::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+}
+
+// Two groups; the first one's head went to the bin.
+void TestResultsExport::init()
+{
+    harness = std::make_unique<ResultsHarness>();
+    harness->addRow(0, fileEntry("/m/歌.mp3", true, 300, 1672599845));
+    harness->addRow(1, fileEntry("/dl/歌.mp3", false, 300, 1672599846));
+    harness->addRow(2, fileEntry("/dl/sub/歌.mp3", false, 300, 1672599847));
+    harness->addRow(3, fileEntry("/p/a,\"b\".jpg", true, 7, 0));
+    harness->addRow(4, fileEntry("/q/a,\"b\".jpg", false, -1, 0));
+    setResultRowHidden(&harness->table, 0, true);
+    setResultRowLocked(&harness->table, 2, true);
+}
+
+void TestResultsExport::csv()
+{
+    const QList<ExportRow> rows = shownRowsForExport(&harness->table);
+    QCOMPARE(rows.size(), 4);
+    const QByteArray csv = exportCsv(rows);
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n");
+    QCOMPARE(lines, QStringList({"组,路径,文件名,大小,修改时间,锁定",
+                                 "1,/dl/歌.mp3,歌.mp3,300,2023-01-02 03:04:06,否",
+                                 "1,/dl/sub/歌.mp3,歌.mp3,300,2023-01-02 03:04:07,是",
+                                 "2,\"/p/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",7,1970-01-01 08:00:00,是",
+                                 "2,\"/q/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",,1970-01-01 08:00:00,否",
+                                 ""}));
+}
+
+void TestResultsExport::csvFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "a.txt" << "a.txt";
+    QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
+    QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("semicolon stays") << "a;b" << "a;b";
+}
+
+void TestResultsExport::csvFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, field);
+    ExportRow row;
+    row.group = 1;
+    row.entry = fileEntry("/d/" + name, true, 1, 0);
+    const QString csv = QString::fromUtf8(exportCsv({row}).mid(3));
+    const QString line = csv.mid(csv.indexOf("\r\n") + 2);
+    const QString expected = QString("1,%1,%2,1,1970-01-01 08:00:00,否\r\n")
+                                 .arg(field.startsWith('"') ? "\"/d/" + field.mid(1) : "/d/" + field, field);
+    QCOMPARE(line, expected);
+}
+
+void TestResultsExport::json()
+{
+    const QJsonObject document = QJsonDocument::fromJson(exportJson(shownRowsForExport(&harness->table))).object();
+    const QJsonArray groups = document.value("groups").toArray();
+    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups.at(0).toObject().value("paths").toArray(),
+             QJsonArray({"/dl/歌.mp3", "/dl/sub/歌.mp3"}));
+    QCOMPARE(groups.at(0).toObject().value("locked").toArray(), QJsonArray({false, true}));
+    QCOMPARE(groups.at(1).toObject().value("paths").toArray(),
+             QJsonArray({"/p/a,\"b\".jpg", "/q/a,\"b\".jpg"}));
+    QCOMPARE(groups.at(1).toObject().value("locked").toArray(), QJsonArray({true, false}));
+    const QJsonObject summary = document.value("summary").toObject();
+    QCOMPARE(summary.value("groups").toInt(), 2);
+    QCOMPARE(summary.value("files").toInt(), 4);
+    QCOMPARE(summary.value("duplicateBytes").toInt(), 300);
+}
+
+void TestResultsExport::formatOfTheName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("csv") << "/d/r.csv" << false;
+    QTest::newRow("json") << "/d/r.json" << true;
+    QTest::newRow("JSON") << "/d/r.JSON" << true;
+    QTest::newRow("other") << "/d/r.txt" << false;
+}
+
+void TestResultsExport::formatOfTheName()
+{
+    QFETCH(QString, path);
+    QTEST(exportFormatOf(path) == ExportFormat::Json, "json");
+}
+
+void TestResultsExport::writeReplacesWhole()
+{
+    const QString path = sandbox->makeFolder("whole") + "/r.csv";
+    QVERIFY(writeFile(path, QByteArray(5000, 'o')));
+    QString error;
+    QVERIFY(writeExportFile(path, "new", &error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("new"));
+    QCOMPARE(QDir(sandbox->root() + "/whole").entryList(QDir::Files), QStringList{"r.csv"});
+}
+
+void TestResultsExport::failedWriteLeavesNoPartialFile()
+{
+    const QString folder = sandbox->makeFolder("full");
+    const QString kept = folder + "/kept.csv";
+    QVERIFY(writeFile(kept, "old"));
+    QString error;
+    QVERIFY(!writeExportFile(folder + "/missing/r.csv", "x", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!writeExportFile(folder, "x", &error));
+    if (!FileSizeLimit::isSupported())
+        QSKIP("no file size limit to stand for a full disk here");
+    {
+        // A full disk: the new text goes no further than 1 KB.
+        FileSizeLimit full(1024);
+        QVERIFY(full.isActive());
+        error.clear();
+        QVERIFY(!writeExportFile(kept, QByteArray(4096, 'n'), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!writeExportFile(folder + "/new.csv", QByteArray(4096, 'n'), &error));
+    }
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
+}
+
+QTEST_MAIN(TestResultsExport)
+#include "tst_resultsexport.moc"

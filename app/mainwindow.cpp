@@ -3,6 +3,7 @@
 
 #include "appidentity.h"
 #include "dirpathstable.h"
+#include "folderdrop.h"
 #include "folderrules.h"
 #include "notice.h"
 #include "pendingrows.h"
@@ -61,6 +62,8 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowIcon(QIcon(appIdentityValue(QStringLiteral("headIcon"))));
 
     setupDirPathsTable(ui->dirPathsTab);
+    auto *folderDrop = new FolderDrop(ui->dirPathsTab);
+    connect(folderDrop, &FolderDrop::dropped, this, &MainWindow::addDroppedFolders);
 
     results = new ResultsTable(ui->tableWidget, this);
     connect(results, &ResultsTable::detailsRequested, this, &MainWindow::showFileInfo);
@@ -129,18 +132,35 @@ void MainWindow::on_addDirBtn_clicked()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
         this, QStringLiteral("选择文件夹"), QDir::currentPath(), QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty())
-        return;
-    const QString refusal = folderRefusal(chosen, dirPaths, QDir::rootPath(), folderNamesIgnoreCase());
+    if (!chosen.isEmpty())
+        addSearchFolder(chosen);
+}
+
+// The rules of the folder list, or the notice that refuses the folder.
+void MainWindow::addSearchFolder(const QString &folder)
+{
+    const QString refusal = folderRefusal(folder, dirPaths, QDir::rootPath(), folderNamesIgnoreCase());
     if (!refusal.isEmpty()) {
         showNotice(QStringLiteral("温馨提示"), refusal, QStringLiteral("information"));
         return;
     }
 
-    dirPaths.append(chosen);
+    dirPaths.append(folder);
     const int row = ui->dirPathsTab->rowCount();
-    QPushButton *removeBtn = appendDirPathRow(ui->dirPathsTab, chosen);
-    connect(removeBtn, &QPushButton::clicked, this, [this, row, chosen] { removeDirPath(row, chosen); });
+    QPushButton *removeBtn = appendDirPathRow(ui->dirPathsTab, folder);
+    connect(removeBtn, &QPushButton::clicked, this, [this, row, folder] { removeDirPath(row, folder); });
+}
+
+// Each folder in the order dropped, as "添加文件夹" adds it; then a word on
+// the files, which are no folders to search.
+void MainWindow::addDroppedFolders(const QStringList &folders, int others)
+{
+    for (const QString &folder : folders)
+        addSearchFolder(folder);
+    if (others > 0)
+        showNotice(QStringLiteral("温馨提示"),
+                   QStringLiteral("已忽略拖入的 %1 个文件：只能添加文件夹").arg(others),
+                   QStringLiteral("information"));
 }
 
 void MainWindow::removeDirPath(int row, const QString &path)

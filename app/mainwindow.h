@@ -49,6 +49,8 @@ private slots:
     void on_actOpenHelpUrl_triggered();
 
 private:
+    void addSearchFolder(const QString &folder);
+    void addDroppedFolders(const QStringList &folders, int others);
     void removeDirPath(int row, const QString &path);
 
     void onSignalRet(quint64 searchNumber, const MysignalRetType &ret);

@@ -2,7 +2,11 @@
 #include "modalanswerer.h"
 #include "testsandbox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -45,6 +49,9 @@ private slots:
     void refusedFolderChangesNothing();
     void removalHidesRow();
     void clearStartsRowsAgain();
+    void droppedFoldersAreAdded_data();
+    void droppedFoldersAreAdded();
+    void dragOfNoLocalItemIsRefused();
 
 private:
     // Clicks "添加文件夹" and chooses `folder` in the real folder chooser;
@@ -53,6 +60,9 @@ private:
     QTableWidget *table() const { return window->findChild<QTableWidget *>("dirPathsTab"); }
     QPushButton *removeButton(int row) const;
     QStringList noticeTexts() const;
+    // Drags the local paths onto the folder table and drops them there, as
+    // a file manager does; true when the table took the drag.
+    bool dropOnTable(const QList<QUrl> &urls);
 
     std::unique_ptr<TestSandbox> sandbox;
     std::unique_ptr<MainWindow> window;
@@ -100,6 +110,22 @@ QPushButton *TestFolderList::removeButton(int row) const
     if (!button)
         qFatal("no remove button in row %d", row);
     return button;
+}
+
+bool TestFolderList::dropOnTable(const QList<QUrl> &urls)
+{
+    QWidget *target = table()->viewport();
+    const QPoint at = target->rect().center();
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), enter.dropAction(), &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
 }
 
 QStringList TestFolderList::noticeTexts() const
@@ -234,6 +260,62 @@ void TestFolderList::removalHidesRow()
     QCOMPARE(table()->item(4, 0)->text(), b);
     QVERIFY(table()->isRowHidden(1));
     QCOMPARE(window->searchFolders(), (QStringList{a, c, b}));
+}
+
+void TestFolderList::droppedFoldersAreAdded_data()
+{
+    QTest::addColumn<QStringList>("dropped"); // sandbox names; "/" ends a folder's address
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("notices");
+    const QString filesLeft = QStringLiteral("已忽略拖入的 %1 个文件：只能添加文件夹");
+    QTest::newRow("in the order dropped") << QStringList{"c", "a", "b/"} << QStringList{"c", "a", "b"}
+                                          << QStringList();
+    QTest::newRow("each through the rules")
+        << QStringList{"a", "a/inner", "b", "a"} << QStringList{"a", "b"}
+        << QStringList{nestedMessage, nestedMessage};
+    QTest::newRow("files left out") << QStringList{"file.txt", "a", "gone", "d/file.txt"}
+                                    << QStringList{"a"} << QStringList{filesLeft.arg(3)};
+    QTest::newRow("only files") << QStringList{"file.txt"} << QStringList() << QStringList{filesLeft.arg(1)};
+}
+
+// As "添加文件夹" adds them, with the same rows and notices.
+void TestFolderList::droppedFoldersAreAdded()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, notices);
+    QVERIFY(writeFile(sandbox->root() + "/file.txt", "f"));
+    QVERIFY(writeFile(d + "/file.txt", "f"));
+    QList<QUrl> urls;
+    for (const QString &name : dropped)
+        urls << QUrl::fromLocalFile(sandbox->root() + "/" + name);
+    answerer->setHandler([](QWidget *modal) { ModalAnswerer::dismiss(modal); });
+    QVERIFY(dropOnTable(urls));
+    // The folders go in once the drop has ended.
+    QVERIFY(window->searchFolders().isEmpty());
+    QStringList expected;
+    for (const QString &name : listed)
+        expected << sandbox->root() + "/" + name;
+    QTRY_COMPARE(window->searchFolders(), expected);
+    QTRY_COMPARE(noticeTexts(), notices);
+    QCOMPARE(table()->rowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        QCOMPARE(table()->item(row, 0)->text(), expected.at(row));
+        QCOMPARE(removeButton(row)->text(), QStringLiteral("删除"));
+    }
+    if (!expected.isEmpty()) {
+        removeButton(0)->click();
+        QCOMPARE(window->searchFolders(), expected.mid(1));
+    }
+}
+
+void TestFolderList::dragOfNoLocalItemIsRefused()
+{
+    QVERIFY(!dropOnTable({QUrl("https://example.invalid/a")}));
+    QVERIFY(!dropOnTable({}));
+    QTest::qWait(0);
+    QVERIFY(window->searchFolders().isEmpty());
+    QVERIFY(noticeTexts().isEmpty());
 }
 
 void TestFolderList::clearStartsRowsAgain()

@@ -3,8 +3,6 @@
 #include "progresstext.h"
 #include "resultrows.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QTableWidget>
 
 namespace {
@@ -39,16 +37,6 @@ QList<int> rowsForBulkTrash(const QTableWidget *table)
     }
     takeGroup(shown, unlocked, rows);
     return rows;
-}
-
-bool isStillAsSearched(const DupEntry &entry)
-{
-    const QFileInfo info(entry.path);
-    if (entry.size < 0 || !info.isFile() || info.size() != entry.size)
-        return false;
-    // Whole seconds truncated toward zero, as the search takes them.
-    const qint64 msecs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-    return msecs / 1000 == qint64(entry.mtime);
 }
 
 QString bulkTrashQuestion(int files, qint64 bytes)

@@ -15,10 +15,6 @@ class QTableWidget;
 // group runs from a row that heads it to the row before the next head.
 QList<int> rowsForBulkTrash(const QTableWidget *table);
 
-// True while entry.path is still a regular file of the size and modification
-// time that the search saw; an entry without a known size never is.
-bool isStillAsSearched(const DupEntry &entry);
-
 struct BulkTrashTally
 {
     int moved = 0;

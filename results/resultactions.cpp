@@ -5,6 +5,7 @@
 #include "recyclebin.h"
 #include "resultcolumns.h"
 #include "resultrows.h"
+#include "searchedfile.h"
 
 #include <QFileInfo>
 #include <QPoint>
@@ -24,10 +25,11 @@ bool isPathItem(const QTableWidgetItem *item, const QStringList &columnKeys)
 RowTrashResult sendEntryToBin(const DupEntry &entry)
 {
     RowTrashResult result;
-    const QFileInfo info(entry.path);
-    result.originalPath = info.absoluteFilePath();
-    if (!info.isFile())
-        result.outcome = RowTrashOutcome::Gone;
+    result.originalPath = QFileInfo(entry.path).absoluteFilePath();
+    // A copy known to be one when the search compared it may since have
+    // been written to, or replaced by another file.
+    if (!isStillAsSearched(entry))
+        result.outcome = RowTrashOutcome::Changed;
     else if (moveToRecycleBin(entry.path, &result.binned))
         result.outcome = RowTrashOutcome::Moved;
     else
@@ -37,8 +39,8 @@ RowTrashResult sendEntryToBin(const DupEntry &entry)
 
 bool rowGoesAfter(RowTrashOutcome outcome)
 {
-    // A failed move leaves the copy on the disk: its row stays for the user.
-    return outcome != RowTrashOutcome::Failed;
+    // A file left in its place keeps its row for the user.
+    return outcome == RowTrashOutcome::Moved;
 }
 
 RowTrashResult trashRowFile(QTableWidget *table, int row, const DupEntry &entry)
@@ -57,6 +59,10 @@ RowTrashResult trashResultRow(QTableWidget *table, int row, const DupEntry &entr
     if (result.outcome == RowTrashOutcome::Failed)
         showNotice(QStringLiteral("温馨提示"), QStringLiteral("移入回收站失败：") + entry.path,
                    QStringLiteral("fail"));
+    else if (result.outcome == RowTrashOutcome::Changed)
+        showNotice(QStringLiteral("温馨提示"),
+                   QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + entry.path,
+                   QStringLiteral("information"));
     return result;
 }
 

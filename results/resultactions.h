@@ -14,9 +14,9 @@ class QTableWidget;
 class QTableWidgetItem;
 
 enum class RowTrashOutcome {
-    Moved,  // the file is in the bin, its row hidden
-    Gone,   // no regular file there any more: the row hidden, nothing moved
-    Failed, // the file is still in its place, the row kept
+    Moved,   // the file is in the bin, its row hidden
+    Changed, // not the file the search compared, or gone: nothing moved, the row kept
+    Failed,  // the file is still in its place, the row kept
 };
 
 struct RowTrashResult
@@ -27,17 +27,18 @@ struct RowTrashResult
 };
 
 // Sends a row's file to the recycle bin, as its trash button does, without
-// touching the row or saying anything.
+// touching the row or saying anything; only while it is still the file the
+// search compared.
 RowTrashResult sendEntryToBin(const DupEntry &entry);
-// Whether the row of a file sent goes: once the file has left its place, and
-// when there was no regular file any more.
+// Whether the row of a file sent goes: only once the file has left its place.
 bool rowGoesAfter(RowTrashOutcome outcome);
 
 // sendEntryToBin, then the row hidden when it goes.
 RowTrashResult trashRowFile(QTableWidget *table, int row, const DupEntry &entry);
 
-// The trash button's action: trashRowFile, and a failed move is told with
-// the notice "移入回收站失败：" and the path.
+// The trash button's action: trashRowFile; a failed move is told with the
+// notice "移入回收站失败：" and the path, a file changed or gone since the
+// search with "文件在查找之后已更改或已不存在，未移入回收站：" and the path.
 RowTrashResult trashResultRow(QTableWidget *table, int row, const DupEntry &entry);
 
 // Double click: opens the file of a path item; any other item does nothing.

@@ -137,10 +137,6 @@ void ResultTrashController::trashBulkRow(int row)
         return;
     const DupEntry entry = results->rowEntry(row);
     // Only the very copy the search compared goes.
-    if (!isStillAsSearched(entry)) {
-        ++bulkTally.leftAlone;
-        return;
-    }
     const RowTrashResult result = sendEntryToBin(entry);
     if (rowGoesAfter(result.outcome)) {
         results->setRowInBin(row, result.outcome == RowTrashOutcome::Moved);
@@ -150,7 +146,7 @@ void ResultTrashController::trashBulkRow(int row)
         ++bulkTally.moved;
         bulkTally.movedBytes += entry.size;
         keepForUndo(result, row);
-    } else if (result.outcome == RowTrashOutcome::Gone) {
+    } else if (result.outcome == RowTrashOutcome::Changed) {
         ++bulkTally.leftAlone;
     } else {
         if (bulkTally.failed == 0)

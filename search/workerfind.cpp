@@ -335,6 +335,7 @@ void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32
         entry.mtime = files.fileAt(pos).mtime;
         entry.isFirst = i == 0;
         entry.size = files.fileAt(pos).size;
+        entry.identity = files.fileAt(pos).identity();
         entries.append(std::move(entry));
         stored[size_t(pos)] = true;
         if (i > 0)

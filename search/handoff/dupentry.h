@@ -1,6 +1,8 @@
 #ifndef DUPENTRY_H
 #define DUPENTRY_H
 
+#include "fileidentity.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -12,9 +14,11 @@ struct DupEntry
     qint64 mtime = 0; // whole seconds since the epoch; 32 bits end in 2038
     bool isFirst = false;
     qint32 delivered = 0;
-    // The size the search saw, -1 where unknown: a file is disposed of in
-    // bulk only while it still has this size and mtime.
+    // The size the search saw, -1 where unknown: a file is disposed of
+    // only while it still has this size and mtime, and this identity where
+    // the file system gave one.
     qint64 size = -1;
+    FileIdentity identity;
 };
 
 // One entry handed to the window, with the row it is to be inserted at.

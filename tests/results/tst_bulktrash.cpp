@@ -9,7 +9,6 @@
 #include "trashedfile.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -216,11 +215,7 @@ void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup()
 
 void TestBulkTrash::changedFilesAreLeftAlone_data()
 {
-    QTest::addColumn<QString>("change");
-    QTest::newRow("size changed") << "size";
-    QTest::newRow("modification time changed") << "mtime";
-    QTest::newRow("gone") << "gone";
-    QTest::newRow("a folder in its place") << "folder";
+    addChangesAfterSearch();
 }
 
 void TestBulkTrash::changedFilesAreLeftAlone()
@@ -228,19 +223,8 @@ void TestBulkTrash::changedFilesAreLeftAlone()
     QFETCH(QString, change);
     buildTable("Hmm");
     const QString changed = fileOfRow(1);
-    const QString aside = changed + ".aside";
-    if (change == "size") {
-        QVERIFY(writeFile(changed, "longer content than the search saw"));
-    } else if (change == "mtime") {
-        QFile file(changed);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
-                                 QFileDevice::FileModificationTime));
-    } else {
-        QVERIFY(QFile::rename(changed, aside));
-        if (change == "folder")
-            QVERIFY(QDir().mkdir(changed));
-    }
+    QByteArray content;
+    QVERIFY(changeAfterSearch(changed, change, &content));
     const qint64 bytes = QFileInfo(fileOfRow(2)).size();
     NoticeBoxes notices;
 
@@ -248,10 +232,8 @@ void TestBulkTrash::changedFilesAreLeftAlone()
 
     QVERIFY(!table->isRowHidden(1));
     QVERIFY(!inBin(changed));
-    if (change == "size" || change == "mtime")
-        QVERIFY(QFileInfo(changed).isFile());
-    if (change == "folder")
-        QVERIFY(QFileInfo(changed).isDir());
+    QCOMPARE(contentOf(changed), content);
+    QCOMPARE(QFileInfo(changed).isDir(), change == "folder");
     QVERIFY(table->isRowHidden(2));
     QVERIFY(inBin(fileOfRow(2)));
     QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({1, bytes, 1, 0, {}, 0}));

@@ -1,3 +1,4 @@
+#include "fileentry.h"
 #include "localopen.h"
 #include "modalanswerer.h"
 #include "resultactions.h"
@@ -92,7 +93,8 @@ private slots:
     void contextMenuOnPaths_data();
     void contextMenuOnPaths();
     void contextMenuElsewhereShowsNothing();
-    void trashOfVanishedFileOnlyHides();
+    void trashOfAChangedFileKeepsItsRow_data();
+    void trashOfAChangedFileKeepsItsRow();
     void trashHidesOnlyWhatWent_data();
     void trashHidesOnlyWhatWent();
 
@@ -319,23 +321,40 @@ void TestResultActions::contextMenuElsewhereShowsNothing()
     QVERIFY(catcher.urls.isEmpty());
 }
 
-void TestResultActions::trashOfVanishedFileOnlyHides()
+void TestResultActions::trashOfAChangedFileKeepsItsRow_data()
 {
+    addChangesAfterSearch();
+}
+
+// A copy is one only as the search compared it: changed since, it stays,
+// and so does its row.
+void TestResultActions::trashOfAChangedFileKeepsItsRow()
+{
+    QFETCH(QString, change);
+    const QString folder = sandbox->makeFolder(QStringLiteral("changed-") + change);
+    const QString path = folder + "/copy.txt";
+    QVERIFY(writeFile(path, "copy"));
+    const DupEntry entry = entryOfFile(path, false);
     QTableWidget table;
-    fillTable(&table);
-    ModalAnswerer notices;
+    setupResultsTable(&table, keys);
+    buildResultRow(&table, keys, 0, entry, groupColour(1));
+    QByteArray content;
+    QVERIFY(changeAfterSearch(path, change, &content));
     const QStringList binBefore = folderEntries(sandbox->trashFiles());
+    ModalAnswerer notices;
 
-    trashResultRow(&table, 1, makeEntry(missingFile, false));
-    trashResultRow(&table, 0, makeEntry(existingFolder, true));
+    const RowTrashResult result = trashResultRow(&table, 0, entry);
 
-    QVERIFY(table.isRowHidden(1));
-    QVERIFY(table.isRowHidden(0));
-    QCOMPARE(table.rowCount(), 3);
-    QVERIFY(QFileInfo(existingFolder).isDir());
-    QVERIFY(QFileInfo(existingFile).isFile());
+    QCOMPARE(result.outcome, RowTrashOutcome::Changed);
+    QVERIFY(!table.isRowHidden(0));
     QCOMPARE(folderEntries(sandbox->trashFiles()), binBefore);
-    QCOMPARE(notices.seenCount(), 0);
+    QFile file(path);
+    QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), content);
+    QCOMPARE(QFileInfo(path).isDir(), change == "folder");
+    QCOMPARE(
+        notices.seenTexts(),
+        QStringList({QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + path}));
+    QCOMPARE(notices.seenTitles(), QStringList({"温馨提示"}));
 }
 
 // The row goes only with its file: a move that fails keeps the row and says so.
@@ -354,7 +373,7 @@ void TestResultActions::trashHidesOnlyWhatWent()
     QVERIFY(writeFile(path, "copy"));
     QTableWidget table;
     setupResultsTable(&table, keys);
-    buildResultRow(&table, keys, 0, makeEntry(path, false), groupColour(1));
+    buildResultRow(&table, keys, 0, entryOfFile(path, false), groupColour(1));
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     if (!binUsable) {
         QVERIFY(writeFile(folder + "/not-a-folder", "x"));
@@ -362,7 +381,7 @@ void TestResultActions::trashHidesOnlyWhatWent()
     }
     ModalAnswerer notices;
 
-    const RowTrashResult result = trashResultRow(&table, 0, makeEntry(path, false));
+    const RowTrashResult result = trashResultRow(&table, 0, entryOfFile(path, false));
     qputenv("XDG_DATA_HOME", previous);
 
     QCOMPARE(table.isRowHidden(0), binUsable);

@@ -1,6 +1,7 @@
 // The results table without a mouse and through a screen reader: keys on
 // the current row do what a click on its controls does, Tab leaves the
 // table, every cell has a name, and long names can be read in full.
+#include "fileentry.h"
 #include "resultsharness.h"
 #include "tabkeyrows.h"
 #include "testsandbox.h"
@@ -46,11 +47,13 @@ private:
     ResultsHarness *harness = nullptr;
     QLineEdit *before = nullptr;
     QLineEdit *after = nullptr;
+    QString folder;
 };
 
 void TestResultsKeys::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
+    folder = sandbox->makeFolder("d");
 }
 
 void TestResultsKeys::cleanup()
@@ -72,9 +75,13 @@ void TestResultsKeys::showTable(int row, int column)
     harness->table.setGeometry(0, 20, 800, 300);
     after = new QLineEdit(window.get());
     after->setGeometry(0, 320, 100, 20);
-    harness->addRow(0, makeEntry("/d/head.txt", true));
-    harness->addRow(1, makeEntry("/d/one.txt", false));
-    harness->addRow(2, makeEntry("/d/two.txt", false));
+    // Real files, as a trash key moves only a file the search saw.
+    const QStringList names = {"head.txt", "one.txt", "two.txt"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString path = folder + "/" + names.at(i);
+        QVERIFY(writeFile(path, "same"));
+        harness->addRow(i, entryOfFile(path, i == 0));
+    }
     window->resize(800, 340);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -106,7 +113,8 @@ void TestResultsKeys::keysOnTheCurrentRow_data()
     QTest::newRow("enter opens the file") << 2 << int(TrashCol) << int(Qt::Key_Enter)
                                           << int(Qt::KeypadModifier) << QStringList{"open 2"};
     QTest::newRow("return on 查看 shows the details")
-        << 2 << int(DetailsCol) << int(Qt::Key_Return) << none << QStringList{"details /d/two.txt"};
+        << 2 << int(DetailsCol) << int(Qt::Key_Return) << none
+        << QStringList{"details " + folder + "/two.txt"};
     QTest::newRow("menu key") << 1 << int(TimeCol) << int(Qt::Key_Menu) << none
                               << QStringList{"menu 1"};
     QTest::newRow("shift+F10") << 2 << int(LockCol) << int(Qt::Key_F10) << int(Qt::ShiftModifier)
@@ -218,7 +226,8 @@ void TestResultsKeys::cellNames()
     QVERIFY(view && view->tableInterface());
     QCOMPARE(view->text(QAccessible::Name), QString("查找结果"));
 
-    const QStringList names = {"已锁定", "/d/head.txt", "head.txt", "", "查看", "移入回收站"};
+    const QStringList names = {"已锁定", folder + "/head.txt", "head.txt", "",
+                               "查看",   "移入回收站"};
     QStringList seen;
     for (int column = 0; column < table.columnCount(); ++column) {
         QAccessibleInterface *cell = view->tableInterface()->cellAt(0, column);

@@ -1,4 +1,6 @@
 #include "cellcontrol.h"
+#include "fileentry.h"
+#include "modalanswerer.h"
 #include "resultsharness.h"
 #include "resultactions.h"
 #include "resultsbatch.h"
@@ -391,17 +393,22 @@ void TestResultsTable::trashHidesOnlyItsRow()
     harness.trashForReal = true;
     for (const QString &name : {"keep.txt", "go.txt", "other.txt"})
         QVERIFY(writeFile(folder + "/" + name, name.toUtf8()));
-    harness.addRow(0, makeEntry(folder + "/keep.txt", true));
-    harness.addRow(1, makeEntry(folder + "/go.txt", false));
-    harness.addRow(1, makeEntry(folder + "/other.txt", false));
-    harness.addRow(0, makeEntry(folder + "/gone-already.txt", true));
+    harness.addRow(0, entryOfFile(folder + "/keep.txt", true));
+    harness.addRow(1, entryOfFile(folder + "/go.txt", false));
+    harness.addRow(1, entryOfFile(folder + "/other.txt", false));
+    harness.addRow(0, entryOfFile(folder + "/gone-already.txt", true));
+    ModalAnswerer notices;
 
     harness.trashButton(3)->click();
     harness.lockBox(0)->click();
     harness.trashButton(0)->click();
 
     QCOMPARE(harness.table.rowCount(), 4);
-    QVERIFY(harness.table.isRowHidden(0));
+    // Nothing was there to move: the row stays, and says why.
+    QVERIFY(!harness.table.isRowHidden(0));
+    QCOMPARE(notices.seenTexts(),
+             QStringList({QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + folder
+                          + "/gone-already.txt"}));
     QVERIFY(!harness.table.isRowHidden(1));
     QVERIFY(!harness.table.isRowHidden(2));
     QVERIFY(harness.table.isRowHidden(3));

@@ -222,6 +222,10 @@ void TestSearchEngine::groups()
     for (const DupEntry &entry : run.results) {
         QCOMPARE(entry.delivered, 0);
         QCOMPARE(qint64(entry.mtime), QFileInfo(entry.path).lastModified().toSecsSinceEpoch());
+        // What a move to the bin checks the file against.
+        QCOMPARE(entry.size, QFileInfo(entry.path).size());
+        QVERIFY(entry.identity.valid);
+        QVERIFY(entry.identity == fileIdentity(entry.path));
     }
     QCOMPARE(run.notices.last(), QString("End Signal"));
     QCOMPARE(run.notices.count("End Signal"), 1);

@@ -334,6 +334,7 @@ void MainWindow::endSearch()
     ui->progressBar->setValue(100);
     searchRun.stopped = worker->stopRequested();
     searchRun.unreadable = worker->filesUnreadable();
+    searchRun.justCreated = worker->itemsJustCreated();
     freeWorker(worker);
     worker = nullptr;
     showSummary();
@@ -361,6 +362,7 @@ void MainWindow::showSummary()
     summary.binnedFiles = tally.binnedFiles;
     summary.binnedBytes = tally.binnedBytes;
     summary.unreadable = searchRun.unreadable;
+    summary.justCreated = searchRun.justCreated;
     summary.outcome = searchRun.rowCapReached ? SearchOutcome::RowCapReached
         : searchRun.stopped                   ? SearchOutcome::Stopped
                                               : SearchOutcome::Completed;

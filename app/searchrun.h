@@ -32,6 +32,7 @@ struct SearchRun
     // The search was asked to stop before it ended.
     bool stopped = false;
     qint64 unreadable = 0;
+    qint64 justCreated = 0;
     // "清空" during the search: its row numbers no longer match the table,
     // so its later rows go to the end.
     bool appendRows = false;

@@ -80,9 +80,12 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
         const QDateTime birth = info.fileTime(QFileDevice::FileBirthTime);
         const qint64 birthMsecs = birth.toMSecsSinceEpoch();
         if (info.isFile()) {
-            if (isFlashEntry(false, birth.isValid(), birthMsecs, mtimeMsecs) || rules.suffixExcluded(name)
-                || (filter.skipHidden && info.isHidden()))
+            if (rules.suffixExcluded(name) || (filter.skipHidden && info.isHidden()))
                 continue;
+            if (isFlashEntry(false, birth.isValid(), birthMsecs, mtimeMsecs)) {
+                ++out->justCreatedItems;
+                continue;
+            }
             if (isUnreadable(path)) {
                 ++out->unreadableFiles;
                 continue;
@@ -98,9 +101,12 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
             file.nameOffset = appendName(out, name);
             out->files.push_back(file);
         } else if (info.isDir()) {
-            if (isFlashEntry(true, birth.isValid(), birthMsecs, mtimeMsecs) || (filter.skipHidden && info.isHidden())
-                || filter.skipSubDirs)
+            if ((filter.skipHidden && info.isHidden()) || filter.skipSubDirs)
                 continue;
+            if (isFlashEntry(true, birth.isValid(), birthMsecs, mtimeMsecs)) {
+                ++out->justCreatedItems;
+                continue;
+            }
             const FileIdentity id = fileIdentity(path);
             ListedDir sub;
             sub.device = id.device;

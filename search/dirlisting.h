@@ -53,6 +53,9 @@ struct DirListing
     // Files left out that the filters would have kept: unreadable, gone
     // since the listing, or with names that cannot be decoded.
     qint64 unreadableFiles = 0;
+    // Files and folders the filters would have kept that were left out as
+    // born in the last two seconds.
+    qint64 justCreatedItems = 0;
 
     QByteArrayView nameOf(const ListedFile &file) const
     {
@@ -150,6 +153,7 @@ private:
         Kind kind = Kind::Unlisted;
         bool identified = false;
         bool unreadable = false; // a file the filters keep that cannot be read or decoded
+        bool justCreated = false; // a file or folder left out as transient
     };
 
     void examineWith(int dirFd, size_t begin, size_t end);

@@ -177,12 +177,15 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         const qint64 mtimeMsecs = statxMsecs(st.stx_mtime);
         const bool hasBirth = st.stx_mask & STATX_BTIME;
         const qint64 birthMsecs = hasBirth ? statxMsecs(st.stx_btime) : 0;
-        const bool fileWanted = S_ISREG(st.stx_mode) && !fileSkippedByName
-                                && !isFlashEntry(false, hasBirth, birthMsecs, mtimeMsecs);
+        const bool fileTested = S_ISREG(st.stx_mode) && !fileSkippedByName;
+        const bool fileFlash = fileTested && isFlashEntry(false, hasBirth, birthMsecs, mtimeMsecs);
+        const bool fileWanted = fileTested && !fileFlash;
         const bool isFile = fileWanted && opensForReading(fd, cname);
-        const bool isDir = !isFile && S_ISDIR(st.stx_mode) && !dirSkippedByName
-                           && !isFlashEntry(true, hasBirth, birthMsecs, mtimeMsecs);
+        const bool dirTested = !isFile && S_ISDIR(st.stx_mode) && !dirSkippedByName;
+        const bool dirFlash = dirTested && isFlashEntry(true, hasBirth, birthMsecs, mtimeMsecs);
+        const bool isDir = dirTested && !dirFlash;
         e.unreadable = fileWanted && !isFile;
+        e.justCreated = fileFlash || dirFlash;
         if (isFile || isDir) {
             e.kind = isFile ? Kind::File : Kind::Dir;
             e.device = makedev(st.stx_dev_major, st.stx_dev_minor);
@@ -212,6 +215,7 @@ bool FolderScan::finish(DirListing *out)
     for (size_t i = 0; i < entries.size(); ++i) {
         Entry &e = entries[i];
         out->unreadableFiles += e.unreadable;
+        out->justCreatedItems += e.justCreated;
         if (e.kind == Kind::Unlisted)
             continue;
         if (e.kind != Kind::Passed) {

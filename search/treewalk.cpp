@@ -121,6 +121,7 @@ private:
             listing.files.shrink_to_fit();
             counters->add(counters->filesCollected, qint64(listing.files.size()));
             counters->add(counters->filesUnreadable, listing.unreadableFiles);
+            counters->add(counters->itemsJustCreated, listing.justCreatedItems);
             const std::vector<FolderKey> keys = subFolderKeys(job.utf8Path, listing);
             const qsizetype longest = longestOpenablePath();
             std::lock_guard<std::mutex> lock(mutex);

@@ -20,7 +20,12 @@ bool isFlashBirth(qint64 birthMsecs)
 {
     const double now = SearchClock::nowMsecs() / 1000.0;
     const double birth = birthMsecs / 1000.0;
-    return now - birth < 2.0;
+    // A birth further ahead than the test's own window is a clock fault (a
+    // clock that was wrong, an image made elsewhere), not a file being
+    // written: taken as transient it would hide the file, or a folder and
+    // all below it, for ever.
+    const double age = now - birth;
+    return age < 2.0 && age >= -2.0;
 }
 
 } // namespace

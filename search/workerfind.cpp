@@ -61,6 +61,11 @@ SearchStage WorkerFind::stage() const
 qint64 WorkerFind::filesCollected() const { return counters.filesCollected.load(std::memory_order_relaxed); }
 qint64 WorkerFind::filesDigested() const { return counters.filesDigested.load(std::memory_order_relaxed); }
 qint64 WorkerFind::filesUnreadable() const { return counters.filesUnreadable.load(std::memory_order_relaxed); }
+qint64 WorkerFind::itemsJustCreated() const
+{
+    return counters.itemsJustCreated.load(std::memory_order_relaxed);
+}
+
 qint64 WorkerFind::bytesToDigest() const { return counters.bytesToDigest.load(std::memory_order_relaxed); }
 qint64 WorkerFind::bytesDigested() const { return counters.bytesDigested.load(std::memory_order_relaxed); }
 qint64 WorkerFind::groupsStored() const { return counters.groupsStored.load(std::memory_order_relaxed); }

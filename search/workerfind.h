@@ -43,6 +43,9 @@ public:
     // Files left out: unreadable, gone or changed during the search, or with
     // names that cannot be decoded.
     qint64 filesUnreadable() const;
+    // Files and folders left out as born in the last two seconds (a folder
+    // counts once, whatever it holds).
+    qint64 itemsJustCreated() const;
     qint64 bytesToDigest() const;
     qint64 bytesDigested() const; // all content read, samples included
     qint64 groupsStored() const;

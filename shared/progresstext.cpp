@@ -25,6 +25,9 @@ QString foundLine(const SearchSummary &summary)
     const QString leftOut = summary.unreadable == 0
         ? QString()
         : QStringLiteral("，%1 个文件无法读取，未参与比较").arg(countText(summary.unreadable));
+    const QString young = summary.justCreated == 0
+        ? QString()
+        : QStringLiteral("，%1 项刚刚创建，未参与比较").arg(countText(summary.justCreated));
     const QString binned = summary.binnedFiles == 0
         ? QString()
         : QStringLiteral("，已移入回收站 %1 个文件（%2）")
@@ -34,9 +37,9 @@ QString foundLine(const SearchSummary &summary)
     if (summary.groups == 0 && summary.binnedFiles == 0)
         return (summary.outcome == SearchOutcome::Completed ? QStringLiteral("未找到重复文件")
                                                             : QStringLiteral("尚未找到重复文件"))
-            + leftOut;
+            + leftOut + young;
     return foundText(summary.groups, summary.files) + QStringLiteral("，可释放 ")
-        + byteSizeText(summary.duplicateBytes) + leftOut + binned;
+        + byteSizeText(summary.duplicateBytes) + leftOut + young + binned;
 }
 
 } // namespace

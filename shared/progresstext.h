@@ -27,6 +27,7 @@ struct SearchSummary
     qint64 files = 0;
     qint64 duplicateBytes = 0; // the files that are not group heads
     qint64 unreadable = 0;     // files left out: unreadable, gone, changed, undecodable names
+    qint64 justCreated = 0;    // files and folders left out as born in the last two seconds
     // Rows whose files went to the bin since the search.
     qint64 binnedFiles = 0;
     qint64 binnedBytes = 0;

@@ -29,6 +29,8 @@ struct SearchCounters
     // Files left out because they could not be read, had gone, changed, or
     // had names that cannot be decoded.
     std::atomic<qint64> filesUnreadable{0};
+    // Files and folders left out as born in the last two seconds.
+    std::atomic<qint64> itemsJustCreated{0};
     std::atomic<qint64> bytesToDigest{0};
     std::atomic<qint64> bytesDigested{0};
     std::atomic<qint64> groupsStored{0};

@@ -66,6 +66,7 @@ private slots:
     void summaryMatchesTheTable();
     void summaryFollowsEachMove();
     void clearAfterTheSearch();
+    void justCreatedNamed();
     void clearWhileTheLastRowsGoIn();
     void focusNeverFallsToExit_data();
     void focusNeverFallsToExit();
@@ -242,6 +243,26 @@ void TestWindowProgress::clearAfterTheSearch()
     driver.button("clearBtn")->click();
     QCOMPARE(bar->value(), 100);
     QCOMPARE(bar->text(), QStringLiteral("100%"));
+}
+
+// Files and folders born in the last two seconds are left out, and the
+// summary says how many: a search must not look complete without them.
+void TestWindowProgress::justCreatedNamed()
+{
+    const QString young = sandbox->makeFolder(QStringLiteral("young"));
+    QVERIFY(writeFile(young + QStringLiteral("/a.txt"), "same"));
+    QVERIFY(writeFile(young + QStringLiteral("/b.txt"), "same"));
+    QVERIFY(writeFile(young + QStringLiteral("/sub/c.txt"), "same"));
+    // The real clock: the files were made just now.
+    SearchClock::setOffsetMsecs(0);
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(young);
+    const bool ended = driver.runToEnd();
+    SearchClock::setOffsetMsecs(10000);
+    QVERIFY(ended);
+    QCOMPARE(driver.progress()->text(), QStringLiteral("查找完成：未找到重复文件，3 项刚刚创建，未参与比较"));
 }
 
 // "清空" once the search itself has ended, while its last rows still go in:

@@ -3,6 +3,8 @@
 #include "folderwalk.h"
 #include "nameorder.h"
 #include "searchclock.h"
+#include "searchcounters.h"
+#include "searchengine.h"
 #include "searchfixtures.h"
 #include "testsandbox.h"
 #include "walkfilter.h"
@@ -50,6 +52,15 @@ bool makeRawFile(const QByteArray &path)
 qint64 birthMsecs(const QString &path)
 {
     return QFileInfo(path).birthTime().toMSecsSinceEpoch();
+}
+
+// The files and folders the engine's walk left out as just created.
+qint64 justCreatedCount(const QString &folder)
+{
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    SearchEngine engine(plainSettings(), stop, &counters);
+    return engine.collect({folder}) ? counters.itemsJustCreated.load() : -1;
 }
 
 } // namespace
@@ -261,7 +272,10 @@ void TestFolderWalk::transientItems_data()
     QTest::newRow("born 1.5 s ago") << qint64(1500) << false;
     QTest::newRow("born 2 s ago") << qint64(2000) << true;
     QTest::newRow("born 5 s ago") << qint64(5000) << true;
-    QTest::newRow("born in the future") << qint64(-1000) << false;
+    QTest::newRow("born 1 s in the future") << qint64(-1000) << false;
+    // Further ahead than that, the clock was wrong: nothing is being written.
+    QTest::newRow("born 3 s in the future") << qint64(-3000) << true;
+    QTest::newRow("born years in the future") << qint64(-100LL * 365 * 24 * 3600 * 1000) << true;
 }
 
 void TestFolderWalk::transientItems()
@@ -285,6 +299,8 @@ void TestFolderWalk::transientItems()
     const QStringList expected = kept ? QStringList{top + "/new.txt", top + "/newdir/inside.txt"} : QStringList();
     QCOMPARE(sorted(collectFiles(top, makeWalkFilter(plainSettings()))), expected);
     QCOMPARE(sorted(engineCollect({top}, plainSettings())), expected);
+    // The file and the folder, not what the folder holds, which is never seen.
+    QCOMPARE(justCreatedCount(top), kept ? qint64(0) : qint64(2));
 }
 
 // Where no birth time is recorded, the modification time stands in for files
@@ -302,8 +318,11 @@ void TestFolderWalk::transientWithoutBirthTime_data()
     QTest::newRow("file, no birth, modified in the future") << false << false << qint64(0) << -hour << false;
     QTest::newRow("folder, no birth, just modified") << true << false << qint64(0) << qint64(100) << false;
     QTest::newRow("folder, no birth, modified in the future") << true << false << qint64(0) << -hour << false;
-    QTest::newRow("file born in the future") << false << true << -hour << qint64(5000) << true;
-    QTest::newRow("folder born in the future") << true << true << qint64(-1000) << qint64(5000) << true;
+    QTest::newRow("file born an hour in the future") << false << true << -hour << qint64(5000) << false;
+    QTest::newRow("file born 2 s in the future") << false << true << qint64(-2000) << qint64(5000) << true;
+    QTest::newRow("file born 2.1 s in the future") << false << true << qint64(-2100) << qint64(5000) << false;
+    QTest::newRow("folder born 1 s in the future") << true << true << qint64(-1000) << qint64(5000) << true;
+    QTest::newRow("folder born 3 s in the future") << true << true << qint64(-3000) << qint64(5000) << false;
     QTest::newRow("folder born 1.5 s ago") << true << true << qint64(1500) << qint64(5000) << true;
     QTest::newRow("file born long ago, just modified") << false << true << hour << qint64(100) << false;
 }

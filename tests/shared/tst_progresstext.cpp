@@ -191,6 +191,15 @@ void TestProgressText::summaries_data()
     binned.binnedBytes = 20;
     QTest::newRow("every row moved to the bin")
         << binned << "查找完成：已找到 0 组共 0 个重复文件，可释放 0 B，已移入回收站 2 个文件（20 B）";
+    leftOut = summaryOf(SearchOutcome::Completed, 3, 7, qint64(1.2 * MiB));
+    leftOut.unreadable = 2;
+    leftOut.justCreated = 1500;
+    QTest::newRow("unreadable and just created")
+        << leftOut
+        << "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB，2 个文件无法读取，未参与比较，1,500 项刚刚创建，未参与比较";
+    leftOut = summaryOf(SearchOutcome::Completed, 0, 0, 0);
+    leftOut.justCreated = 1;
+    QTest::newRow("just created, nothing found") << leftOut << "查找完成：未找到重复文件，1 项刚刚创建，未参与比较";
 }
 
 void TestProgressText::summaries()

@@ -69,6 +69,7 @@ QJsonObject summaryObject(const WorkerFind &worker, double wall)
     return QJsonObject{{"filesCollected", double(worker.filesCollected())},
                        {"filesDigested", double(worker.filesDigested())},
                        {"filesUnreadable", double(worker.filesUnreadable())},
+                       {"itemsJustCreated", double(worker.itemsJustCreated())},
                        {"bytesRead", double(worker.bytesDigested())},
                        {"groups", double(worker.groupsStored())},
                        {"filesStored", double(worker.filesStored())},
@@ -230,7 +231,8 @@ bool runSearch(WorkerFind *worker, const Options &options, SearchTimes *times)
 // and, with --stop-in, how long the stop took.
 void printSummary(const WorkerFind &worker, const Options &options, const SearchTimes &times)
 {
-    QString summary = QString("files collected: %1, files digested: %2, files unreadable: %7, bytes read: %3, "
+    QString summary = QString("files collected: %1, files digested: %2, files unreadable: %7, "
+                              "items just created: %8, bytes read: %3, "
                               "groups: %4, files stored: %5, wall: %6 s, stages:")
                           .arg(worker.filesCollected())
                           .arg(worker.filesDigested())
@@ -238,7 +240,8 @@ void printSummary(const WorkerFind &worker, const Options &options, const Search
                           .arg(worker.groupsStored())
                           .arg(worker.filesStored())
                           .arg(times.wallSeconds, 0, 'f', 3)
-                          .arg(worker.filesUnreadable());
+                          .arg(worker.filesUnreadable())
+                          .arg(worker.itemsJustCreated());
     for (const StageName &s : stageNames)
         summary += QString(" %1 %2 ms").arg(s.name).arg(worker.stageMsecs(s.stage));
     if (options.stopStage != SearchStage::NotStarted) {

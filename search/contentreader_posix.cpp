@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace {
 
@@ -52,9 +53,21 @@ void adviseSequential(int fd)
 ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 {
     struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.size() < PATH_MAX) {
+        if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return Stamp{};
+        return stampFromStat(st);
+    }
+    // Too long for one call: its folder is opened a piece at a time.
+    const qsizetype slash = path.lastIndexOf('/');
+    static const std::atomic<bool> noStop{false};
+    const int dirFd =
+        openWaiting(AT_FDCWD, path.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, noStop);
+    if (dirFd < 0)
         return Stamp{};
-    return stampFromStat(st);
+    const bool found = ::fstatat(dirFd, path.constData() + slash + 1, &st, 0) == 0 && S_ISREG(st.st_mode);
+    ::close(dirFd);
+    return found ? stampFromStat(st) : Stamp{};
 }
 
 int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -97,7 +99,9 @@ int descriptorsPerThread(int threads)
 }
 
 #ifdef Q_OS_UNIX
-int openWaiting(int dirFd, const char *path, int flags, const std::atomic<bool> &stop)
+namespace {
+
+int openOnceWaiting(int dirFd, const char *path, int flags, const std::atomic<bool> &stop)
 {
     using Clock = std::chrono::steady_clock;
     // Long enough for any other thread to finish the file it holds.
@@ -118,5 +122,53 @@ int openWaiting(int dirFd, const char *path, int flags, const std::atomic<bool> 
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
+}
+
+} // namespace
+
+int openWaiting(int dirFd, const char *path, int flags, const std::atomic<bool> &stop)
+{
+    size_t length = std::strlen(path);
+    if (length < PATH_MAX)
+        return openOnceWaiting(dirFd, path, flags, stop);
+    // The system refuses a path this long as a whole: its folders are opened
+    // a piece at a time, each piece relative to the one before, as a path is
+    // resolved anyway. Only search rights are needed on the way.
+#ifdef O_PATH
+    const int throughFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    const int throughFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    int at = dirFd;
+    std::string piece;
+    while (length >= PATH_MAX) {
+        // Names are far shorter than PATH_MAX, so a piece always ends at a
+        // separator; a leading one stays with the first piece.
+        size_t cut = PATH_MAX - 1;
+        while (cut > 0 && path[cut] != '/')
+            --cut;
+        if (cut == 0 && path[0] != '/') {
+            if (at != dirFd)
+                ::close(at);
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        piece.assign(path, cut == 0 ? 1 : cut);
+        const int next = openOnceWaiting(at, piece.c_str(), throughFlags, stop);
+        if (at != dirFd)
+            ::close(at);
+        if (next < 0)
+            return -1;
+        at = next;
+        path += cut + 1;
+        length -= cut + 1;
+    }
+    const int fd = openOnceWaiting(at, path, flags, stop);
+    if (at != dirFd) {
+        const int saved = errno;
+        ::close(at);
+        errno = saved;
+    }
+    return fd;
 }
 #endif

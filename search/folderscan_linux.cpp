@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -267,9 +268,11 @@ FileIdentity folderIdentity(const QByteArray &utf8Path)
     return id;
 }
 
+// Paths the system refuses as too long are opened a piece at a time
+// (openWaiting).
 qsizetype longestOpenablePath()
 {
-    return PATH_MAX - 1;
+    return std::numeric_limits<qsizetype>::max();
 }
 
 #endif

@@ -8,6 +8,7 @@
 #include "searchfixtures.h"
 #include "testsandbox.h"
 #include "walkfilter.h"
+#include "workerfind.h"
 
 #include <QDir>
 #include <QFile>
@@ -443,36 +444,54 @@ void TestFolderWalk::undecodableNameNotMistaken()
     removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
 }
 
+// Paths longer than the system takes in one call are listed, read and
+// compared like any other: 22 levels of 250-byte names, a pair at each.
 void TestFolderWalk::overlongPaths()
 {
     const QString top = allRoot + "/deep";
     QVERIFY(QDir().mkpath(top));
     int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(fd >= 0);
-    const QByteArray level(200, 'd');
-    qsizetype length = QFile::encodeName(top).size();
-    QStringList reachable;
+    const QByteArray level(250, 'd');
+    QStringList expected;
     QString path = top;
-    for (int depth = 0; depth < 30; ++depth) {
-        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT, 0644);
-        QVERIFY(file >= 0);
-        QCOMPARE(::write(file, "f", 1), ssize_t(1));
-        ::close(file);
-        if (length + 2 <= PATH_MAX - 1)
-            reachable.append(path + "/f");
+    for (int depth = 0; depth < 22; ++depth) {
+        for (const char *name : {"p1", "p2"}) {
+            const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0644);
+            QVERIFY(file >= 0);
+            const QByteArray content = "level " + QByteArray::number(depth);
+            QCOMPARE(::write(file, content.constData(), size_t(content.size())), ssize_t(content.size()));
+            ::close(file);
+            expected.append(path + "/" + name);
+        }
         QCOMPARE(::mkdirat(fd, level.constData(), 0755), 0);
         const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
         ::close(fd);
         fd = next;
         QVERIFY(fd >= 0);
-        length += 1 + level.size();
         path += "/" + QString::fromLatin1(level);
     }
     ::close(fd);
+    QVERIFY(QFile::encodeName(path).size() > 4 * PATH_MAX / 3);
 
-    const QStringList reference = collectFiles(top, makeWalkFilter(plainSettings()));
-    QCOMPARE(reference, reachable);
-    QCOMPARE(engineCollect({top}, plainSettings()), reference);
+    QCOMPARE(engineCollect({top}, plainSettings()), expected);
+    for (const bool byDigest : {true, false}) {
+        WorkerFind worker;
+        worker.setSettings(settingsFor(byDigest, true));
+        worker.setDirPaths({top});
+        worker.start();
+        worker.wait();
+        // By name all 44 share one of two names.
+        QCOMPARE(worker.groupsStored(), byDigest ? qint64(22) : qint64(2));
+        QCOMPARE(worker.filesStored(), qint64(44));
+        QCOMPARE(worker.filesUnreadable(), qint64(0));
+        if (byDigest) {
+            const QList<DupEntry> results = worker.resultsSnapshot();
+            // The deepest pair, whose folder the last level holds.
+            QCOMPARE(results.last().path, expected.last());
+            QVERIFY(!results.last().isFirst);
+        }
+    }
     removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
 }
 

@@ -107,8 +107,8 @@ private:
 
 void TestHostileTree::makeDeepChain(const QString &folder)
 {
-    // Levels of 200-byte names, one file each, until the path passes what the
-    // system can open; the last file, out of reach, would join the alpha set.
+    // Levels of 200-byte names, one file each of its own content, until the
+    // path passes what the system takes in one call.
     QVERIFY(QDir().mkpath(folder));
     int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(fd >= 0);
@@ -116,7 +116,7 @@ void TestHostileTree::makeDeepChain(const QString &folder)
     qsizetype length = QFile::encodeName(folder).size();
     for (int depth = 0; length < PATH_MAX + 400; ++depth) {
         const QByteArray name = "f" + QByteArray::number(depth);
-        const QByteArray content = length + 1 + name.size() <= PATH_MAX - 1 ? "deep" + name : "alpha";
+        const QByteArray content = "deep" + name;
         const int file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT, 0644);
         QVERIFY(file >= 0);
         QCOMPARE(::write(file, content.constData(), size_t(content.size())), ssize_t(content.size()));

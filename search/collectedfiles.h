@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -34,6 +35,14 @@ struct CollectedFiles
     std::vector<CollectedFile> files;
     // Per searched folder, the number of files collected up to its end.
     std::vector<qsizetype> folderEnds;
+    // Devices on which two files or folders reported one identity while
+    // they differed: there a file is known by its path instead.
+    std::vector<quint64> untrustedDevices;
+
+    bool identitiesTrusted(quint64 device) const
+    {
+        return std::find(untrustedDevices.begin(), untrustedDevices.end(), device) == untrustedDevices.end();
+    }
 
     qsizetype count() const { return qsizetype(files.size()); }
     const ListedFile &fileAt(qsizetype pos) const

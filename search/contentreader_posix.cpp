@@ -6,6 +6,7 @@
 
 #include "collectedfiles.h"
 #include "descriptors.h"
+#include "testhooks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ ContentReader::Stamp stampFromStat(const struct stat &st)
 {
     ContentReader::Stamp stamp;
     stamp.device = quint64(st.st_dev);
-    stamp.inode = quint64(st.st_ino);
+    stamp.inode = reportedInode(stamp.device, quint64(st.st_ino));
     stamp.size = qint64(st.st_size);
 #ifdef Q_OS_DARWIN
     stamp.modifiedNsecs = nsecsOf(st.st_mtimespec);
@@ -92,7 +93,7 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
     // Checked on the descriptor itself, so nothing can be swapped in between.
     if (fd >= 0
         && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != listed.device
-            || quint64(st.st_ino) != listed.inode)) {
+            || reportedInode(quint64(st.st_dev), quint64(st.st_ino)) != listed.inode)) {
         ::close(fd);
         return -1;
     }
@@ -108,6 +109,7 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 // Bytes read (0 at the end), or -1 on a read error.
 qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 {
+    runReadHook();
     for (;;) {
         const ssize_t got = ::pread(fd, data, size_t(length), off_t(offset));
         if (got >= 0 || errno != EINTR)

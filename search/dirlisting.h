@@ -30,11 +30,20 @@ struct ListedFile
     FileIdentity identity() const { return FileIdentity{device, inode, identified}; }
 };
 
+// A folder's status as listed: the same folder reached under another path
+// reports the same. size -1: not known.
+struct FolderStamp
+{
+    qint64 mtimeNsecs = 0;
+    qint64 size = -1;
+};
+
 // A sub-folder the walk may enter; listing is filled in by the walk.
 struct ListedDir
 {
     quint64 device = 0;
     quint64 inode = 0;
+    FolderStamp stamp;
     quint32 nameOffset = 0;
     quint16 nameLength = 0;
     bool identified = false;
@@ -149,6 +158,7 @@ private:
         quint32 nameOffset = 0;
         quint32 nameLength = 0;
         qint64 mtime = 0;
+        qint64 mtimeNsecs = 0;
         quint8 type = 0; // the entry type the enumeration gave
         Kind kind = Kind::Unlisted;
         bool identified = false;
@@ -172,8 +182,9 @@ private:
 };
 
 // The identity of the folder at utf8Path (links followed), as the listings
-// give it for sub-folders; invalid when it is no folder.
-FileIdentity folderIdentity(const QByteArray &utf8Path);
+// give it for sub-folders; invalid when it is no folder. Its status goes to
+// *stamp where the listings give one.
+FileIdentity folderIdentity(const QByteArray &utf8Path, FolderStamp *stamp = nullptr);
 
 // The longest path, in bytes, that the system can open.
 qsizetype longestOpenablePath();

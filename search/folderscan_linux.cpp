@@ -8,6 +8,7 @@
 #include "fileidentity.h"
 #include "listingnames.h"
 #include "nameorder.h"
+#include "testhooks.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,6 +24,11 @@ namespace {
 qint64 statxMsecs(const struct statx_timestamp &t)
 {
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+qint64 statxNsecs(const struct statx_timestamp &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // The readability test. Asked of the kernel with the effective user's
@@ -57,7 +63,7 @@ FileIdentity identityOfOpenFolder(int fd)
     struct stat st;
     if (::fstat(fd, &st) == 0) {
         id.device = quint64(st.st_dev);
-        id.index = quint64(st.st_ino);
+        id.index = reportedInode(id.device, quint64(st.st_ino));
         id.valid = true;
     }
     return id;
@@ -190,10 +196,11 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         if (isFile || isDir) {
             e.kind = isFile ? Kind::File : Kind::Dir;
             e.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-            e.inode = st.stx_ino;
+            e.inode = reportedInode(e.device, st.stx_ino);
             e.identified = (st.stx_mask & STATX_INO) != 0;
             e.size = qint64(st.stx_size);
             e.mtime = wholeSeconds(mtimeMsecs);
+            e.mtimeNsecs = statxNsecs(st.stx_mtime);
         } else if (type != DT_UNKNOWN || S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode) || isLink(fd, cname)) {
             e.kind = Kind::Passed;
         }
@@ -247,6 +254,7 @@ bool FolderScan::finish(DirListing *out)
             sub.device = e.device;
             sub.inode = e.inode;
             sub.identified = e.identified;
+            sub.stamp = FolderStamp{e.mtimeNsecs, e.size};
             sub.nameLength = quint16(e.nameLength);
             sub.nameOffset = appendName(out, nameOf(e));
             out->subDirs.push_back(sub);
@@ -255,15 +263,17 @@ bool FolderScan::finish(DirListing *out)
     return true;
 }
 
-FileIdentity folderIdentity(const QByteArray &utf8Path)
+FileIdentity folderIdentity(const QByteArray &utf8Path, FolderStamp *stamp)
 {
     FileIdentity id;
     struct statx st;
-    if (::statx(AT_FDCWD, utf8Path.constData(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_INO, &st) == 0
-        && S_ISDIR(st.stx_mode)) {
+    const unsigned wanted = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
+    if (::statx(AT_FDCWD, utf8Path.constData(), AT_STATX_SYNC_AS_STAT, wanted, &st) == 0 && S_ISDIR(st.stx_mode)) {
         id.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-        id.index = st.stx_ino;
+        id.index = reportedInode(id.device, st.stx_ino);
         id.valid = (st.stx_mask & STATX_INO) != 0;
+        if (stamp)
+            *stamp = FolderStamp{statxNsecs(st.stx_mtime), qint64(st.stx_size)};
     }
     return id;
 }

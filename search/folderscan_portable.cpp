@@ -34,7 +34,7 @@ bool FolderScan::finish(DirListing *out)
     return !stopped;
 }
 
-FileIdentity folderIdentity(const QByteArray &utf8Path)
+FileIdentity folderIdentity(const QByteArray &utf8Path, FolderStamp *)
 {
     const QString path = QString::fromUtf8(utf8Path);
     if (!QFileInfo(path).isDir())

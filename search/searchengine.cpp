@@ -13,6 +13,7 @@
 #include "stagetimer.h"
 #include "treewalk.h"
 
+#include <QFileInfo>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -137,6 +138,39 @@ void forEachMatchableRun(const std::vector<Entry> &sorted, qsizetype boundary, S
             take(begin, end);
     });
 }
+
+// The identities second paths are told by. On a device whose identities
+// cannot be trusted a file is known by its canonical path instead, links
+// resolved, so that a link to a collected file is still its second path
+// (hard links there are no longer told for one file). Looked up once, and
+// only for files that share their size with another.
+class PathIdentities
+{
+public:
+    explicit PathIdentities(const CollectedFiles &files)
+        : files(files), byPath(files.untrustedDevices.empty() ? 0 : size_t(files.count()), 0)
+    {
+    }
+
+    FileIdentity identityAt(qint32 pos)
+    {
+        const ListedFile &file = files.fileAt(pos);
+        if (byPath.empty() || files.identitiesTrusted(file.device))
+            return file.identity();
+        quint64 &key = byPath[size_t(pos)];
+        if (key == 0) {
+            const QString path = files.pathAt(pos);
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            // 0 marks a key not looked up yet.
+            key = std::max<quint64>(1, quint64(qHash(canonical.isEmpty() ? path : canonical, 0)));
+        }
+        return FileIdentity{file.device, key, true};
+    }
+
+private:
+    const CollectedFiles &files;
+    std::vector<quint64> byPath; // per position; 0 not looked up yet
+};
 
 // Takes the dropped files out of collected, renumbering the others in
 // their order, and out of sizeOrder; returns how many are kept.
@@ -572,12 +606,13 @@ bool SearchEngine::dropSecondPaths()
     std::vector<bool> dropped(size_t(n), false);
     bool anyDropped = false;
     SecondPathScratch scratch;
+    PathIdentities pathIdentities(collected);
     forEachMatchableRun(sizeOrder, -1, [](const SizeEntry &a, const SizeEntry &b) { return a.size == b.size; },
                         [&](size_t begin, size_t end) {
         if (stop.load(std::memory_order_relaxed))
             return;
         // Positions ascend within a run of one size: collection order.
-        const auto identityAt = [&](size_t i) { return collected.fileAt(sizeOrder[begin + i].pos).identity(); };
+        const auto identityAt = [&](size_t i) { return pathIdentities.identityAt(sizeOrder[begin + i].pos); };
         const auto mark = [&](size_t i) { dropped[size_t(sizeOrder[begin + i].pos)] = true; };
         if (markSecondPaths(end - begin, identityAt, mark, &scratch))
             anyDropped = true;

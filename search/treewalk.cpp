@@ -2,6 +2,7 @@
 
 #include "fileidentity.h"
 #include "parallelrun.h"
+#include "parallelsort.h"
 #include "searchcounters.h"
 
 #include <QFile>
@@ -38,6 +39,61 @@ struct SharedScan
     int helpers = 0;
 };
 
+// Devices, few in any search.
+class DeviceSet
+{
+public:
+    bool contains(quint64 device) const { return std::find(devices.begin(), devices.end(), device) != devices.end(); }
+    void insert(quint64 device)
+    {
+        if (!contains(device))
+            devices.push_back(device);
+    }
+    const std::vector<quint64> &list() const { return devices; }
+
+private:
+    std::vector<quint64> devices;
+};
+
+// Adds the devices on which two files of the listings report one identity
+// but differ in size or modification time, which no two paths of one file
+// do: some FUSE and network file systems give every file one inode number.
+void addFileIdentityClashes(const std::deque<DirListing> &listings, int threads, DeviceSet *clashes)
+{
+    struct Seen
+    {
+        quint64 device;
+        quint64 inode;
+        qint64 size;
+        qint64 mtime;
+    };
+    std::vector<Seen> seen;
+    size_t total = 0;
+    for (const DirListing &listing : listings)
+        total += listing.files.size();
+    seen.reserve(total);
+    for (const DirListing &listing : listings) {
+        for (const ListedFile &file : listing.files) {
+            if (file.identified)
+                seen.push_back(Seen{file.device, file.inode, file.size, file.mtime});
+        }
+    }
+    // Equal items are alike in every way, so their order does not matter.
+    parallelSort(threads, &seen, [](const Seen &a, const Seen &b) {
+        if (a.device != b.device)
+            return a.device < b.device;
+        if (a.inode != b.inode)
+            return a.inode < b.inode;
+        return a.size != b.size ? a.size < b.size : a.mtime < b.mtime;
+    });
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const Seen &a = seen[i - 1];
+        const Seen &b = seen[i];
+        if (a.device == b.device && a.inode == b.inode && (a.size != b.size || a.mtime != b.mtime))
+            clashes->insert(b.device);
+    }
+}
+
 // Entries per chunk of a large folder: enough chunks for every thread, each
 // large enough that the helper's one open of the folder is small beside the
 // status queries of its entries.
@@ -52,9 +108,10 @@ size_t entriesPerChunk(size_t entries, int threads)
 class ParallelLister
 {
 public:
+    // untrusted: devices whose folders are known by their canonical paths.
     ParallelLister(const WalkFilter &filter, int threads, const std::atomic<bool> &stop,
-                   SearchCounters *counters, std::deque<DirListing> *listings)
-        : rules(filter), threads(threads), stop(stop), counters(counters), listings(listings)
+                   SearchCounters *counters, std::deque<DirListing> *listings, const DeviceSet &untrusted)
+        : rules(filter), threads(threads), stop(stop), counters(counters), listings(listings), untrusted(untrusted)
     {
     }
 
@@ -62,12 +119,13 @@ public:
     qint32 addTopFolder(const QString &folder)
     {
         const QByteArray utf8Path = QFile::encodeName(folder);
-        const FileIdentity id = folderIdentity(utf8Path);
+        FolderStamp stamp;
+        const FileIdentity id = folderIdentity(utf8Path, &stamp);
         if (!id.valid && !QFileInfo(folder).isDir())
             return -1;
-        const FolderKey key = folderKey(id, folder);
+        const FolderKey key = folderKey(untrusted.contains(id.device) ? FileIdentity() : id, folder);
         std::lock_guard<std::mutex> lock(mutex);
-        return scheduleLocked(key, utf8Path);
+        return scheduleLocked(key, utf8Path, stamp);
     }
 
     void run()
@@ -75,19 +133,37 @@ public:
         runOnThreads(threads, [this] { work(); });
     }
 
+    // After run(): devices on which two folders reported one identity while
+    // their status differed, and those on which a folder was reached again.
+    const DeviceSet &folderClashes() const { return clashes; }
+    const DeviceSet &reachedTwice() const { return reachedAgain; }
+
 private:
-    qint32 scheduleLocked(const FolderKey &key, const QByteArray &utf8Path)
+    qint32 scheduleLocked(const FolderKey &key, const QByteArray &utf8Path, const FolderStamp &stamp)
     {
         if (!key.isKnown())
             return -1;
         const auto found = listingOf.find(key);
-        if (found != listingOf.end())
+        if (found != listingOf.end()) {
+            noteReachedAgainLocked(found->second, key, stamp);
             return found->second;
+        }
         const auto index = qint32(listings->size());
         listings->emplace_back();
+        stamps.push_back(stamp);
         listingOf.emplace(key, index);
         jobs.push_back(ListingJob{index, utf8Path, nullptr});
         return index;
+    }
+
+    void noteReachedAgainLocked(qint32 listing, const FolderKey &key, const FolderStamp &stamp)
+    {
+        if (!key.id.valid)
+            return;
+        reachedAgain.insert(key.id.device);
+        const FolderStamp &first = stamps[size_t(listing)];
+        if (first.size >= 0 && stamp.size >= 0 && (first.size != stamp.size || first.mtimeNsecs != stamp.mtimeNsecs))
+            clashes.insert(key.id.device);
     }
 
     void work()
@@ -134,7 +210,7 @@ private:
                         continue;
                     QByteArray path = job.utf8Path;
                     path.append('/').append(name.data(), name.size());
-                    sub.listing = scheduleLocked(keys[i], path);
+                    sub.listing = scheduleLocked(keys[i], path, sub.stamp);
                 }
             }
             (*listings)[size_t(job.listing)] = std::move(listing);
@@ -212,21 +288,22 @@ private:
         }
     }
 
-    // Computed outside the lock: a folder without identity is looked up by
-    // its canonical path.
-    static std::vector<FolderKey> subFolderKeys(const QByteArray &utf8Path, const DirListing &listing)
+    // Computed outside the lock: a folder without identity, or on a device
+    // whose identities are not to be trusted, is looked up by its canonical
+    // path.
+    std::vector<FolderKey> subFolderKeys(const QByteArray &utf8Path, const DirListing &listing) const
     {
         std::vector<FolderKey> keys;
         keys.reserve(listing.subDirs.size());
         for (const ListedDir &sub : listing.subDirs) {
-            if (sub.identified) {
+            if (sub.identified && !untrusted.contains(sub.device)) {
                 keys.push_back(FolderKey{sub.identity(), QString()});
                 continue;
             }
             const QByteArrayView name = listing.nameOf(sub);
             QByteArray path = utf8Path;
             path.append('/').append(name.data(), name.size());
-            keys.push_back(folderKey(sub.identity(), QFile::decodeName(path)));
+            keys.push_back(folderKey(FileIdentity(), QFile::decodeName(path)));
         }
         return keys;
     }
@@ -236,12 +313,16 @@ private:
     const std::atomic<bool> &stop;
     SearchCounters *counters;
     std::deque<DirListing> *listings;
+    const DeviceSet &untrusted;
 
     std::mutex mutex;
     std::condition_variable wake;     // jobs to take, or none left anywhere
     std::condition_variable scanDone; // a large folder's chunks or helpers done
     std::deque<ListingJob> jobs;
     std::unordered_map<FolderKey, qint32, FolderKeyHash> listingOf;
+    std::vector<FolderStamp> stamps; // per listing
+    DeviceSet clashes;
+    DeviceSet reachedAgain;
     int busy = 0;
 };
 
@@ -324,14 +405,39 @@ bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threa
 {
     *out = CollectedFiles();
     std::vector<qint32> topListings;
-    {
-        ParallelLister lister(filter, threads, stop, counters, &out->listings);
+    DeviceSet untrusted;
+    const qint64 collectedBefore = counters->filesCollected.load(std::memory_order_relaxed);
+    const qint64 unreadableBefore = counters->filesUnreadable.load(std::memory_order_relaxed);
+    const qint64 justCreatedBefore = counters->itemsJustCreated.load(std::memory_order_relaxed);
+    for (;;) {
+        ParallelLister lister(filter, threads, stop, counters, &out->listings, untrusted);
         for (const QString &folder : folders)
             topListings.push_back(lister.addTopFolder(folder));
         lister.run();
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        // Where two files or folders report one identity though they differ,
+        // identities say nothing: folders taken for one another there were
+        // entered once for both, so such a device is listed again with its
+        // folders known by their paths.
+        DeviceSet clashes = lister.folderClashes();
+        addFileIdentityClashes(out->listings, threads, &clashes);
+        bool listAgain = false;
+        for (const quint64 device : clashes.list()) {
+            if (untrusted.contains(device))
+                continue;
+            untrusted.insert(device);
+            listAgain = listAgain || lister.reachedTwice().contains(device);
+        }
+        if (!listAgain)
+            break;
+        out->listings.clear();
+        topListings.clear();
+        counters->filesCollected.store(collectedBefore, std::memory_order_relaxed);
+        counters->filesUnreadable.store(unreadableBefore, std::memory_order_relaxed);
+        counters->itemsJustCreated.store(justCreatedBefore, std::memory_order_relaxed);
     }
-    if (stop.load(std::memory_order_relaxed))
-        return false;
+    out->untrustedDevices = untrusted.list();
     OrderPass order(out, stop, counters);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         if (!order.addFolder(folders[i], topListings[size_t(i)]))

@@ -5,6 +5,7 @@
 #include "searchengine.h"
 #include "searchfixtures.h"
 #include "smallrunsplitter.h"
+#include "testhooks.h"
 #include "testsandbox.h"
 #include "treewalk.h"
 #include "workerfind.h"
@@ -17,9 +18,41 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The device whose files and folders all report inode 1, as some FUSE and
+// network file systems do; 0 for none.
+std::atomic<quint64> oneInodeDevice{0};
+
+quint64 oneInodeOn(quint64 device, quint64 inode)
+{
+    return device == oneInodeDevice.load() ? 1 : inode;
+}
+
+// While it lives, every file and folder of the device of path reports
+// inode 1.
+class OneInodeForAll
+{
+public:
+    explicit OneInodeForAll(const QString &path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            oneInodeDevice = quint64(st.st_dev);
+        setInodeRewrite(oneInodeOn);
+    }
+    ~OneInodeForAll()
+    {
+        setInodeRewrite(nullptr);
+        oneInodeDevice = 0;
+    }
+    OneInodeForAll(const OneInodeForAll &) = delete;
+    OneInodeForAll &operator=(const OneInodeForAll &) = delete;
+};
 
 QStringList expectedNotices(int stageNotices)
 {
@@ -74,6 +107,8 @@ private slots:
     void unknownModeStillEnds();
     void onePhysicalFileOnce_data();
     void onePhysicalFileOnce();
+    void identitiesThatLie_data();
+    void identitiesThatLie();
     void unreadableAtDigestLeftOut();
     void degenerateComparison_data();
     void degenerateComparison();
@@ -305,6 +340,55 @@ void TestSearchEngine::onePhysicalFileOnce()
     QFETCH(SearchSettings, settings);
     QFETCH(QStringList, expected);
     QCOMPARE(describe(root, runSearch(paths(folders), "compAll", settings).results), expected);
+}
+
+void TestSearchEngine::identitiesThatLie_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("perFolder"); // pairs in each of its sub-folders; 0: all in the folder itself
+
+    // 21 pairs, each of a size of its own.
+    QTest::newRow("one folder") << "liars1" << 0;
+    // Folders reporting one identity, a link to a file and one to a folder:
+    // the links are still second paths, known by where they lead.
+    QTest::newRow("three folders and links") << "liars3" << 7;
+}
+
+// Where files of different size or time report one identity, identities are
+// not trusted on that device: no file is taken for a second path of another,
+// and no folder for another.
+void TestSearchEngine::identitiesThatLie()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, perFolder);
+    for (int i = 0; i < 21; ++i) {
+        const QString sub = perFolder == 0 ? QString() : QString("/s%1").arg(i / perFolder);
+        const QByteArray content(i + 1, char('a' + i));
+        write(QString("%1%2/p%3-1").arg(folder, sub).arg(i, 2, 10, QChar('0')), content);
+        write(QString("%1%2/p%3-2").arg(folder, sub).arg(i, 2, 10, QChar('0')), content);
+    }
+    if (perFolder > 0) {
+        QVERIFY(QFile::link(path(folder + "/s0/p00-1"), path(folder + "/s1/link-to-file")));
+        QVERIFY(QFile::link(path(folder + "/s2"), path(folder + "/s1/link-to-folder")));
+        // Times of their own: made within one tick of the clock, folders
+        // could share them.
+        int minute = 0;
+        for (const QString &dir : {folder, folder + "/s0", folder + "/s1", folder + "/s2"}) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + 60 * ++minute, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path(dir)).constData(), times, 0), 0);
+        }
+    }
+
+    const OneInodeForAll oneInode(path(folder));
+    WorkerFind worker;
+    worker.setSettings(withDepth(true));
+    worker.setDirPaths({path(folder)});
+    worker.start();
+    worker.wait();
+    QCOMPARE(worker.filesCollected(), qint64(42));
+    QCOMPARE(worker.groupsStored(), qint64(21));
+    QCOMPARE(worker.filesStored(), qint64(42));
+    QCOMPARE(worker.filesUnreadable(), qint64(0));
 }
 
 void TestSearchEngine::unreadableAtDigestLeftOut()

@@ -1,0 +1,30 @@
+#include "testhooks.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ReadHook> readHook{nullptr};
+std::atomic<InodeRewrite> inodeRewrite{nullptr};
+} // namespace
+
+void setReadHook(ReadHook hook)
+{
+    readHook.store(hook);
+}
+
+void runReadHook()
+{
+    if (const ReadHook hook = readHook.load(std::memory_order_relaxed))
+        hook();
+}
+
+void setInodeRewrite(InodeRewrite rewrite)
+{
+    inodeRewrite.store(rewrite);
+}
+
+quint64 reportedInode(quint64 device, quint64 inode)
+{
+    const InodeRewrite rewrite = inodeRewrite.load(std::memory_order_relaxed);
+    return rewrite ? rewrite(device, inode) : inode;
+}

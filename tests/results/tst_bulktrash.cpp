@@ -4,6 +4,7 @@
 #include "resultrows.h"
 #include "resultstable.h"
 #include "resulttrashcontroller.h"
+#include "scratchmount.h"
 #include "slicedrun.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
@@ -77,6 +78,7 @@ private slots:
     void changedFilesAreLeftAlone_data();
     void changedFilesAreLeftAlone();
     void binThatCannotBeSetUpFailsEachFile();
+    void fullDiskCountsEachFileAsFailed();
     void answeringNoMovesNothing();
     void nothingUnlockedAsksNothing();
     void stopEndsAfterTheCurrentFile();
@@ -92,8 +94,8 @@ private:
     // Builds one row per layout letter in a fresh table: 'H' a group head
     // (locked), 'h' a head unlocked by the user, 'm' a member, 'L' a member
     // locked by the user, 'X' a head whose row was hidden before. Each row
-    // gets a file of its own.
-    void buildTable(const QString &layout);
+    // gets a file of its own, in folder when given.
+    void buildTable(const QString &layout, const QString &folder = QString());
     QString fileOfRow(int row) const { return files.at(row); }
     bool inBin(const QString &path) const;
     void runBulk();
@@ -123,7 +125,7 @@ void TestBulkTrash::cleanup()
     SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
 }
 
-void TestBulkTrash::buildTable(const QString &layout)
+void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder)
 {
     controller.reset();
     results.reset();
@@ -134,7 +136,10 @@ void TestBulkTrash::buildTable(const QString &layout)
     actions.trash = [this](int clicked, const DupEntry &entry) { controller->trashRow(clicked, entry); };
     setResultRowActions(table.get(), actions);
     files.clear();
-    const QString folder = sandbox->makeFolder(QStringLiteral("fixture-%1").arg(++fixtureCount));
+    ++fixtureCount;
+    const QString folder = inFolder.isEmpty()
+        ? sandbox->makeFolder(QStringLiteral("fixture-%1").arg(fixtureCount))
+        : inFolder;
     for (int row = 0; row < layout.size(); ++row) {
         const QChar kind = layout.at(row);
         const QString path = folder + QStringLiteral("/copy %1.txt").arg(row);
@@ -258,6 +263,36 @@ void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
     QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary({0, 0, 0, 2, fileOfRow(1), 0}));
     QVERIFY(!controller->canUndo());
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
+}
+
+// A bin whose disk is full takes no file: each stays, with its row, and
+// counts as failed; no record is left without its file or cut short.
+void TestBulkTrash::fullDiskCountsEachFileAsFailed()
+{
+    const ScratchMount disk(sandbox->root() + "/full-disk", "size=4m");
+    if (!disk.isMounted())
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path() + "/data"));
+    buildTable("Hmmm", disk.path() + "/files");
+    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    QVERIFY(table->isRowHidden(1));
+    disk.fill();
+    NoticeBoxes notices;
+
+    runBulk();
+    qputenv("XDG_DATA_HOME", previous);
+
+    for (int row = 2; row < 4; ++row) {
+        QVERIFY(!table->isRowHidden(row));
+        QCOMPARE(contentOf(fileOfRow(row)), "content of row " + QByteArray::number(row));
+    }
+    QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary({0, 0, 0, 2, fileOfRow(2), 0}));
+    const QList<TrashedFile> trashed = trashedFiles(disk.path() + "/data/Trash");
+    QCOMPARE(trashed.size(), 1);
+    QCOMPARE(trashed.first().originalPath, fileOfRow(1));
+    QCOMPARE(folderEntries(disk.path() + "/data/Trash/info").size(), 1);
+    QCOMPARE(controller->undoAction()->text(), undoStepText(1));
 }
 
 void TestBulkTrash::answeringNoMovesNothing()

@@ -5,7 +5,7 @@
 
 // A small tmpfs mounted on a fresh folder for one test, gone with the object:
 // a file system of its own (another device than the sandbox) that can be
-// filled. Mounting needs root; a test without it skips.
+// filled. Mounting needs root on Linux; a test without it skips.
 class ScratchMount
 {
 public:

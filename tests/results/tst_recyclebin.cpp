@@ -6,12 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QOperatingSystemVersion>
 #include <QUrl>
 #include <QtTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 class TestRecycleBin : public QObject
 {
@@ -19,7 +18,9 @@ class TestRecycleBin : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void firstTrashMakesTheDataFolder();
+    void moveLandsOrLeavesTheFile();
     void refusesWhatIsNoRegularFile_data();
     void refusesWhatIsNoRegularFile();
     void sameNameTwiceStaysRestorable();
@@ -42,6 +43,11 @@ private slots:
 
 private:
     static QByteArray contentOf(const QString &path);
+    static bool isFreedesktopBin()
+    {
+        const auto system = QOperatingSystemVersion::currentType();
+        return system != QOperatingSystemVersion::Windows && system != QOperatingSystemVersion::MacOS;
+    }
     QString homeTrash() const { return sandbox->dataHome() + "/Trash"; }
     // The record of a file in the bin.
     static QString infoOf(const BinnedFile &binned)
@@ -68,6 +74,39 @@ QByteArray TestRecycleBin::contentOf(const QString &path)
 void TestRecycleBin::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
+}
+
+// The cases beyond these read and write the freedesktop.org trash, the bin
+// on Linux; the shell's bin elsewhere keeps records of its own.
+void TestRecycleBin::init()
+{
+    static const QStringList everywhere = {"refusesWhatIsNoRegularFile", "moveLandsOrLeavesTheFile"};
+    if (!isFreedesktopBin() && !everywhere.contains(QLatin1String(QTest::currentTestFunction())))
+        QSKIP("reads the freedesktop.org trash, which this platform's bin is not");
+}
+
+// On every platform a move either lands in the bin, the file gone from its
+// place and found where the bin says, or leaves the file as it was.
+void TestRecycleBin::moveLandsOrLeavesTheFile()
+{
+    const QString path = sandbox->makeFolder("lands") + "/报告.txt";
+    QVERIFY(writeFile(path, "lands or stays"));
+
+    BinnedFile binned;
+    const bool moved = moveToRecycleBin(path, &binned);
+
+    if (!moved && !isFreedesktopBin()) {
+        QCOMPARE(contentOf(path), QByteArray("lands or stays"));
+        QSKIP("the shell's bin took no file (as under wine): the file stayed in place");
+    }
+    QVERIFY(moved);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(binned.originalPath, path);
+    QCOMPARE(contentOf(binned.pathInBin), QByteArray("lands or stays"));
+    if (canRestoreFromRecycleBin()) {
+        QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+        QCOMPARE(contentOf(path), QByteArray("lands or stays"));
+    }
 }
 
 // Must run first: the data folder does not exist yet, the case in which the
@@ -395,8 +434,9 @@ void TestRecycleBin::goneFolderKeepsTheFileInEveryBin()
     QVERIFY(writeFile(path, "kept in the bin"));
     BinnedFile binned;
     QVERIFY(moveToRecycleBin(path, &binned));
-    const QString trash = otherFileSystem ? base + "/.Trash-" + QString::number(::getuid())
-                                          : homeTrash();
+    const QStringList topTrashes = QDir(base).entryList({".Trash-*"}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(topTrashes.size(), otherFileSystem ? 1 : 0);
+    const QString trash = otherFileSystem ? base + "/" + topTrashes.first() : homeTrash();
     QCOMPARE(QFileInfo(binned.pathInBin).path(), trash + "/files");
     QString recorded;
     for (const TrashedFile &file : trashedFiles(trash)) {

@@ -2,10 +2,14 @@
 # Sets up a fresh Debian 12 machine (only what is missing), builds, and then
 #   run  - starts the program
 #   test - runs the whole test suite with ctest
+#   windows, windows-test - the Windows program, see tools/windows/build.sh
 # Extra CMake arguments come from $CMAKE_ARGS, the build folder from $BUILD_DIR.
 set -e
 cd "$(dirname "$0")/.."
 what="${1:-run}"
+case "$what" in
+    windows|windows-test) exec sh tools/windows/build.sh "$what" ;;
+esac
 BUILD_DIR="${BUILD_DIR:-build}"
 
 # qt6-translations-l10n: the toolkit's Chinese texts, built into the program.
@@ -22,5 +26,5 @@ cmake --build "$BUILD_DIR"
 case "$what" in
     run)  exec "$BUILD_DIR/app/dupfinder" ;;
     test) cd "$BUILD_DIR" && QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" ctest --output-on-failure -j "$(nproc)" ;;
-    *)    echo "usage: $0 run|test" >&2; exit 2 ;;
+    *)    echo "usage: $0 run|test|windows|windows-test" >&2; exit 2 ;;
 esac

@@ -237,7 +237,8 @@ void ResultTrashController::finishUndo(int done, bool stopped)
 
 void ResultTrashController::pushUndoStep(const QList<TrashedRow> &step)
 {
-    if (step.isEmpty())
+    // Where nothing can come back, there is no step to offer.
+    if (step.isEmpty() || !canRestoreFromRecycleBin())
         return;
     undoSteps << step;
     while (undoSteps.size() > undoStepsAtMost)
@@ -286,4 +287,9 @@ void ResultTrashController::updateActions()
     bulkAction->setEnabled(!searchActive && !isBusy());
     undo->setEnabled(canUndo());
     undo->setText(undoSteps.isEmpty() ? undoActionText : undoStepText(int(undoSteps.last().size())));
+    // Why it is off, when that is why; otherwise the tip is the text.
+    const QString why = undoSteps.isEmpty() ? QStringLiteral("没有可撤销的操作") : QString();
+    undo->setToolTip(why);
+    undo->setStatusTip(why);
+    undo->setWhatsThis(why);
 }

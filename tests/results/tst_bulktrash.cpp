@@ -578,10 +578,13 @@ void TestBulkTrash::actionsFollowSearchAndRecord()
     QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QVERIFY(bulk->isEnabled());
     QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("没有可撤销的操作"));
+    QCOMPARE(undo->statusTip(), QStringLiteral("没有可撤销的操作"));
 
     NoticeBoxes notices;
     controller->trashRow(1, resultRowEntry(table.get(), 1));
     QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->toolTip(), undoStepText(1));
 
     controller->setSearchActive(true);
     QVERIFY(!bulk->isEnabled());
@@ -597,6 +600,7 @@ void TestBulkTrash::actionsFollowSearchAndRecord()
     QVERIFY(undo->isEnabled());
     controller->forget();
     QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("没有可撤销的操作"));
     QVERIFY(bulk->isEnabled());
 }
 

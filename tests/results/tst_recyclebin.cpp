@@ -24,6 +24,7 @@ private slots:
     void refusesWhatIsNoRegularFile_data();
     void refusesWhatIsNoRegularFile();
     void sameNameTwiceStaysRestorable();
+    void entryWithoutRecordIsNeverReplaced();
     void fileStaysWhenNoBinCanBeMade_data();
     void fileStaysWhenNoBinCanBeMade();
     void restorePutsBackAndDropsRecord();
@@ -187,6 +188,26 @@ void TestRecycleBin::sameNameTwiceStaysRestorable()
         QVERIFY(restoreTrashedFile(homeTrash(), file));
     QCOMPARE(contentOf(first), QByteArray("from a"));
     QCOMPARE(contentOf(second), QByteArray("from b"));
+}
+
+// A name in files/ without its record (another program's half-done move) is
+// never replaced: the file goes in under another name, with a record of its own.
+void TestRecycleBin::entryWithoutRecordIsNeverReplaced()
+{
+    QVERIFY(writeFile(sandbox->trashFiles() + "/orphan.txt", "someone else's"));
+    const QString path = sandbox->makeFolder("orphan") + "/orphan.txt";
+    QVERIFY(writeFile(path, "ours"));
+
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+
+    QCOMPARE(contentOf(sandbox->trashFiles() + "/orphan.txt"), QByteArray("someone else's"));
+    QVERIFY(!QFileInfo::exists(sandbox->trashInfo() + "/orphan.txt.trashinfo"));
+    QVERIFY(binned.pathInBin != sandbox->trashFiles() + "/orphan.txt");
+    QCOMPARE(contentOf(binned.pathInBin), QByteArray("ours"));
+    QVERIFY(QFileInfo(infoOf(binned)).isFile());
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+    QVERIFY(QFile::remove(sandbox->trashFiles() + "/orphan.txt"));
 }
 
 // Without a home trash the toolkit would report success and leave the file

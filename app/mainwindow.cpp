@@ -7,6 +7,7 @@
 #include "folderrules.h"
 #include "notice.h"
 #include "pendingrows.h"
+#include "popupaccessible.h"
 #include "progressaccessible.h"
 #include "progresstext.h"
 #include "qwdialogsetting.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     installProgressBarAccessible();
+    installPopupMenuAccessible();
     ui->setupUi(this);
     setWindowTitle(appIdentityValue(QStringLiteral("appName")));
     setWindowIcon(QIcon(appIdentityValue(QStringLiteral("headIcon"))));

@@ -1,6 +1,7 @@
 #include "localopen.h"
 
 #include "notice.h"
+#include "popupaccessible.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -38,6 +39,7 @@ QString folderToOpenFor(const QString &path)
 bool runOpenFolderMenu(const QPoint &globalPos, const QList<QAction *> &furtherActions)
 {
     QMenu menu;
+    announcePopupMenu(&menu, QStringLiteral("结果操作"));
     QAction *openFolder = menu.addAction(QStringLiteral("打开文件夹"));
     if (!furtherActions.isEmpty()) {
         menu.addSeparator();

@@ -1,5 +1,6 @@
 #include "resultlockactions.h"
 
+#include "popupaccessible.h"
 #include "resultrows.h"
 #include "resultstable.h"
 
@@ -12,6 +13,7 @@ ResultLockActions::ResultLockActions(ResultsTable *results, QObject *parent)
     , rules(std::make_unique<QMenu>(QStringLiteral("按规则锁定")))
 {
     rules->menuAction()->setObjectName(QStringLiteral("lockByRule"));
+    announcePopupMenu(rules.get(), rules->title());
     addRule(QStringLiteral("保留最新的文件"), LockRule::Newest);
     addRule(QStringLiteral("保留最旧的文件"), LockRule::Oldest);
     addRule(QStringLiteral("保留路径最短的文件"), LockRule::ShortestPath);

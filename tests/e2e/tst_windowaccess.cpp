@@ -2,6 +2,7 @@
 // tables, of the settings dialog's extension fields, the text of the
 // progress bar, and Delete in the folder table.
 #include "mainwindow.h"
+#include "menuwalk.h"
 #include "modalanswerer.h"
 #include "qwdialogsetting.h"
 #include "searchclock.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,6 +36,7 @@ private slots:
     void extensionFieldsNamedAfterTheirLabels();
     void deleteInTheFolderTable();
     void quietForAScreenReader();
+    void resultMenuOnTheBus();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -199,6 +203,106 @@ void TestWindowAccess::quietForAScreenReader()
     // active, which the offscreen platform never is: then nothing was read.
     if (eventsRead == 0)
         QSKIP("no accessibility events on this platform: check with the bridge under Xvfb");
+}
+
+namespace {
+
+// The names of an accessible's children, "-" for a separator.
+QStringList childNames(QAccessibleInterface *parent)
+{
+    QStringList names;
+    for (int at = 0; parent && at < parent->childCount(); ++at) {
+        QAccessibleInterface *child = parent->child(at);
+        names << (!child ? QStringLiteral("<none>")
+                  : child->role() == QAccessible::Separator ? QStringLiteral("-")
+                                                              : child->text(QAccessible::Name));
+    }
+    return names;
+}
+
+// The menus that events said were added, and how often.
+QStringList menusAdded;
+
+void noteMenusAdded(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::ObjectCreated && qobject_cast<QMenu *>(event->object()))
+        menusAdded << static_cast<QMenu *>(event->object())->windowTitle();
+}
+
+} // namespace
+
+// The path cell's menu and its submenu, as a screen reader walking the tree
+// from the application finds them while they are open.
+void TestWindowAccess::resultMenuOnTheBus()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    window.show();
+    // Exposed is enough: under Xvfb without a window manager no window is active.
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver.addFolder(pairs);
+    QVERIFY(driver.runToEnd());
+
+    menusAdded.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(noteMenusAdded);
+    QAccessible::setActive(true);
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application);
+    const int windows = application->childCount();
+    QStringList topSeen;
+    QStringList subSeen;
+    QString subParent;
+    int topIndex = -2;
+    // Read while the menus are open, just before the walk goes on.
+    QTimer reader;
+    reader.setInterval(5);
+    connect(&reader, &QTimer::timeout, &window, [&] {
+        if (!QApplication::activePopupWidget())
+            return;
+        for (int at = windows; at < application->childCount(); ++at) {
+            QAccessibleInterface *menu = application->child(at);
+            if (!menu || menu->text(QAccessible::Name) != QStringLiteral("结果操作"))
+                continue;
+            topSeen = childNames(menu);
+            topIndex = application->indexOfChild(menu) - at;
+            QCOMPARE(menu->role(), QAccessible::PopupMenu);
+            QCOMPARE(menu->parent()->role(), QAccessible::Application);
+            for (int item = 0; item < menu->childCount(); ++item) {
+                QAccessibleInterface *lockItem = menu->child(item);
+                if (lockItem->text(QAccessible::Name) != QStringLiteral("按规则锁定")
+                    || lockItem->childCount() == 0)
+                    continue;
+                QAccessibleInterface *sub = lockItem->child(0);
+                subSeen = QStringList{sub->text(QAccessible::Name)} + childNames(sub);
+                subParent = sub->parent() ? sub->parent()->text(QAccessible::Name) : QString();
+            }
+        }
+    });
+    reader.start();
+    MenuWalk walk({QStringLiteral("按规则锁定"), QStringLiteral("保留最新的文件")});
+    QTableWidget *results = driver.results();
+    results->setFocus(Qt::TabFocusReason);
+    results->setCurrentCell(0, driver.column(QStringLiteral("路径（双击或右键打开）")));
+    QTest::keyClick(results, Qt::Key_F10, Qt::ShiftModifier);
+    reader.stop();
+    // Closed, the menus are gone from the tree.
+    const int childrenAfter = application->childCount();
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(previous);
+
+    QVERIFY(walk.picked);
+    QCOMPARE(topIndex, 0);
+    QCOMPARE(topSeen, QStringList({"打开文件夹", "-", "将所有未锁定的文件移入回收站", "撤销上次移入回收站", "-",
+                                   "按规则锁定", "锁定此文件夹中的所有文件", "取消锁定此文件夹中的所有文件",
+                                   "-", "导出结果…"}));
+    QCOMPARE(subSeen, QStringList({"按规则锁定", "保留最新的文件", "保留最旧的文件", "保留路径最短的文件",
+                                   "保留第一个文件夹中的文件", "保留此文件夹中的文件"}));
+    QVERIFY(!subParent.isEmpty());
+    QCOMPARE(childrenAfter, windows);
+    if (menusAdded.isEmpty())
+        QSKIP("no accessibility events on this platform: check with the bridge under Xvfb");
+    QCOMPARE(menusAdded, QStringList{"结果操作"});
 }
 
 QTEST_MAIN(TestWindowAccess)

@@ -204,6 +204,7 @@ void MainWindow::on_runBtn_clicked()
     lockActions->setFirstFolder(dirPaths.first());
 
     worker = new WorkerFind(this);
+    results->setSameNameOnly(comparesByName(worker->searchSettings()));
     worker->setDirPaths(dirPaths);
     worker->setMode(ui->compAllChk->isChecked() ? QStringLiteral("compAll")
                                                 : QStringLiteral("compFirst"));
@@ -365,6 +366,7 @@ void MainWindow::showSummary()
     summary.binnedBytes = tally.binnedBytes;
     summary.unreadable = searchRun.unreadable;
     summary.justCreated = searchRun.justCreated;
+    summary.sameNameOnly = results->sameNameOnly();
     summary.outcome = searchRun.rowCapReached ? SearchOutcome::RowCapReached
         : searchRun.stopped                   ? SearchOutcome::Stopped
                                               : SearchOutcome::Completed;

@@ -1,48 +1,45 @@
 #include "bulktrash.h"
 
 #include "progresstext.h"
+#include "resultgroups.h"
 #include "resultrows.h"
 
 #include <QTableWidget>
 
-namespace {
-
-// Adds the unlocked rows of one group to rows, keeping its first shown row
-// when none of its shown rows is locked.
-void takeGroup(const QList<int> &shown, const QList<int> &unlocked, QList<int> &rows)
+QList<BulkTrashGroup> groupsForBulkTrash(const QTableWidget *table)
 {
-    const bool allUnlocked = !shown.isEmpty() && shown.size() == unlocked.size();
-    rows += allUnlocked ? unlocked.mid(1) : unlocked;
+    QList<BulkTrashGroup> groups;
+    for (const ResultGroupRows &rows : resultGroups(table)) {
+        BulkTrashGroup group;
+        for (int row = rows.first; row <= rows.last; ++row) {
+            if (!isResultRowHidden(table, row))
+                (resultRowLocked(table, row) ? group.kept : group.sent) << row;
+        }
+        if (group.kept.isEmpty() && !group.sent.isEmpty())
+            group.kept << group.sent.takeFirst();
+        if (!group.sent.isEmpty())
+            groups << group;
+    }
+    return groups;
 }
-
-} // namespace
 
 QList<int> rowsForBulkTrash(const QTableWidget *table)
 {
     QList<int> rows;
-    QList<int> shown;
-    QList<int> unlocked;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const DupEntry entry = resultRowEntry(table, row);
-        if (entry.isFirst) {
-            takeGroup(shown, unlocked, rows);
-            shown.clear();
-            unlocked.clear();
-        }
-        if (isResultRowHidden(table, row))
-            continue;
-        shown << row;
-        if (!resultRowLocked(table, row))
-            unlocked << row;
-    }
-    takeGroup(shown, unlocked, rows);
+    for (const BulkTrashGroup &group : groupsForBulkTrash(table))
+        rows += group.sent;
     return rows;
 }
 
-QString bulkTrashQuestion(int files, qint64 bytes)
+QString bulkTrashQuestion(int files, qint64 bytes, bool sameNameOnly)
 {
-    return QStringLiteral("将 %1 个未锁定的文件（共 %2）移入回收站？每组至少保留一个文件。")
-        .arg(countText(files), byteSizeText(bytes));
+    const QString question = QStringLiteral("将 %1 个未锁定的文件（共 %2）移入回收站？")
+                                 .arg(countText(files), byteSizeText(bytes));
+    const QString namesOnly =
+        QStringLiteral("这些文件只是同名，内容未经比较：只移入内容与本组保留的文件"
+                       "完全相同的文件，其余留在原处。");
+    return question + (sameNameOnly ? namesOnly : QString())
+        + QStringLiteral("每组至少保留一个文件。");
 }
 
 QString bulkTrashProgress(int done, int total)
@@ -55,7 +52,14 @@ QString bulkTrashSummary(const BulkTrashTally &tally)
     QStringList lines;
     lines << QStringLiteral("已移入回收站：%1 个文件，释放 %2")
                  .arg(countText(tally.moved), byteSizeText(tally.movedBytes));
-    lines << QStringLiteral("未处理：%1 个文件（已更改或已不存在）").arg(countText(tally.leftAlone));
+    lines << QStringLiteral("未处理：%1 个文件（已更改或已不存在）")
+                 .arg(countText(tally.leftAlone - tally.keptChanged));
+    if (tally.keptChanged > 0)
+        lines << QStringLiteral("未处理：%1 个文件（本组保留的文件已更改或已不存在，整组留在原处）")
+                     .arg(countText(tally.keptChanged));
+    if (tally.notSameContent > 0)
+        lines << QStringLiteral("内容不同：%1 个文件（只是同名，留在原处）")
+                     .arg(countText(tally.notSameContent));
     QString failed = QStringLiteral("失败：%1 个文件").arg(countText(tally.failed));
     if (tally.failed > 0)
         failed += QStringLiteral("（首个：%1）").arg(tally.firstFailed);

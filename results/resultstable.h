@@ -53,6 +53,10 @@ public:
     ResultsTally tally() const;
     // The rows "将所有未锁定的文件移入回收站" moves.
     QList<int> rowsForBulkTrash() const;
+    // The groups of the rows put in since the last search started only
+    // share a name: their contents were never compared.
+    void setSameNameOnly(bool only) { groupsShareNameOnly = only; }
+    bool sameNameOnly() const { return groupsShareNameOnly; }
     // A row's trash button: its file to the bin, the row hidden once it
     // went, a failed move told.
     RowTrashResult trashRow(int row, const DupEntry &entry);
@@ -75,6 +79,7 @@ private:
     QPointer<QTableWidget> table;
     QStringList keys;
     int groups = 0;
+    bool groupsShareNameOnly = false;
     QList<QAction *> menuActions;
 };
 

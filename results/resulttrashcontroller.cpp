@@ -110,7 +110,8 @@ void ResultTrashController::trashUnlocked()
     qint64 bytes = 0;
     for (const int row : rows)
         bytes += qMax<qint64>(0, results->rowEntry(row).size);
-    if (showNotice(noticeTitle, bulkTrashQuestion(int(rows.size()), bytes),
+    const bool sameNameOnly = results->sameNameOnly();
+    if (showNotice(noticeTitle, bulkTrashQuestion(int(rows.size()), bytes, sameNameOnly),
                    QStringLiteral("question"))
         != QMessageBox::Yes)
         return;
@@ -121,20 +122,34 @@ void ResultTrashController::trashUnlocked()
 
     bulkTally = BulkTrashTally();
     // Handles, since a row trashed meanwhile by its button must not shift them.
-    bulkRows.clear();
-    for (const int row : rows)
-        bulkRows << results->rowHandle(row);
+    bulkPlan =
+        BulkTrashPlan(results->widget(), groupsForBulkTrash(results->widget()), sameNameOnly);
     building.clear();
     setJob(Job::Bulk);
     run->start(
-        int(bulkRows.size()), [this](int index) { trashBulkRow(ResultsTable::rowOf(bulkRows.at(index))); },
+        bulkPlan.count(), [this](int index) { trashBulkRow(index); },
         [this](int done, bool stopped) { finishBulk(done, stopped); });
 }
 
-void ResultTrashController::trashBulkRow(int row)
+void ResultTrashController::trashBulkRow(int index)
 {
+    const int row = ResultsTable::rowOf(bulkPlan.row(index));
     if (!hasTable() || row < 0)
         return;
+    switch (bulkPlan.verdict(index, SlicedRun::sliceBudgetMsecs())) {
+    case BulkTrashPlan::Verdict::NotYet:
+        run->repeatStep();
+        return;
+    case BulkTrashPlan::Verdict::KeptChanged:
+        ++bulkTally.leftAlone;
+        ++bulkTally.keptChanged;
+        return;
+    case BulkTrashPlan::Verdict::NotSameContent:
+        ++bulkTally.notSameContent;
+        return;
+    case BulkTrashPlan::Verdict::Send:
+        break;
+    }
     const DupEntry entry = results->rowEntry(row);
     // Only the very copy the search compared goes.
     const RowTrashResult result = sendEntryToBin(entry);
@@ -158,8 +173,8 @@ void ResultTrashController::trashBulkRow(int row)
 void ResultTrashController::finishBulk(int done, bool stopped)
 {
     flipRows();
-    bulkTally.notReached = stopped ? int(bulkRows.size()) - done : 0;
-    bulkRows.clear();
+    bulkTally.notReached = stopped ? bulkPlan.count() - done : 0;
+    bulkPlan = BulkTrashPlan();
     // A move that sent nothing is no step to take back.
     if (!jobForgotten)
         pushUndoStep(building);

@@ -2,6 +2,7 @@
 #define RESULTTRASHCONTROLLER_H
 
 #include "bulktrash.h"
+#include "bulktrashplan.h"
 #include "dupentry.h"
 #include "resultactions.h"
 #include "resultstable.h"
@@ -64,7 +65,7 @@ private:
     void setJob(Job running);
     void keepForUndo(const RowTrashResult &result, int row);
     void pushUndoStep(const QList<TrashedRow> &step);
-    void trashBulkRow(int row);
+    void trashBulkRow(int index);
     void finishBulk(int done, bool stopped);
     void restoreRow(const TrashedRow &trashed);
     void finishUndo(int done, bool stopped);
@@ -87,7 +88,7 @@ private:
     Job job = Job::None;
     // forget() came while the job ran: what it did cannot be taken back.
     bool jobForgotten = false;
-    QList<QPersistentModelIndex> bulkRows;
+    BulkTrashPlan bulkPlan;
     BulkTrashTally bulkTally;
     QList<TrashedRow> undoRows;
     UndoTally undoTally;

@@ -53,7 +53,10 @@ void SlicedRun::runSlice()
     QElapsedTimer slice;
     slice.start();
     while (done < count && !stopRequested) {
+        repeat = false;
         step(done);
+        if (repeat)
+            break;
         ++done;
         if (slice.elapsed() >= budgetMsecs)
             break;

@@ -28,6 +28,9 @@ public:
     // Ends the run after the step in progress; finished follows on the next
     // turn of the event loop.
     void stop();
+    // Called by a step that is not done (a long read under way): the slice
+    // ends, and the next one runs the same step again.
+    void repeatStep() { repeat = true; }
     bool isRunning() const { return running; }
 
     // How long one slice may run; at least one step goes per slice.
@@ -49,6 +52,7 @@ private:
     int done = 0;
     bool running = false;
     bool stopRequested = false;
+    bool repeat = false;
 };
 
 #endif

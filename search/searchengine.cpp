@@ -569,10 +569,11 @@ KeyClasses keyClassesOfSets(qsizetype fileCount, const std::vector<qint32> &sets
 
 SearchEngine::SearchEngine(const SearchSettings &settings, const std::atomic<bool> &stop,
                            SearchCounters *counters)
-    // A search by name must be asked for: a damaged set.conf reads as neither
-    // flag set, and two files that merely share a name are no copies.
-    : byDigest(settings.contrastMd5 || !settings.contrastName), filter(makeWalkFilter(settings)), threads(searchThreadCount()), stop(stop),
-      counters(counters)
+    : byDigest(!comparesByName(settings))
+    , filter(makeWalkFilter(settings))
+    , threads(searchThreadCount())
+    , stop(stop)
+    , counters(counters)
 {
 }
 

@@ -30,6 +30,7 @@ public:
     void setMode(const QString &mode);
     // Replaces the settings loaded from set.conf (headless tools and tests).
     void setSettings(const SearchSettings &settings);
+    const SearchSettings &searchSettings() const { return settings; }
     void setStopFlag();
     bool stopRequested() const;
 

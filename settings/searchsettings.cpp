@@ -21,6 +21,11 @@ bool operator==(const SearchSettings &a, const SearchSettings &b)
         && a.excludeExt == b.excludeExt;
 }
 
+bool comparesByName(const SearchSettings &settings)
+{
+    return settings.contrastName && !settings.contrastMd5;
+}
+
 QString searchSettingsFileName()
 {
     return QStringLiteral("set.conf");

@@ -24,6 +24,11 @@ struct SearchSettings
     friend bool operator!=(const SearchSettings &a, const SearchSettings &b) { return !(a == b); }
 };
 
+// Whether a search with these settings compares names instead of contents.
+// A search by name must be asked for: a damaged set.conf reads as neither
+// flag set, and two files that merely share a name are no copies.
+bool comparesByName(const SearchSettings &settings);
+
 // The settings file name, resolved against the current working directory.
 QString searchSettingsFileName();
 

@@ -6,9 +6,11 @@
 
 namespace {
 
-QString foundText(qint64 groups, qint64 files)
+// kind: "重复", or "同名" for groups that only share a name.
+QString foundText(qint64 groups, qint64 files, const QString &kind = QStringLiteral("重复"))
 {
-    return QStringLiteral("已找到 %1 组共 %2 个重复文件").arg(countText(groups), countText(files));
+    return QStringLiteral("已找到 %1 组共 %2 个%3文件")
+        .arg(countText(groups), countText(files), kind);
 }
 
 QString digestedText(const SearchProgress &progress)
@@ -32,14 +34,18 @@ QString foundLine(const SearchSummary &summary)
         ? QString()
         : QStringLiteral("，已移入回收站 %1 个文件（%2）")
               .arg(countText(summary.binnedFiles), byteSizeText(summary.binnedBytes));
+    const QString kind = summary.sameNameOnly ? QStringLiteral("同名") : QStringLiteral("重复");
     // A search that ended early cannot say there is nothing to find; one
     // whose every row went to the bin found something all the same.
     if (summary.groups == 0 && summary.binnedFiles == 0)
-        return (summary.outcome == SearchOutcome::Completed ? QStringLiteral("未找到重复文件")
-                                                            : QStringLiteral("尚未找到重复文件"))
-            + leftOut + young;
-    return foundText(summary.groups, summary.files) + QStringLiteral("，可释放 ")
-        + byteSizeText(summary.duplicateBytes) + leftOut + young + binned;
+        return (summary.outcome == SearchOutcome::Completed ? QStringLiteral("未找到")
+                                                            : QStringLiteral("尚未找到"))
+            + kind + QStringLiteral("文件") + leftOut + young;
+    // Files that only share a name are not known to be space to free.
+    const QString freed = summary.sameNameOnly
+        ? QString()
+        : QStringLiteral("，可释放 ") + byteSizeText(summary.duplicateBytes);
+    return foundText(summary.groups, summary.files, kind) + freed + leftOut + young + binned;
 }
 
 } // namespace

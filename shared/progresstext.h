@@ -31,6 +31,9 @@ struct SearchSummary
     // Rows whose files went to the bin since the search.
     qint64 binnedFiles = 0;
     qint64 binnedBytes = 0;
+    // A search by name: its groups only share a name, and nothing is known
+    // to be space to free.
+    bool sameNameOnly = false;
 };
 
 // "12,345".

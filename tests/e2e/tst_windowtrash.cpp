@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "resulttrashcontroller.h"
+#include "searchsettings.h"
 #include "searchclock.h"
 #include "slicedrun.h"
 #include "testsandbox.h"
@@ -73,6 +74,7 @@ private slots:
     void stopEndsTheMoveAfterTheCurrentFile();
     void clearAndSearchForgetTheMove_data();
     void clearAndSearchForgetTheMove();
+    void byNameOnlyCopiesGo();
 
 private:
     QString pairsFolder(const QString &name) const { return sandbox->root() + "/pairs/" + name; }
@@ -104,6 +106,7 @@ void TestWindowTrash::initTestCase()
 
 void TestWindowTrash::cleanup()
 {
+    QFile::remove(searchSettingsFileName());
     SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
 }
 
@@ -356,6 +359,45 @@ void TestWindowTrash::clearAndSearchForgetTheMove()
     QVERIFY(!QFileInfo::exists(copy));
     QVERIFY(inBin(copy));
     QCOMPARE(answerer.seenCount(), 0);
+}
+
+// Files found by name only share it: the summary says so and offers no
+// space to free, and the bulk move sends only what equals a kept file.
+void TestWindowTrash::byNameOnlyCopiesGo()
+{
+    const QString folder = sandbox->makeFolder("names");
+    const QList<QPair<QString, QByteArray>> files = {
+        {"p/a.txt", "3"}, {"p/b.txt", "x"}, {"q/a.txt", "4"}, {"q/b.txt", "x"}};
+    for (const auto &file : files)
+        QVERIFY(writeFile(folder + "/" + file.first, file.second));
+    SearchSettings byName;
+    byName.contrastMd5 = false;
+    byName.contrastName = true;
+    QVERIFY(saveSearchSettings(byName));
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    openWindow(window, driver, folder);
+    QVERIFY(driver.runToEnd());
+    QCOMPARE(driver.results()->rowCount(), 4);
+    QCOMPARE(driver.progress()->format(), QStringLiteral("查找完成：已找到 2 组共 4 个同名文件"));
+    answerer.setHandler([](QWidget *modal) {
+        if (!ModalAnswerer::pressButton(modal, QStringLiteral("是")))
+            ModalAnswerer::dismiss(modal);
+    });
+
+    controllerOf(window)->trashUnlocked();
+    QTRY_COMPARE(answerer.seenCount(), 2);
+    QTRY_VERIFY(!controllerOf(window)->isBusy());
+
+    QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("这些文件只是同名")));
+    QVERIFY(answerer.seenTexts().last().contains(QStringLiteral("内容不同：1 个文件")));
+    QVERIFY(QFileInfo(folder + "/q/a.txt").isFile());
+    QVERIFY(!inBin(folder + "/q/a.txt"));
+    QVERIFY(!QFileInfo::exists(folder + "/q/b.txt"));
+    QVERIFY(inBin(folder + "/q/b.txt"));
+    QCOMPARE(driver.progress()->format(),
+             QStringLiteral("查找完成：已找到 2 组共 3 个同名文件，已移入回收站 1 个文件（1 B）"));
 }
 
 QTEST_MAIN(TestWindowTrash)

@@ -77,6 +77,10 @@ private slots:
     void bulkMoveKeepsLockedAndOnePerGroup();
     void changedFilesAreLeftAlone_data();
     void changedFilesAreLeftAlone();
+    void groupWhoseKeptCopiesChangedIsLeftAlone_data();
+    void groupWhoseKeptCopiesChangedIsLeftAlone();
+    void sameNameOnlyMovesOnlyEqualContent_data();
+    void sameNameOnlyMovesOnlyEqualContent();
     void binThatCannotBeSetUpFailsEachFile();
     void fullDiskCountsEachFileAsFailed();
     void answeringNoMovesNothing();
@@ -94,9 +98,14 @@ private:
     // Builds one row per layout letter in a fresh table: 'H' a group head
     // (locked), 'h' a head unlocked by the user, 'm' a member, 'L' a member
     // locked by the user, 'X' a head whose row was hidden before. Each row
-    // gets a file of its own, in folder when given.
-    void buildTable(const QString &layout, const QString &folder = QString());
+    // gets a file of its own, in folder when given; contents, when given,
+    // holds each row's file content.
+    void buildTable(const QString &layout, const QString &folder = QString(),
+                    const QList<QByteArray> &contents = {});
     QString fileOfRow(int row) const { return files.at(row); }
+    qint64 sizeOfRows(const QList<int> &rows) const;
+    // Exactly the files of rows are in the bin, and their rows hidden.
+    void verifyMovedRows(const QList<int> &rows, const QString &layout) const;
     bool inBin(const QString &path) const;
     void runBulk();
     void runUndo();
@@ -125,7 +134,8 @@ void TestBulkTrash::cleanup()
     SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
 }
 
-void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder)
+void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder,
+                               const QList<QByteArray> &contents)
 {
     controller.reset();
     results.reset();
@@ -143,7 +153,9 @@ void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder)
     for (int row = 0; row < layout.size(); ++row) {
         const QChar kind = layout.at(row);
         const QString path = folder + QStringLiteral("/copy %1.txt").arg(row);
-        QVERIFY(writeFile(path, QByteArray("content of row ") + QByteArray::number(row)));
+        QVERIFY(writeFile(path,
+                          row < contents.size() ? contents.at(row)
+                                                : "content of row " + QByteArray::number(row)));
         files << path;
         const bool head = kind == 'H' || kind == 'h' || kind == 'X';
         buildResultRow(table.get(), keys, row, entryOfFile(path, head), groupColour(1));
@@ -154,6 +166,24 @@ void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder)
         }
         if (kind == 'X')
             table->setRowHidden(row, true);
+    }
+}
+
+qint64 TestBulkTrash::sizeOfRows(const QList<int> &rows) const
+{
+    qint64 bytes = 0;
+    for (const int row : rows)
+        bytes += QFileInfo(fileOfRow(row)).size();
+    return bytes;
+}
+
+void TestBulkTrash::verifyMovedRows(const QList<int> &rows, const QString &layout) const
+{
+    for (int row = 0; row < layout.size(); ++row) {
+        const bool goes = rows.contains(row);
+        QCOMPARE(QFileInfo::exists(fileOfRow(row)), !goes);
+        QCOMPARE(inBin(fileOfRow(row)), goes);
+        QCOMPARE(table->isRowHidden(row), goes || layout.at(row) == 'X');
     }
 }
 
@@ -199,19 +229,12 @@ void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup()
         QVERIFY(!QFileInfo::exists(sandbox->dataHome()));
     buildTable(layout);
     QCOMPARE(rowsForBulkTrash(table.get()), moved);
-    qint64 bytes = 0;
-    for (const int row : moved)
-        bytes += QFileInfo(fileOfRow(row)).size();
+    const qint64 bytes = sizeOfRows(moved);
     NoticeBoxes notices;
 
     runBulk();
 
-    for (int row = 0; row < layout.size(); ++row) {
-        const bool goes = moved.contains(row);
-        QCOMPARE(QFileInfo::exists(fileOfRow(row)), !goes);
-        QCOMPARE(inBin(fileOfRow(row)), goes);
-        QCOMPARE(table->isRowHidden(row), goes || layout.at(row) == 'X');
-    }
+    verifyMovedRows(moved, layout);
     QCOMPARE(notices.seen,
              QStringList({"question: " + bulkTrashQuestion(int(moved.size()), bytes),
                           "success: " + bulkTrashSummary({int(moved.size()), bytes, 0, 0, {}, 0})}));
@@ -242,6 +265,123 @@ void TestBulkTrash::changedFilesAreLeftAlone()
     QVERIFY(table->isRowHidden(2));
     QVERIFY(inBin(fileOfRow(2)));
     QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({1, bytes, 1, 0, {}, 0}));
+}
+
+void TestBulkTrash::groupWhoseKeptCopiesChangedIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("changed");
+    QTest::addColumn<QList<int>>("moved");
+    QTest::newRow("locked head gone") << "Hmm"
+                                      << "gone" << QList<int>{0} << QList<int>{};
+    QTest::newRow("locked head written to") << "Hmm"
+                                            << "appended" << QList<int>{0} << QList<int>{};
+    QTest::newRow("locked head replaced") << "Hmm"
+                                          << "replaced" << QList<int>{0} << QList<int>{};
+    QTest::newRow("all unlocked, the first kept is gone")
+        << "hmm"
+        << "gone" << QList<int>{0} << QList<int>{};
+    QTest::newRow("one of two kept copies gone") << "HmL"
+                                                 << "gone" << QList<int>{0} << QList<int>{1};
+    QTest::newRow("both kept copies gone") << "HmL"
+                                           << "gone" << QList<int>{0, 2} << QList<int>{};
+    QTest::newRow("only the first group's head gone") << "HmmHm"
+                                                      << "gone" << QList<int>{0} << QList<int>{4};
+}
+
+// A group whose kept copies are all gone or changed holds no known copy
+// outside the bin any more: its members stay where they are.
+void TestBulkTrash::groupWhoseKeptCopiesChangedIsLeftAlone()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, change);
+    QFETCH(QList<int>, changed);
+    QFETCH(QList<int>, moved);
+    buildTable(layout);
+    const QList<int> sent = rowsForBulkTrash(table.get());
+    for (const int row : changed) {
+        QByteArray content;
+        QVERIFY(changeAfterSearch(fileOfRow(row), change, &content));
+    }
+    NoticeBoxes notices;
+    const qint64 bytes = sizeOfRows(moved);
+
+    runBulk();
+
+    for (int row = 0; row < layout.size(); ++row) {
+        QCOMPARE(inBin(fileOfRow(row)), moved.contains(row));
+        QCOMPARE(table->isRowHidden(row), moved.contains(row));
+        if (!moved.contains(row) && !changed.contains(row))
+            QCOMPARE(contentOf(fileOfRow(row)), "content of row " + QByteArray::number(row));
+    }
+    BulkTrashTally tally;
+    tally.moved = int(moved.size());
+    tally.movedBytes = bytes;
+    tally.leftAlone = tally.keptChanged = int(sent.size() - moved.size());
+    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary(tally));
+}
+
+void TestBulkTrash::sameNameOnlyMovesOnlyEqualContent_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QList<QByteArray>>("contents");
+    QTest::addColumn<QList<int>>("moved");
+    const QByteArray large(3 * 1024 * 1024 + 5, 'x');
+    QByteArray largeOtherEnd = large;
+    largeOtherEnd[largeOtherEnd.size() - 1] = 'y';
+    QByteArray largeOtherStart = large;
+    largeOtherStart[0] = 'y';
+    QTest::newRow("a.txt \"3\" and a.txt \"4\"")
+        << "Hm" << QList<QByteArray>{"3", "4"} << QList<int>{};
+    QTest::newRow("one member equal, one not")
+        << "Hmm" << QList<QByteArray>{"3", "3", "4"} << QList<int>{1};
+    QTest::newRow("equal to the second kept copy only")
+        << "HLm" << QList<QByteArray>{"a", "b", "b"} << QList<int>{2};
+    QTest::newRow("empty files") << "Hm" << QList<QByteArray>{"", ""} << QList<int>{1};
+    QTest::newRow("large and equal") << "Hm" << QList<QByteArray>{large, large} << QList<int>{1};
+    QTest::newRow("large, the last byte differs")
+        << "Hm" << QList<QByteArray>{large, largeOtherEnd} << QList<int>{};
+    QTest::newRow("large, several members")
+        << "Hmmm" << QList<QByteArray>{large, largeOtherStart, large, largeOtherEnd}
+        << QList<int>{2};
+}
+
+// Files found by name may hold anything: only a copy of what the group
+// keeps, byte for byte when it goes, is surplus.
+void TestBulkTrash::sameNameOnlyMovesOnlyEqualContent()
+{
+    QFETCH(QString, layout);
+    QFETCH(QList<QByteArray>, contents);
+    QFETCH(QList<int>, moved);
+    buildTable(layout, QString(), contents);
+    results->setSameNameOnly(true);
+    const QList<int> sent = rowsForBulkTrash(table.get());
+    qint64 sentBytes = 0;
+    for (const int row : sent)
+        sentBytes += contents.at(row).size();
+    // A piece of each file per slice: large comparisons go on over many.
+    SlicedRun::setSliceBudgetMsecs(0);
+    NoticeBoxes notices;
+
+    runBulk();
+
+    qint64 bytes = 0;
+    for (int row = 0; row < layout.size(); ++row) {
+        const bool goes = moved.contains(row);
+        QCOMPARE(inBin(fileOfRow(row)), goes);
+        QCOMPARE(table->isRowHidden(row), goes);
+        if (!goes)
+            QVERIFY(contentOf(fileOfRow(row)) == contents.at(row));
+        bytes += goes ? contents.at(row).size() : 0;
+    }
+    BulkTrashTally tally;
+    tally.moved = int(moved.size());
+    tally.movedBytes = bytes;
+    tally.notSameContent = int(sent.size() - moved.size());
+    QCOMPARE(notices.seen,
+             QStringList({"question: " + bulkTrashQuestion(int(sent.size()), sentBytes, true),
+                          "success: " + bulkTrashSummary(tally)}));
 }
 
 void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()

@@ -200,6 +200,26 @@ void TestProgressText::summaries_data()
     leftOut = summaryOf(SearchOutcome::Completed, 0, 0, 0);
     leftOut.justCreated = 1;
     QTest::newRow("just created, nothing found") << leftOut << "查找完成：未找到重复文件，1 项刚刚创建，未参与比较";
+
+    // Files that only share a name are no copies: nothing is known to be free.
+    SearchSummary names = summaryOf(SearchOutcome::Completed, 1, 2, 1);
+    names.sameNameOnly = true;
+    QTest::newRow("by name") << names << "查找完成：已找到 1 组共 2 个同名文件";
+    names.unreadable = 3;
+    names.binnedFiles = 1;
+    names.binnedBytes = 1;
+    QTest::newRow("by name, files left out and moved")
+        << names
+        << "查找完成：已找到 1 组共 2 个同名文件，3 个文件无法读取，未参与比较，已移入回收站 1 "
+           "个文件（1 B）";
+    names = summaryOf(SearchOutcome::Completed, 0, 0, 0);
+    names.sameNameOnly = true;
+    QTest::newRow("by name, nothing found") << names << "查找完成：未找到同名文件";
+    names.outcome = SearchOutcome::RowCapReached;
+    names.groups = 500;
+    names.files = 1000;
+    QTest::newRow("by name, row cap")
+        << names << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个同名文件";
 }
 
 void TestProgressText::summaries()

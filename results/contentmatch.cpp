@@ -1,0 +1,68 @@
+#include "contentmatch.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const qint64 pieceBytes = 1024 * 1024;
+
+} // namespace
+
+ContentMatch::ContentMatch(const QString &path, const QStringList &others)
+    : file(path)
+    , candidates(others)
+{
+}
+
+ContentMatch::Answer ContentMatch::compare(int msecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const Answer answer = step();
+        if (answer != Answer::NotYet || timer.elapsed() >= msecs)
+            return answer;
+    }
+}
+
+// Opens the next file of the same size as this one, both read from the start.
+bool ContentMatch::openNext()
+{
+    other.close();
+    file.close();
+    while (!candidates.isEmpty()) {
+        other.setFileName(candidates.takeFirst());
+        if (QFileInfo(other).size() != QFileInfo(file).size())
+            continue;
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        if (other.open(QIODevice::ReadOnly))
+            return true;
+        file.close();
+    }
+    return false;
+}
+
+ContentMatch::Answer ContentMatch::step()
+{
+    if (!comparing) {
+        if (!openNext())
+            return Answer::Different;
+        comparing = true;
+    }
+    mine.resize(pieceBytes);
+    theirs.resize(pieceBytes);
+    const qint64 got = file.read(mine.data(), pieceBytes);
+    const qint64 gotOther = other.read(theirs.data(), pieceBytes);
+    const bool same = got >= 0 && got == gotOther
+        && std::equal(mine.constData(), mine.constData() + got, theirs.constData());
+    if (same && got > 0)
+        return Answer::NotYet;
+    comparing = false;
+    // Both at their end together, every piece alike.
+    if (same)
+        return Answer::Same;
+    return candidates.isEmpty() ? Answer::Different : Answer::NotYet;
+}

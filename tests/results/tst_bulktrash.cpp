@@ -92,6 +92,8 @@ private slots:
     void undoKeepsAHundredSteps();
     void undoNeverOverwritesATakenPlace();
     void undoLeavesAFileWhoseRecordDiffers();
+    void undoKeepsAFileWhoseFolderIsGone_data();
+    void undoKeepsAFileWhoseFolderIsGone();
     void actionsFollowSearchAndRecord();
 
 private:
@@ -705,6 +707,46 @@ void TestBulkTrash::undoLeavesAFileWhoseRecordDiffers()
     UndoTally tally;
     tally.lost = 1;
     QCOMPARE(notices.seen.last(), "information: " + undoSummary(tally));
+    QVERIFY(!controller->canUndo());
+}
+
+// Whichever bin holds it, a file whose folder is gone stays there, counted
+// as not put back, and is the next step to take back once the folder is.
+void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone_data()
+{
+    QTest::addColumn<bool>("otherFileSystem");
+    QTest::newRow("home bin") << false;
+    QTest::newRow("bin at the top of another file system") << true;
+}
+
+void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone()
+{
+    QFETCH(bool, otherFileSystem);
+    std::unique_ptr<ScratchMount> disk;
+    QString folder = sandbox->makeFolder("gone-folder") + "/in";
+    if (otherFileSystem) {
+        disk = std::make_unique<ScratchMount>(sandbox->root() + "/gone-mount", "size=4m");
+        if (!disk->isMounted())
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        folder = disk->path() + "/in";
+    }
+    buildTable("Hm", folder);
+    NoticeBoxes notices;
+    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    QVERIFY(table->isRowHidden(1));
+    QVERIFY(QDir().rename(folder, folder + ".renamed"));
+
+    runUndo();
+
+    UndoTally tally;
+    tally.failed = 1;
+    QCOMPARE(notices.seen.last(), "information: " + undoSummary(tally));
+    QVERIFY(table->isRowHidden(1));
+    QCOMPARE(controller->undoAction()->text(), undoStepText(1));
+    QVERIFY(QDir().rename(folder + ".renamed", folder));
+    runUndo();
+    QCOMPARE(contentOf(fileOfRow(1)), QByteArray("content of row 1"));
+    QVERIFY(!table->isRowHidden(1));
     QVERIFY(!controller->canUndo());
 }
 

@@ -38,8 +38,13 @@ bool ContentMatch::openNext()
             continue;
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        if (other.open(QIODevice::ReadOnly))
+        if (other.open(QIODevice::ReadOnly)) {
+            // A byte more than a small file holds shows its end in one read.
+            const qint64 piece = qMin(pieceBytes, file.size() + 1);
+            mine.resize(piece);
+            theirs.resize(piece);
             return true;
+        }
         file.close();
     }
     return false;
@@ -52,10 +57,8 @@ ContentMatch::Answer ContentMatch::step()
             return Answer::Different;
         comparing = true;
     }
-    mine.resize(pieceBytes);
-    theirs.resize(pieceBytes);
-    const qint64 got = file.read(mine.data(), pieceBytes);
-    const qint64 gotOther = other.read(theirs.data(), pieceBytes);
+    const qint64 got = file.read(mine.data(), mine.size());
+    const qint64 gotOther = other.read(theirs.data(), theirs.size());
     const bool same = got >= 0 && got == gotOther
         && std::equal(mine.constData(), mine.constData() + got, theirs.constData());
     if (same && got > 0)

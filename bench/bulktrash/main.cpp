@@ -7,6 +7,8 @@
 // into it, so no real bin is touched. Table shapes: one group of a head and
 // N copies; N rows in pairs (N / 2 copies, the row cap's table for N 1000);
 // N pairs (2 N rows, beyond the row cap: how the cost grows with the rows).
+// --by-name marks the groups as found by name, so that each copy is compared
+// byte for byte with its kept file before it goes; --bytes sets the size.
 #include "dupentry.h"
 #include "fileentry.h"
 #include "resultrows.h"
@@ -36,6 +38,10 @@ struct Options
     int files = 1000;
     int runs = 5;
     QString dir = QDir::currentPath();
+    // Groups found by name: every copy is compared byte for byte with its
+    // kept file before it goes, so all files hold the same bytes.
+    bool byName = false;
+    qint64 bytes = 4096;
 };
 
 bool parse(const QStringList &args, Options *options)
@@ -49,9 +55,13 @@ bool parse(const QStringList &args, Options *options)
             options->runs = args[++i].toInt(&ok);
         else if (arg == QLatin1String("--dir") && ok)
             options->dir = args[++i];
+        else if (arg == QLatin1String("--bytes") && ok)
+            options->bytes = args[++i].toLongLong(&ok);
+        else if (arg == QLatin1String("--by-name"))
+            options->byName = ok = true;
         else
             ok = false;
-        if (!ok || options->files <= 0 || options->runs <= 0)
+        if (!ok || options->files <= 0 || options->runs <= 0 || options->bytes <= 0)
             return false;
     }
     return true;
@@ -83,11 +93,12 @@ struct Run
 };
 
 // One move and its taking back in a fresh table; the files stay for the next.
-Run runOnce(const QStringList &paths, bool pairs)
+Run runOnce(const QStringList &paths, bool pairs, bool byName)
 {
     const QStringList keys = resultColumnKeys();
     QTableWidget table;
     ResultsTable results(&table, nullptr);
+    results.setSameNameOnly(byName);
     table.resize(1100, 700);
     ResultTrashController controller(&results, nullptr);
     int groups = 0;
@@ -147,7 +158,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Options options;
     if (!parse(app.arguments(), &options)) {
-        std::fprintf(stderr, "usage: bulktrashbench [--files N] [--runs N] [--dir FOLDER]\n");
+        std::fprintf(stderr,
+                     "usage: bulktrashbench [--files N] [--runs N] [--dir FOLDER] [--bytes N] "
+                     "[--by-name]\n");
         return 2;
     }
     QTemporaryDir root(QDir(options.dir).filePath("bulktrash-XXXXXX"));
@@ -159,8 +172,10 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(root.path() + "/home"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + "/home/data"));
 
-    std::printf("bulktrash: N = %d, copies moved to the bin and taken back, %d runs, on %s\n",
-                options.files, options.runs, qPrintable(options.dir));
+    std::printf("bulktrash: N = %d, copies of %lld bytes moved to the bin and taken back, %d runs, "
+                "on %s%s\n",
+                options.files, static_cast<long long>(options.bytes), options.runs,
+                qPrintable(options.dir), options.byName ? ", groups by name" : "");
     struct Shape
     {
         const char *name;
@@ -183,7 +198,8 @@ int main(int argc, char **argv)
             QDir().mkpath(folder);
             const QString path = folder + QStringLiteral("/IMG_%1.jpg").arg(row, 5, 10, QLatin1Char('0'));
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, char('a' + row % 26))) != 4096) {
+            const QByteArray content(options.bytes, options.byName ? 'a' : char('a' + row % 26));
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
                 std::fprintf(stderr, "bulktrashbench: cannot write %s\n", qPrintable(path));
                 return 1;
             }
@@ -192,7 +208,7 @@ int main(int argc, char **argv)
         std::vector<double> moveMs, moveStall, undoMs, undoStall;
         bool allBack = true;
         for (int i = 0; i < options.runs; ++i) {
-            const Run run = runOnce(paths, pairs);
+            const Run run = runOnce(paths, pairs, options.byName);
             moveMs.push_back(run.move.wallMs);
             moveStall.push_back(run.move.stallMs);
             undoMs.push_back(run.undo.wallMs);

@@ -39,6 +39,8 @@ QString folderToOpenFor(const QString &path)
 bool runOpenFolderMenu(const QPoint &globalPos, const QList<QAction *> &furtherActions)
 {
     QMenu menu;
+    // A tip says why an item is off ("没有可撤销的操作").
+    menu.setToolTipsVisible(true);
     announcePopupMenu(&menu, QStringLiteral("结果操作"));
     QAction *openFolder = menu.addAction(QStringLiteral("打开文件夹"));
     if (!furtherActions.isEmpty()) {

@@ -38,6 +38,7 @@ public:
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu)
                 return;
+            tipsVisible = menu->toolTipsVisible();
             for (QAction *action : menu->actions()) {
                 if (action->text() == text) {
                     enabled = action->isEnabled();
@@ -51,6 +52,7 @@ public:
     }
 
     bool enabled = false;
+    bool tipsVisible = false;
 
 private:
     QTimer timer;
@@ -241,8 +243,11 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     const int pathColumn = driver.column(QStringLiteral("路径（双击或右键打开）"));
     const QPoint cell = table->visualItemRect(table->item(0, pathColumn)).center();
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell, table->viewport()->mapToGlobal(cell));
+    // The undo item's tip says why it is off.
+    QCOMPARE(controllerOf(window)->undoAction()->toolTip(), QStringLiteral("没有可撤销的操作"));
     QApplication::sendEvent(table->viewport(), &menuEvent);
     QVERIFY(pick.enabled);
+    QVERIFY(pick.tipsVisible);
     QTRY_COMPARE(answerer.seenCount(), 2);
     QVERIFY(!controllerOf(window)->isBusy());
 

@@ -1,7 +1,12 @@
 // Writes icon.png (64×64), img-1.png … img-4.png (50×50) and icon-256.png into
-// the folder given as the only argument. All are 8-bit RGBA PNGs.
+// the folder given as the only argument. All are 8-bit RGBA PNGs. icon.ico,
+// the Windows program's icon, holds the icon drawn at the sizes Windows asks
+// for, each a PNG.
+#include <QBuffer>
 #include <QColor>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -89,16 +94,49 @@ void drawCross(QPainter &p, int size)
     p.drawLine(QPointF(a, b), QPointF(b, a));
 }
 
-bool writeImage(const QString &path, int size, const std::function<void(QPainter &, int)> &draw)
+QImage drawnImage(int size, const std::function<void(QPainter &, int)> &draw)
 {
     QImage image = blankImage(size);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        draw(p, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    draw(p, size);
+    return image;
+}
+
+bool writeImage(const QString &path, int size, const std::function<void(QPainter &, int)> &draw)
+{
+    return drawnImage(size, draw).save(path, "PNG");
+}
+
+// An icon file: a header, one directory entry per picture, then the pictures,
+// little-endian throughout. A size of 256 is written as 0.
+bool writeIconFile(const QString &path, const QList<int> &sizes)
+{
+    QList<QByteArray> pictures;
+    for (int size : sizes) {
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        if (!drawnImage(size, drawIcon).save(&png, "PNG"))
+            return false;
+        pictures.append(png.data());
     }
-    return image.save(path, "PNG");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(sizes.size());
+    quint32 offset = 6 + 16 * sizes.size();
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const quint8 side = sizes[i] >= 256 ? 0 : quint8(sizes[i]);
+        out << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32)
+            << quint32(pictures[i].size()) << offset;
+        offset += pictures[i].size();
+    }
+    for (const QByteArray &picture : pictures)
+        out.writeRawData(picture.constData(), picture.size());
+    return out.status() == QDataStream::Ok && file.flush();
 }
 
 } // namespace
@@ -131,7 +169,8 @@ int main(int argc, char **argv)
         && writeImage(out.filePath("img-1.png"), 50, drawCheck)
         && writeImage(out.filePath("img-2.png"), 50, mark(noticeOrange, QLatin1Char('!')))
         && writeImage(out.filePath("img-3.png"), 50, mark(noticeOrange, QLatin1Char('?')))
-        && writeImage(out.filePath("img-4.png"), 50, drawCross);
+        && writeImage(out.filePath("img-4.png"), 50, drawCross)
+        && writeIconFile(out.filePath("icon.ico"), {16, 24, 32, 48, 64, 256});
     if (!ok) {
         err << "imagegen: cannot write into " << out.path() << "\n";
         return 1;

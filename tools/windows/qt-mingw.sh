@@ -62,7 +62,7 @@ from_source() {
         -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no \
         -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF \
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF >&2
-    cmake --build "$src/build" --parallel "${DUPFINDER_JOBS:-$(nproc)}" >&2
+    cmake --build "$src/build" >&2
     cmake --install "$src/build" >&2
     cp "$repo/tools/windows/toolchain-mingw64.cmake" "$prefix/"
     # The runtime the programs need beside them, as in a Qt for mingw.

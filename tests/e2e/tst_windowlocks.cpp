@@ -185,6 +185,7 @@ void TestWindowLocks::offWhileSearching()
         QVERIFY(walk.seen.first().contains("按规则锁定 (off)"));
         QVERIFY(walk.seen.first().contains("锁定此文件夹中的所有文件 (off)"));
         QVERIFY(walk.seen.first().contains("取消锁定此文件夹中的所有文件 (off)"));
+        QVERIFY(walk.seen.first().contains("导出结果… (off)"));
         hold.release();
     }
     QVERIFY(driver.waitForEnd());

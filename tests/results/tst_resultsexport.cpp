@@ -5,6 +5,7 @@
 #include "resultsexport.h"
 #include "resultsharness.h"
 #include "testsandbox.h"
+#include "timetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,14 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include <ctime>
 #include <memory>
 
 namespace {
+
+QString timeText(qint64 secs)
+{
+    return epochSecsToText(QStringLiteral("yyyy-MM-dd hh:mm:ss"), secs);
+}
 
 DupEntry fileEntry(const QString &path, bool isFirst, qint64 size, qint64 mtime)
 {
@@ -51,8 +56,6 @@ private:
 void TestResultsExport::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
-    qputenv("TZ", "Asia/Shanghai");
-    tzset();
 }
 
 // Two groups; the first one's head went to the bin.
@@ -76,11 +79,13 @@ void TestResultsExport::csv()
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n");
     QCOMPARE(lines, QStringList({"组,路径,文件名,大小,修改时间,锁定",
-                                 "1,/dl/歌.mp3,歌.mp3,300,2023-01-02 03:04:06,否",
-                                 "1,/dl/sub/歌.mp3,歌.mp3,300,2023-01-02 03:04:07,是",
-                                 "2,\"/p/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",7,1970-01-01 08:00:00,是",
-                                 "2,\"/q/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",,1970-01-01 08:00:00,否",
+                                 "1,/dl/歌.mp3,歌.mp3,300," + timeText(1672599846) + ",否",
+                                 "1,/dl/sub/歌.mp3,歌.mp3,300," + timeText(1672599847) + ",是",
+                                 "2,\"/p/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",7," + timeText(0) + ",是",
+                                 "2,\"/q/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",," + timeText(0) + ",否",
                                  ""}));
+    // The local time of the table's time column.
+    QCOMPARE(harness->text(1, TimeCol), timeText(1672599846));
 }
 
 void TestResultsExport::csvFields_data()
@@ -103,8 +108,9 @@ void TestResultsExport::csvFields()
     row.entry = fileEntry("/d/" + name, true, 1, 0);
     const QString csv = QString::fromUtf8(exportCsv({row}).mid(3));
     const QString line = csv.mid(csv.indexOf("\r\n") + 2);
-    const QString expected = QString("1,%1,%2,1,1970-01-01 08:00:00,否\r\n")
-                                 .arg(field.startsWith('"') ? "\"/d/" + field.mid(1) : "/d/" + field, field);
+    const QString expected = QString("1,%1,%2,1,%3,否\r\n")
+                                 .arg(field.startsWith('"') ? "\"/d/" + field.mid(1) : "/d/" + field, field,
+                                      timeText(0));
     QCOMPARE(line, expected);
 }
 

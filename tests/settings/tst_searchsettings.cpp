@@ -349,6 +349,10 @@ void TestSearchSettings::saveNeverReplacesWhatIsNoFile()
 {
     QFETCH(QString, kind);
     QFETCH(int, links);
+#ifndef Q_OS_UNIX
+    if (links > 0)
+        QSKIP("QFile::link makes a shortcut here, not a symbolic link");
+#endif
     const QString name = searchSettingsFileName();
     const QString folder = sandbox->makeFolder(QStringLiteral("node-%1-%2").arg(kind).arg(links));
     const QString node = links == 0 ? name : folder + "/node";
@@ -389,6 +393,9 @@ void TestSearchSettings::saveThroughLinks_data()
 void TestSearchSettings::saveThroughLinks()
 {
     QFETCH(bool, targetExists);
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes a shortcut here, not a symbolic link");
+#endif
     const QString name = searchSettingsFileName();
     const QString folder = sandbox->makeFolder(QStringLiteral("linked-%1").arg(targetExists));
     const QString target = folder + "/kept.conf";

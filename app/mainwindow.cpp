@@ -48,6 +48,7 @@ SearchProgress progressOf(const WorkerFind &worker)
     progress.bytesToDigest = worker.bytesToDigest();
     progress.groupsStored = worker.groupsStored();
     progress.filesStored = worker.filesStored();
+    progress.sameNameOnly = comparesByName(worker.searchSettings());
     return progress;
 }
 

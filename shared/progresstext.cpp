@@ -6,8 +6,13 @@
 
 namespace {
 
-// kind: "重复", or "同名" for groups that only share a name.
-QString foundText(qint64 groups, qint64 files, const QString &kind = QStringLiteral("重复"))
+// What the files of a group are: copies, or files that only share a name.
+QString kindOf(bool sameNameOnly)
+{
+    return sameNameOnly ? QStringLiteral("同名") : QStringLiteral("重复");
+}
+
+QString foundText(qint64 groups, qint64 files, const QString &kind)
 {
     return QStringLiteral("已找到 %1 组共 %2 个%3文件")
         .arg(countText(groups), countText(files), kind);
@@ -34,7 +39,7 @@ QString foundLine(const SearchSummary &summary)
         ? QString()
         : QStringLiteral("，已移入回收站 %1 个文件（%2）")
               .arg(countText(summary.binnedFiles), byteSizeText(summary.binnedBytes));
-    const QString kind = summary.sameNameOnly ? QStringLiteral("同名") : QStringLiteral("重复");
+    const QString kind = kindOf(summary.sameNameOnly);
     // A search that ended early cannot say there is nothing to find; one
     // whose every row went to the bin found something all the same.
     if (summary.groups == 0 && summary.binnedFiles == 0)
@@ -84,9 +89,11 @@ QString progressText(const SearchProgress &progress)
     case SearchStage::Digesting:
         return QStringLiteral("正在比对内容：") + digestedText(progress);
     case SearchStage::Grouping:
-        return QStringLiteral("正在整理结果：") + foundText(progress.groupsStored, progress.filesStored);
+        return QStringLiteral("正在整理结果：")
+            + foundText(progress.groupsStored, progress.filesStored, kindOf(progress.sameNameOnly));
     case SearchStage::Finished:
-        return QStringLiteral("即将完成：") + foundText(progress.groupsStored, progress.filesStored);
+        return QStringLiteral("即将完成：")
+            + foundText(progress.groupsStored, progress.filesStored, kindOf(progress.sameNameOnly));
     }
     return QString();
 }

@@ -15,6 +15,7 @@ struct SearchProgress
     qint64 bytesDigested = 0;
     qint64 groupsStored = 0;
     qint64 filesStored = 0;
+    bool sameNameOnly = false; // a search by name
 };
 
 enum class SearchOutcome { Completed, Stopped, RowCapReached };

@@ -137,6 +137,11 @@ void TestProgressText::stages_data()
     QTest::newRow("finished")
         << progressAt(SearchStage::Finished, 10, 0, 0, 1200, 3456)
         << "即将完成：已找到 1,200 组共 3,456 个重复文件";
+    SearchProgress byName = progressAt(SearchStage::Grouping, 10, 0, 0, 3, 7);
+    byName.sameNameOnly = true;
+    QTest::newRow("grouping by name") << byName << "正在整理结果：已找到 3 组共 7 个同名文件";
+    byName.stage = SearchStage::Finished;
+    QTest::newRow("finished by name") << byName << "即将完成：已找到 3 组共 7 个同名文件";
 }
 
 void TestProgressText::stages()

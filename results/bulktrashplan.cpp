@@ -26,7 +26,7 @@ BulkTrashPlan::BulkTrashPlan(const QTableWidget *table, const QList<BulkTrashGro
 
 void BulkTrashPlan::lookAtKept(Group &group) const
 {
-    group.looked = true;
+    group.keptAsSearched.clear();
     for (const QPersistentModelIndex &handle : std::as_const(group.kept)) {
         const int row = resultRowOf(handle);
         if (row < 0 || isResultRowHidden(table, row))
@@ -40,8 +40,9 @@ void BulkTrashPlan::lookAtKept(Group &group) const
 BulkTrashPlan::Verdict BulkTrashPlan::verdict(int index, int msecs)
 {
     Group &group = groups[sent.at(index).group];
-    // Once, right before the first of the group's files would go.
-    if (!group.looked)
+    // Right before each of the group's files would go, not once for all: a
+    // kept file may go or change while the move runs.
+    if (matchIndex != index)
         lookAtKept(group);
     if (group.keptAsSearched.isEmpty())
         return Verdict::KeptChanged;

@@ -13,10 +13,10 @@ class ContentMatch;
 class QTableWidget;
 
 // What a move of every unlocked copy works through, one sent row at a time,
-// and what becomes of each. Before the first row of a group goes, the rows
-// the group keeps are looked at: when none is still the file the search
-// compared, nothing of the group goes, or its last copies could all end in
-// the bin. Where the groups only share a name, a row goes only while its
+// and what becomes of each. Before each row of a group goes, the rows the
+// group keeps are looked at: when none is still the file the search
+// compared, the row stays, or the group's last copies could all end in the
+// bin. Where the groups only share a name, a row goes only while its
 // content equals, byte for byte, that of a kept file that is.
 class BulkTrashPlan
 {
@@ -51,8 +51,7 @@ private:
     struct Group
     {
         QList<QPersistentModelIndex> kept;
-        bool looked = false;
-        QStringList keptAsSearched; // paths
+        QStringList keptAsSearched; // paths, as last looked at
     };
 
     void lookAtKept(Group &group) const;

@@ -79,6 +79,7 @@ private slots:
     void changedFilesAreLeftAlone();
     void groupWhoseKeptCopiesChangedIsLeftAlone_data();
     void groupWhoseKeptCopiesChangedIsLeftAlone();
+    void keptCopyGoneDuringTheMove();
     void sameNameOnlyMovesOnlyEqualContent_data();
     void sameNameOnlyMovesOnlyEqualContent();
     void binThatCannotBeSetUpFailsEachFile();
@@ -321,6 +322,29 @@ void TestBulkTrash::groupWhoseKeptCopiesChangedIsLeftAlone()
     tally.moved = int(moved.size());
     tally.movedBytes = bytes;
     tally.leftAlone = tally.keptChanged = int(sent.size() - moved.size());
+    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary(tally));
+}
+
+// The kept copies are looked at before each file goes, not once per group.
+void TestBulkTrash::keptCopyGoneDuringTheMove()
+{
+    buildTable("Hmmm");
+    SlicedRun::setSliceBudgetMsecs(0);
+    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+            [this] { QFile::remove(fileOfRow(0)); });
+    const qint64 bytes = sizeOfRows({1});
+    NoticeBoxes notices;
+
+    runBulk();
+
+    for (int row = 1; row < 4; ++row) {
+        QCOMPARE(inBin(fileOfRow(row)), row == 1);
+        QCOMPARE(table->isRowHidden(row), row == 1);
+    }
+    BulkTrashTally tally;
+    tally.moved = 1;
+    tally.movedBytes = bytes;
+    tally.leftAlone = tally.keptChanged = 2;
     QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary(tally));
 }
 

@@ -1,5 +1,6 @@
 #include "descriptors.h"
 #include "mainwindow.h"
+#include "programend.h"
 #include "toolkittranslation.h"
 
 #include <QApplication>
@@ -14,5 +15,5 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("veldaro-dupfinder"));
     MainWindow window;
     window.show();
-    return app.exec();
+    return endProgram(app.exec());
 }

@@ -37,6 +37,11 @@ const char helpPageUrl[] = "https://www.veldaro.com/help/dupfinder";
 // Beyond this many rows the table would make the program freeze.
 const int maxResultRows = 1000;
 
+QString stoppingText()
+{
+    return QStringLiteral("正在停止…");
+}
+
 SearchProgress progressOf(const WorkerFind &worker)
 {
     SearchProgress progress;
@@ -113,20 +118,23 @@ MainWindow::~MainWindow()
     delete pendingRows;
     pendingRows = nullptr;
     if (worker) {
-        worker->setStopFlag();
-        freeWorker(worker);
+        disconnect(worker, nullptr, this, nullptr);
+        abandonWorker(worker);
         worker = nullptr;
     }
     delete ui;
 }
 
+// The window goes at once, also while the search is in a read that never
+// returns (a dead network share): the search is asked to stop and let go
+// of, to end on its own. It writes nothing, so nothing is lost.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     resultTrash->forget();
     pendingRows->clear();
     if (worker) {
         worker->setStopFlag();
-        endSearch();
+        endSearch(WorkerRelease::LetGo);
     }
     QMainWindow::closeEvent(event);
 }
@@ -246,6 +254,8 @@ void MainWindow::on_stopBtn_clicked()
     }
     searchRun.phase = SearchPhase::Stopping;
     worker->setStopFlag();
+    // Until the search ends: a read in progress finishes first.
+    ui->progressBar->setFormat(stoppingText());
 }
 
 void MainWindow::onSignalRet(quint64 searchNumber, const MysignalRetType &ret)
@@ -329,7 +339,7 @@ void MainWindow::endWithAllRows()
         endSearch();
 }
 
-void MainWindow::endSearch()
+void MainWindow::endSearch(WorkerRelease release)
 {
     progressTimer->stop();
     searchRun.phase = SearchPhase::Idle;
@@ -339,7 +349,13 @@ void MainWindow::endSearch()
     searchRun.stopped = worker->stopRequested();
     searchRun.unreadable = worker->filesUnreadable();
     searchRun.justCreated = worker->itemsJustCreated();
-    freeWorker(worker);
+    if (release == WorkerRelease::Wait) {
+        freeWorker(worker);
+    } else {
+        // Its notices still queued must not reach the next search.
+        disconnect(worker, nullptr, this, nullptr);
+        abandonWorker(worker);
+    }
     worker = nullptr;
     showSummary();
     ui->runBtn->setEnabled(true);
@@ -384,7 +400,7 @@ void MainWindow::onShownRowsChanged()
 
 void MainWindow::showSearchProgress()
 {
-    if (!worker)
+    if (!worker || searchRun.phase == SearchPhase::Stopping)
         return;
     SearchProgress progress = progressOf(*worker);
     // The engine sorts again after its digests; the text never steps back.

@@ -35,8 +35,7 @@ public:
     const QStringList &searchFolders() const { return dirPaths; }
 
 protected:
-    // A search still running is stopped and waited for: its thread must not
-    // outlive the window that owns it.
+    // A search still running is stopped and let go of, not waited for.
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
@@ -57,7 +56,10 @@ private:
     bool addPendingRow(const DupBatchEntry &element);
     void onRowsAdded();
     void endAddedSearch();
-    void endSearch();
+    // Wait: the search has ended and its thread is about to. LetGo: it is
+    // not waited for (see abandonWorker).
+    enum class WorkerRelease { Wait, LetGo };
+    void endSearch(WorkerRelease release = WorkerRelease::Wait);
     void endWithAllRows();
     void showSummary();
     void onShownRowsChanged();

@@ -5,6 +5,7 @@
 #include "stagetimer.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -382,4 +383,46 @@ void freeWorker(WorkerFind *worker)
 {
     worker->wait(QDeadlineTimer(QDeadlineTimer::Forever));
     delete worker;
+}
+
+namespace {
+
+// The searches let go of that may still run; each pointer turns null when
+// its worker deletes itself.
+QList<QPointer<WorkerFind>> &abandonedWorkers()
+{
+    static QList<QPointer<WorkerFind>> workers;
+    return workers;
+}
+
+} // namespace
+
+void abandonWorker(WorkerFind *worker)
+{
+    worker->setStopFlag();
+    // Its parent would wait for it on the way out.
+    worker->setParent(nullptr);
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (worker->isFinished())
+        worker->deleteLater();
+    QList<QPointer<WorkerFind>> &workers = abandonedWorkers();
+    workers.removeAll(nullptr);
+    workers.append(worker);
+}
+
+bool endAbandonedWorkers(QDeadlineTimer deadline)
+{
+    QList<QPointer<WorkerFind>> &workers = abandonedWorkers();
+    bool allEnded = true;
+    for (QPointer<WorkerFind> &worker : workers) {
+        if (!worker)
+            continue;
+        if (!worker->wait(deadline)) {
+            allEnded = false;
+            continue;
+        }
+        delete worker.data();
+    }
+    workers.removeAll(nullptr);
+    return allEnded;
 }

@@ -5,6 +5,7 @@
 #include "searchcounters.h"
 #include "searchsettings.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QStringList>
 #include <QThread>
@@ -87,5 +88,15 @@ private:
 
 QList<DupBatchEntry> takeNewEntries(WorkerFind *worker, int limit);
 void freeWorker(WorkerFind *worker);
+
+// Lets go of a search no one waits for any more (the window is closing): it
+// is asked to stop and deletes itself once its thread has ended, which a
+// read that never returns (a dead network share) can put off for good. The
+// search writes nothing, so nothing is lost if the process ends first.
+// GUI thread only, as is the next.
+void abandonWorker(WorkerFind *worker);
+// Waits until deadline for the searches let go of to end, and deletes
+// those that did; false when one still runs.
+bool endAbandonedWorkers(QDeadlineTimer deadline);
 
 #endif

@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaEnum>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -122,6 +124,7 @@ private slots:
     void settingsDialogIsModal();
     void exitEndsEventLoopWithZero_data();
     void exitEndsEventLoopWithZero();
+    void exitWhileReadHangs();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -496,6 +499,34 @@ void TestMainWindow::exitEndsEventLoopWithZero()
 
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window.isVisible());
+}
+
+// "退出" while the search is held in a read that never returns: the program,
+// run as its main() runs it, ends within 2 s all the same, with status 0.
+void TestMainWindow::exitWhileReadHangs()
+{
+    const QString folder = sandbox->makeFolder("hung");
+    QVERIFY(writeFile(folder + "/a.txt", "pair"));
+    QVERIFY(writeFile(folder + "/b.txt", "pair"));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(STALLED_EXIT_PATH), {folder});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; },
+                            120000));
+    QCOMPARE(program.readLine(), QByteArray("closing\n"));
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = program.waitForFinished(10000);
+    const qint64 took = clock.elapsed();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    QVERIFY(ended);
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,12 +5,15 @@
 #include "modalanswerer.h"
 #include "progresstext.h"
 #include "searchclock.h"
+#include "stalledreads.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
 #include "workerfind.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -67,6 +70,7 @@ private slots:
     void summaryFollowsEachMove();
     void clearAfterTheSearch();
     void justCreatedNamed();
+    void stopAndExitWhileReadHangs();
     void clearWhileTheLastRowsGoIn();
     void focusNeverFallsToExit_data();
     void focusNeverFallsToExit();
@@ -263,6 +267,48 @@ void TestWindowProgress::justCreatedNamed()
     SearchClock::setOffsetMsecs(10000);
     QVERIFY(ended);
     QCOMPARE(driver.progress()->text(), QStringLiteral("查找完成：未找到重复文件，3 项刚刚创建，未参与比较"));
+}
+
+// "终止" while a read never returns: the bar says a stop is pending until the
+// search ends; "退出" closes the window at once all the same, and the search
+// is let go of, to end on its own.
+void TestWindowProgress::stopAndExitWhileReadHangs()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver.addFolder(folder(QStringLiteral("some")));
+    StalledReads stall;
+    driver.button("runBtn")->click();
+    QPointer<WorkerFind> worker = driver.runningWorker();
+    QVERIFY(worker);
+    QTRY_VERIFY_WITH_TIMEOUT(stall.stalled(), 30000);
+
+    driver.button("stopBtn")->click();
+    QProgressBar *bar = driver.progress();
+    QCOMPARE(bar->text(), QStringLiteral("正在停止…"));
+    // The progress text is shown every 100 ms: the pending stop stays.
+    QTest::qWait(350);
+    QCOMPARE(bar->text(), QStringLiteral("正在停止…"));
+    QVERIFY(worker && worker->isRunning());
+
+    QElapsedTimer clock;
+    clock.start();
+    driver.button("pushButton_5")->click();
+    QVERIFY(!window.isVisible());
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!driver.runningWorker());
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    // Still held in its read, and no longer the window's.
+    QVERIFY(worker && worker->isRunning() && !worker->parent());
+    QVERIFY(!endAbandonedWorkers(QDeadlineTimer(50)));
+
+    stall.release();
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 10000);
+    QVERIFY(endAbandonedWorkers(QDeadlineTimer(0)));
+    QCOMPARE(answerer.seenCount(), 0);
 }
 
 // "清空" once the search itself has ended, while its last rows still go in:

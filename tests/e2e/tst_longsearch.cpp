@@ -270,9 +270,9 @@ void TestLongSearch::closeWhileSearching()
         QVERIFY(!window->isVisible());
     }
 
-    // Stopped and waited for before the window let go of it.
-    QVERIFY(finished);
-    QVERIFY(worker.isNull());
+    // Stopped, and gone once it has ended: the window does not wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 10000);
     // Its notices still queued find no search to work on.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -307,7 +307,7 @@ void TestLongSearch::searchAgainAfterClosing()
         QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
         driver.button("pushButton_5")->click();
     }
-    QVERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
 
     // Shown and started again before the first search's last notices are
     // delivered.

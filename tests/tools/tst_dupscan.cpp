@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,8 @@ private slots:
     void wrongUsage();
     void helpNamesFormatsAndStatuses_data();
     void helpNamesFormatsAndStatuses();
+    void interrupts_data();
+    void interrupts();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -243,8 +246,59 @@ void TestDupscan::helpNamesFormatsAndStatuses()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QByteArray());
     for (const char *part : {"Usage:", "-0", "--json", "--keep-going", "a tab \\t, a newline \\n",
-                             "Exit status: 0", "1 the results", "2 wrong usage", "3 no thread"})
+                             "Exit status: 0", "1 the results", "2 wrong usage", "3 no thread",
+                             "130 interrupted"})
         QVERIFY2(run.out.contains(part), part);
+}
+
+void TestDupscan::interrupts_data()
+{
+    QTest::addColumn<QString>("readAfterFirst"); // what the first Ctrl+C does to the hung read
+    QTest::addColumn<int>("interrupts");
+    // The search stops and ends as usual, its summary still written.
+    QTest::newRow("one Ctrl+C, the read returns") << "release" << 1;
+    // Nothing ends the read: the second ends dupscan at once.
+    QTest::newRow("two, the read never returns") << "hang" << 2;
+}
+
+// Ctrl+C: the first asks the search to stop, a second ends dupscan at once,
+// even while a read never returns; either way the status is 130.
+void TestDupscan::interrupts()
+{
+    QFETCH(QString, readAfterFirst);
+    QFETCH(int, interrupts);
+    QProcess process;
+    process.start(QStringLiteral(STALLED_DUPSCAN_PATH), {readAfterFirst, root + "/plain"});
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    // Waits for text on stderr while the process runs.
+    auto errHas = [&](const QByteArray &text) {
+        QTest::qWaitFor([&] {
+            err += process.readAllStandardError();
+            return err.contains(text) || process.state() == QProcess::NotRunning;
+        }, hangGuardMsecs);
+        err += process.readAllStandardError();
+        return err.contains(text);
+    };
+    // The end may already have been seen while waiting for a text.
+    auto ended = [&](int msecs) { return process.state() == QProcess::NotRunning || process.waitForFinished(msecs); };
+    // Never kill(0, …): that would be this test's own process group.
+    auto interrupt = [&] { return process.processId() > 0 && ::kill(pid_t(process.processId()), SIGINT) == 0; };
+    QVERIFY2(errHas("stalled\n"), err.constData());
+    QVERIFY(interrupt());
+    QVERIFY2(errHas("stopping"), err.constData());
+    if (interrupts == 2) {
+        // Held by the read.
+        QVERIFY(!ended(300));
+        QVERIFY(interrupt());
+        QVERIFY(ended(2000));
+    } else {
+        QVERIFY(ended(hangGuardMsecs));
+        err += process.readAllStandardError();
+        QVERIFY2(err.contains("files collected: 2,"), err.constData());
+    }
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
 }
 
 QTEST_GUILESS_MAIN(TestDupscan)

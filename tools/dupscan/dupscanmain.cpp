@@ -1,0 +1,298 @@
+// dupscan: runs one search with the real engine, without widgets, and prints
+// its results for scripts and benchmarks. A summary line goes to stderr.
+
+#include "dupscanmain.h"
+
+#include "descriptors.h"
+#include "folderargs.h"
+#include "interrupts.h"
+#include "resultformat.h"
+#include "searchsettings.h"
+#include "workerfind.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+struct StageName
+{
+    SearchStage stage;
+    const char *name;
+};
+
+constexpr StageName stageNames[] = {
+    {SearchStage::Walking, "walk"},    {SearchStage::Sorting, "sort"},
+    {SearchStage::Sampling, "sample"}, {SearchStage::Digesting, "digest"},
+    {SearchStage::Grouping, "group"},
+};
+
+bool stageFromName(const QString &name, SearchStage *stage)
+{
+    for (const StageName &s : stageNames) {
+        if (name == QLatin1String(s.name)) {
+            *stage = s.stage;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char *const helpText =
+    "Finds duplicate files with the search engine of the window and prints the groups.\n"
+    "\n"
+    "Output, in result order, one entry per stored file:\n"
+    "  default  \"H<tab>path\" for a group head, \"M<tab>path\" for a member, one per line;\n"
+    "           in paths a backslash is written \\\\, a tab \\t, a newline \\n and a\n"
+    "           carriage return \\r, so no file name can make a line of its own\n"
+    "  -0       \"H\" or \"M\", a tab, the path as it is, then a NUL byte\n"
+    "  --json   one JSON document: {\"groups\": [{\"paths\": [head, member, ...]}, ...],\n"
+    "           \"summary\": {...}}\n"
+    "A summary line goes to stderr in every format.\n"
+    "\n"
+    "Exit status: 0 the search ran and its results were written; 1 the results\n"
+    "could not be written in full (a full disk); 2 wrong usage, or a folder\n"
+    "that does not exist, is no folder or cannot be listed (with --keep-going the\n"
+    "other folders are still searched and printed, and the status is still 2);\n"
+    "3 no thread could be made for the search; 130 interrupted: a first Ctrl+C\n"
+    "stops the search and still writes what it found, a second ends dupscan at\n"
+    "once, even while a read hangs.";
+
+QJsonObject summaryObject(const WorkerFind &worker, double wall)
+{
+    QJsonObject stages;
+    for (const StageName &s : stageNames)
+        stages.insert(QLatin1String(s.name), double(worker.stageMsecs(s.stage)));
+    return QJsonObject{{"filesCollected", double(worker.filesCollected())},
+                       {"filesDigested", double(worker.filesDigested())},
+                       {"filesUnreadable", double(worker.filesUnreadable())},
+                       {"itemsJustCreated", double(worker.itemsJustCreated())},
+                       {"bytesRead", double(worker.bytesDigested())},
+                       {"groups", double(worker.groupsStored())},
+                       {"filesStored", double(worker.filesStored())},
+                       {"wallSeconds", wall},
+                       {"stageMsecs", stages}};
+}
+
+// What the command line asks for.
+struct Options
+{
+    QStringList folders;
+    QString mode;
+    ResultFormat format = ResultFormat::Text;
+    SearchSettings settings;
+    bool keepGoing = false;
+    // --stop-in: the stage to stop in and how long into it; NotStarted: none.
+    SearchStage stopStage = SearchStage::NotStarted;
+    qint64 stopDelayMsecs = 0;
+};
+
+// Reads the command line into *options. Returns the exit status for wrong
+// usage, with its message written, or -1 when the search can go ahead.
+int parseOptions(const QCoreApplication &app, Options *options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(helpText));
+    parser.addHelpOption();
+    const QCommandLineOption modeOption("mode", "compAll (default) or compFirst.", "mode", "compAll");
+    const QCommandLineOption settingsOption(
+        "settings",
+        "Search with this set.conf, read as the window reads its own: the first line only; "
+        "a file that is missing or not a regular file gives the defaults.",
+        "file");
+    const QCommandLineOption nulOption("0", "Entries end with a NUL byte, paths unescaped.");
+    const QCommandLineOption jsonOption("json", "Print one JSON document.");
+    const QCommandLineOption keepGoingOption("keep-going",
+                                             "Search the other folders when one cannot be searched.");
+    const QCommandLineOption stopOption("stop-in",
+                                        "Ask the search to stop in this stage (walk, sort, sample, digest, "
+                                        "group), at once or MS milliseconds into it (e.g. walk+100), and "
+                                        "report how long the stop took.",
+                                        "stage[+ms]");
+    parser.addOptions({modeOption, settingsOption, nulOption, jsonOption, keepGoingOption, stopOption});
+    parser.addPositionalArgument("folders", "The folders to search, the first one first.", "folder...");
+    // Not process(): it ends a wrong option with status 1, which here means
+    // results that could not be written.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "dupscan: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+
+    for (const QString &folder : parser.positionalArguments())
+        options->folders.append(withoutTrailingSlash(folder));
+    options->mode = parser.value(modeOption);
+    if (options->mode != "compAll" && options->mode != "compFirst") {
+        std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n",
+                     qPrintable(options->mode));
+        return 2;
+    }
+    if (options->folders.isEmpty()) {
+        std::fprintf(stderr, "dupscan: no folder given\n%s", qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(nulOption) && parser.isSet(jsonOption)) {
+        std::fputs("dupscan: -0 and --json do not go together\n", stderr);
+        return 2;
+    }
+    options->format = parser.isSet(jsonOption) ? ResultFormat::Json
+        : parser.isSet(nulOption)               ? ResultFormat::NulSeparated
+                                                : ResultFormat::Text;
+    if (parser.isSet(settingsOption)) {
+        const QString file = parser.value(settingsOption);
+        if (!QFileInfo(file).isFile())
+            std::fprintf(stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
+                         qPrintable(file));
+        options->settings = loadSearchSettingsFrom(file);
+    }
+    const QStringList stopParts = parser.value(stopOption).split('+');
+    bool delayOk = true;
+    if (stopParts.size() > 1)
+        options->stopDelayMsecs = stopParts[1].toLongLong(&delayOk);
+    if (parser.isSet(stopOption) && (!delayOk || !stageFromName(stopParts[0], &options->stopStage))) {
+        std::fprintf(stderr, "dupscan: unknown stage %s\n", qPrintable(parser.value(stopOption)));
+        return 2;
+    }
+    options->keepGoing = parser.isSet(keepGoingOption);
+    return -1;
+}
+
+// Says what is wrong with each folder that cannot be searched; whether any
+// is. Such a folder would look like one without duplicates.
+bool reportFolderProblems(const QStringList &folders)
+{
+    bool folderFailed = false;
+    for (const QString &folder : folders) {
+        const QString problem = folderProblem(folder);
+        if (problem.isEmpty())
+            continue;
+        std::fprintf(stderr, "dupscan: %s: %s\n", qPrintable(folder), qPrintable(problem));
+        folderFailed = true;
+    }
+    return folderFailed;
+}
+
+// When a search ran and when its stop was asked for and its end notice came,
+// in nanoseconds from its start; -1 for what did not happen.
+struct SearchTimes
+{
+    QElapsedTimer clock;
+    std::atomic<qint64> endAt{-1};
+    std::atomic<qint64> stopAt{-1};
+    double wallSeconds = 0;
+};
+
+// Runs the search to its end, asking it to stop where --stop-in says.
+// False when no thread could be made for it.
+bool runSearch(WorkerFind *worker, const Options &options, SearchTimes *times)
+{
+    QObject::connect(worker, &WorkerFind::signalRet, worker, [times](const MysignalRetType &ret) {
+        if (ret.type == QLatin1String("End Signal"))
+            times->endAt = times->clock.nsecsElapsed();
+    }, Qt::DirectConnection);
+
+    std::atomic<bool> finished{false};
+    std::thread stopper;
+    times->clock.start();
+    catchInterrupts(worker);
+    worker->start();
+    // A search that could not start must not look like one without results.
+    if (!worker->isRunning() && !worker->isFinished())
+        return false;
+    if (options.stopStage != SearchStage::NotStarted) {
+        stopper = std::thread([&] {
+            qint64 stageSeenAt = -1;
+            while (!finished.load()) {
+                if (worker->stage() == options.stopStage) {
+                    if (stageSeenAt < 0)
+                        stageSeenAt = times->clock.nsecsElapsed();
+                    if (times->clock.nsecsElapsed() - stageSeenAt >= options.stopDelayMsecs * 1000000) {
+                        times->stopAt = times->clock.nsecsElapsed();
+                        worker->setStopFlag();
+                        return;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    worker->wait();
+    finished = true;
+    if (stopper.joinable())
+        stopper.join();
+    times->wallSeconds = times->clock.nsecsElapsed() / 1e9;
+    return true;
+}
+
+// The summary line on stderr: the counters, the wall time, each stage's time
+// and, with --stop-in, how long the stop took.
+void printSummary(const WorkerFind &worker, const Options &options, const SearchTimes &times)
+{
+    QString summary = QString("files collected: %1, files digested: %2, files unreadable: %7, "
+                              "items just created: %8, bytes read: %3, "
+                              "groups: %4, files stored: %5, wall: %6 s, stages:")
+                          .arg(worker.filesCollected())
+                          .arg(worker.filesDigested())
+                          .arg(worker.bytesDigested())
+                          .arg(worker.groupsStored())
+                          .arg(worker.filesStored())
+                          .arg(times.wallSeconds, 0, 'f', 3)
+                          .arg(worker.filesUnreadable())
+                          .arg(worker.itemsJustCreated());
+    for (const StageName &s : stageNames)
+        summary += QString(" %1 %2 ms").arg(s.name).arg(worker.stageMsecs(s.stage));
+    if (options.stopStage != SearchStage::NotStarted) {
+        if (times.stopAt >= 0 && times.endAt >= 0)
+            summary += QString(", stop latency: %1 ms").arg((times.endAt - times.stopAt) / 1e6, 0, 'f', 1);
+        else
+            summary += ", stop latency: stage not reached";
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(summary));
+}
+
+} // namespace
+
+int dupscanMain(int argc, char *argv[])
+{
+    raiseDescriptorLimit();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("dupscan");
+
+    Options options;
+    const int usageStatus = parseOptions(app, &options);
+    if (usageStatus >= 0)
+        return usageStatus;
+    const bool folderFailed = reportFolderProblems(options.folders);
+    if (folderFailed && !options.keepGoing)
+        return 2;
+
+    WorkerFind worker;
+    worker.setSettings(options.settings);
+    worker.setDirPaths(options.folders);
+    worker.setMode(options.mode);
+    SearchTimes times;
+    if (!runSearch(&worker, options, &times)) {
+        std::fputs("dupscan: no thread could be made for the search\n", stderr);
+        return 3;
+    }
+
+    ResultWriter writer(stdout, options.format);
+    writer.write(worker.resultsSnapshot(), summaryObject(worker, times.wallSeconds));
+    printSummary(worker, options, times);
+    if (!writer.succeeded()) {
+        std::fputs("dupscan: the results could not be written in full\n", stderr);
+        return 1;
+    }
+    if (interrupted())
+        return 130;
+    return folderFailed ? 2 : 0;
+}

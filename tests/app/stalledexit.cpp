@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     window.show();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-        if (!stall.stalled())
+        if (!stall.stalled() || !driver.button("stopBtn")->isEnabled())
             return;
         poll.stop();
         driver.button("stopBtn")->click();

@@ -284,7 +284,8 @@ void TestWindowProgress::stopAndExitWhileReadHangs()
     driver.button("runBtn")->click();
     QPointer<WorkerFind> worker = driver.runningWorker();
     QVERIFY(worker);
-    QTRY_VERIFY_WITH_TIMEOUT(stall.stalled(), 30000);
+    // "终止" is on from the search's first notice.
+    QTRY_VERIFY_WITH_TIMEOUT(stall.stalled() && driver.button("stopBtn")->isEnabled(), 30000);
 
     driver.button("stopBtn")->click();
     QProgressBar *bar = driver.progress();

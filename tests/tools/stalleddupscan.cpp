@@ -24,12 +24,16 @@ int main(int argc, char *argv[])
         while (!stall.stalled())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::fputs("stalled\n", stderr);
-        while (release && !interrupted())
+        // "hang": watching on until the process ends, so that no thread of
+        // it has ended unjoined then.
+        while (!release || !interrupted())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (release)
-            stall.release();
+        stall.release();
     });
-    watcher.detach();
     argv[1] = argv[0];
-    return dupscanMain(argc - 1, argv + 1);
+    const int status = dupscanMain(argc - 1, argv + 1);
+    // Done by then ("release"): a search held by the stall ends only once
+    // released.
+    watcher.join();
+    return status;
 }

@@ -13,6 +13,13 @@ BUILD_DIR="${1:-build-winpkg}"
 NAME=veldaro-dupfinder-1.0.1-win64
 PRODUCT="Veldaro重复文件查找软件"
 
+# The installer itself is a 32-bit program: wine needs its 32-bit half.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    $SUDO dpkg --add-architecture i386
+    $SUDO apt-get update -q
+fi
+sh tools/install-missing.sh wine32:i386
 BUILD_DIR="$BUILD_DIR" sh tools/build.sh windows
 installer="$BUILD_DIR/$NAME.exe"
 archive="$BUILD_DIR/$NAME.zip"

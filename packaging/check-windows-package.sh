@@ -4,8 +4,8 @@
 # need, a window program without a console and a console dupscan, their
 # version records and manifests; then, under wine in a fresh prefix, a silent
 # install, the installed dupscan.exe on a small tree, the installed
-# dupfinder.exe started (offscreen) and closed, a silent uninstall, and
-# nothing left behind.
+# dupfinder.exe started (offscreen, then on its own platform plugin under
+# Xvfb) and closed, a silent uninstall, and nothing left behind.
 #   sh packaging/check-windows-package.sh [BUILD_DIR]
 set -e
 cd "$(dirname "$0")/.."
@@ -19,7 +19,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
     $SUDO apt-get update -q
 fi
-sh tools/install-missing.sh wine32:i386
+# Xvfb and xwininfo: the program's window on the platform plugin it ships.
+sh tools/install-missing.sh wine32:i386 xvfb x11-utils
 BUILD_DIR="$BUILD_DIR" sh tools/build.sh windows
 installer="$BUILD_DIR/$NAME.exe"
 archive="$BUILD_DIR/$NAME.zip"
@@ -122,6 +123,29 @@ kill -0 "$started" 2>/dev/null || { wait "$started" || true; fail "installed dup
 kill -KILL "-$started" 2>/dev/null || true
 wait "$started" 2>/dev/null || true
 wineserver -w
+
+# With a display, it starts on the platform and style plugins it was
+# installed with, and shows its window.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+setsid sh -c 'cd "$1" && exec wine "$2"' sh "$work/cwd" "$programs/dupfinder.exe" &
+started=$!
+shown=""
+for _ in $(seq 60); do
+    if xwininfo -root -tree 2>/dev/null | grep -qF "\"$PRODUCT v1.0.1\""; then shown=yes; break; fi
+    kill -0 "$started" 2>/dev/null || break
+    sleep 0.5
+done
+kill -KILL "-$started" 2>/dev/null || true
+wait "$started" 2>/dev/null || true
+wineserver -w
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null || true
+unset DISPLAY
+[ -n "$shown" ] || fail "installed dupfinder.exe showed no window \"$PRODUCT v1.0.1\" within 30 s"
 
 # The uninstaller copies itself away and runs from there; wineserver -w waits
 # for it.

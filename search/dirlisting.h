@@ -186,7 +186,7 @@ private:
 // *stamp where the listings give one.
 FileIdentity folderIdentity(const QByteArray &utf8Path, FolderStamp *stamp = nullptr);
 
-// The longest path, in bytes, that the system can open.
+// The longest path, in bytes, that the walk follows.
 qsizetype longestOpenablePath();
 
 // The same through the toolkit's own calls: the listing off Linux, and a

@@ -279,10 +279,12 @@ FileIdentity folderIdentity(const QByteArray &utf8Path, FolderStamp *stamp)
 }
 
 // Paths the system refuses as too long are opened a piece at a time
-// (openWaiting).
+// (openWaiting). A bound all the same, far past any real tree: a cycle that
+// neither identities nor canonical paths tell (a bind mount inside itself
+// where inode numbers say nothing) ends here.
 qsizetype longestOpenablePath()
 {
-    return std::numeric_limits<qsizetype>::max();
+    return qsizetype(32) * PATH_MAX;
 }
 
 #endif

@@ -12,10 +12,19 @@
 
 namespace {
 
-// Quoted when it holds a separator, a quote or a line break, quotes doubled.
+// A spreadsheet takes a cell that begins with one of these for a formula
+// (a file may be named "=HYPERLINK(…)"): a quote in front keeps it text.
+bool readAsFormula(const QString &text)
+{
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+
+// Kept as text, then quoted when it holds a separator, a quote or a line
+// break, quotes doubled.
 QByteArray csvField(const QString &text)
 {
-    QByteArray field = text.toUtf8();
+    QByteArray field = readAsFormula(text) ? "'" + text.toUtf8() : text.toUtf8();
     if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
         return field;
     field.replace("\"", "\"\"");

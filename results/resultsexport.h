@@ -25,7 +25,9 @@ QList<ExportRow> shownRowsForExport(const QTableWidget *table);
 
 // UTF-8 with a byte-order mark, so that spreadsheet programs read the
 // Chinese; a header line, then one line per row: group, path, file name,
-// size in bytes, modification time, locked ("是" or "否").
+// size in bytes, modification time, locked ("是" or "否"). A text cell that
+// a spreadsheet would read as a formula ("=", "+", "-", "@", a tab or a
+// carriage return first) begins with a quote "'".
 QByteArray exportCsv(const QList<ExportRow> &rows);
 // The document of `dupscan --json`, each group with its locks.
 QByteArray exportJson(const QList<ExportRow> &rows);

@@ -91,27 +91,42 @@ void TestResultsExport::csv()
 void TestResultsExport::csvFields_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("field");
-    QTest::newRow("plain") << "a.txt" << "a.txt";
-    QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
-    QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
-    QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
-    QTest::newRow("semicolon stays") << "a;b" << "a;b";
+    QTest::addColumn<QString>("pathField"); // the path is "/d/" and the name
+    QTest::addColumn<QString>("nameField");
+    QTest::newRow("plain") << "a.txt" << "/d/a.txt" << "a.txt";
+    QTest::newRow("line break") << "a\nb" << "\"/d/a\nb\"" << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb" << "\"/d/a\rb\"" << "\"a\rb\"";
+    QTest::newRow("quote") << "say \"hi\"" << "\"/d/say \"\"hi\"\"\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("semicolon stays") << "a;b" << "/d/a;b" << "a;b";
+    // A spreadsheet reads a cell that begins so as a formula: a quote in
+    // front keeps it text. A path begins with its root.
+    QTest::newRow("equals") << "=1+2" << "/d/=1+2" << "'=1+2";
+    QTest::newRow("plus") << "+1.txt" << "/d/+1.txt" << "'+1.txt";
+    QTest::newRow("minus") << "-2+3 cmd|'!A0" << "/d/-2+3 cmd|'!A0" << "'-2+3 cmd|'!A0";
+    QTest::newRow("at") << "@SUM(1).txt" << "/d/@SUM(1).txt" << "'@SUM(1).txt";
+    QTest::newRow("tab") << "\tx" << "/d/\tx" << "'\tx";
+    QTest::newRow("carriage return first") << "\rx" << "\"/d/\rx\"" << "\"'\rx\"";
+    QTest::newRow("formula and quotes")
+        << "=HYPERLINK(\"a\";1)" << "\"/d/=HYPERLINK(\"\"a\"\";1)\"" << "\"'=HYPERLINK(\"\"a\"\";1)\"";
+    QTest::newRow("inside stays") << "a=b-c+@.txt" << "/d/a=b-c+@.txt" << "a=b-c+@.txt";
+    QTest::newRow("full-width stays") << "＝1" << "/d/＝1" << "＝1";
 }
 
 void TestResultsExport::csvFields()
 {
     QFETCH(QString, name);
-    QFETCH(QString, field);
+    QFETCH(QString, pathField);
+    QFETCH(QString, nameField);
     ExportRow row;
     row.group = 1;
     row.entry = fileEntry("/d/" + name, true, 1, 0);
     const QString csv = QString::fromUtf8(exportCsv({row}).mid(3));
     const QString line = csv.mid(csv.indexOf("\r\n") + 2);
-    const QString expected = QString("1,%1,%2,1,%3,否\r\n")
-                                 .arg(field.startsWith('"') ? "\"/d/" + field.mid(1) : "/d/" + field, field,
-                                      timeText(0));
-    QCOMPARE(line, expected);
+    QCOMPARE(line, QString("1,%1,%2,1,%3,否\r\n").arg(pathField, nameField, timeText(0)));
+    // The JSON keeps the path exact.
+    const QJsonObject document = QJsonDocument::fromJson(exportJson({row})).object();
+    QCOMPARE(document.value("groups").toArray().at(0).toObject().value("paths").toArray(),
+             QJsonArray({"/d/" + name}));
 }
 
 void TestResultsExport::json()

@@ -35,7 +35,8 @@ public:
         }
     };
 
-    // The file at path now, links followed; invalid when it cannot be reached.
+    // The file at path (UTF-8) now, links followed; invalid when it cannot
+    // be reached.
     static Stamp stampOf(const QByteArray &path);
 
     // descriptors: how many this reader's thread may hold at once; below two

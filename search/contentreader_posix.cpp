@@ -2,8 +2,6 @@
 // their own, opened relative to the folder kept open.
 #include "contentreader.h"
 
-#ifdef Q_OS_UNIX
-
 #include "collectedfiles.h"
 #include "descriptors.h"
 #include "testhooks.h"
@@ -128,5 +126,3 @@ void ContentReader::closeFolder()
         ::close(dirFd);
     dirFd = -1;
 }
-
-#endif

@@ -2,10 +2,8 @@
 // descriptors (Windows): the toolkit's files, kept by number.
 #include "contentreader.h"
 
-#ifndef Q_OS_UNIX
-
 #include "collectedfiles.h"
-#include "fileidentity.h"
+#include "fileidentity_win.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,7 +23,7 @@ namespace {
 // is checked; the toolkit then reads it through the same handle.
 QFile *openChecked(const QString &path, const ListedFile &listed, bool sequential, FileIdentity *opened)
 {
-    const QString native = QDir::toNativeSeparators(path);
+    const QString native = systemPath(path);
     const DWORD flags = sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL;
     HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -64,7 +62,7 @@ std::vector<QFile *> &openFiles()
 
 ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 {
-    const QFileInfo info(QFile::decodeName(path));
+    const QFileInfo info(QString::fromUtf8(path));
     Stamp stamp;
     if (!info.isFile())
         return stamp;
@@ -88,7 +86,7 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
     if (stamp) {
         // Read by path, as the later look reads it; a file swapped between
         // the open and this is not the one opened.
-        *stamp = stampOf(QFile::encodeName(path));
+        *stamp = stampOf(path.toUtf8());
         if (opened.valid && (stamp->device != opened.device || stamp->inode != opened.index)) {
             delete file;
             return -1;
@@ -120,5 +118,3 @@ void ContentReader::close(int fd)
 }
 
 void ContentReader::closeFolder() {}
-
-#endif

@@ -71,7 +71,9 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
         const QByteArray name = nameText.toUtf8();
         const QString path = folder + QLatin1Char('/') + nameText;
         const QFileInfo info(path);
-        if (!survivesNameEncoding(name) || !fitsListing(out, name)) {
+        // A wide name with a lone surrogate (Windows allows them) has no
+        // UTF-8 form: its bytes would name another file.
+        if (QString::fromUtf8(name) != nameText || !survivesNameEncoding(name) || !fitsListing(out, name)) {
             if (info.isFile())
                 ++out->unreadableFiles;
             continue;

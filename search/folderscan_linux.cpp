@@ -2,8 +2,6 @@
 // numbers are taken apart by makedev, both Linux's own.
 #include "dirlisting.h"
 
-#ifdef Q_OS_LINUX
-
 #include "descriptors.h"
 #include "fileidentity.h"
 #include "listingnames.h"
@@ -286,5 +284,3 @@ qsizetype longestOpenablePath()
 {
     return qsizetype(32) * PATH_MAX;
 }
-
-#endif

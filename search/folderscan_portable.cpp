@@ -2,8 +2,6 @@
 // missing: the whole listing is made by the toolkit in read().
 #include "dirlisting.h"
 
-#ifndef Q_OS_LINUX
-
 #include "fileidentity.h"
 
 #include <QFileInfo>
@@ -46,5 +44,3 @@ qsizetype longestOpenablePath()
 {
     return std::numeric_limits<qsizetype>::max();
 }
-
-#endif

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
+#include <QString>
 
 #include <limits>
 
@@ -20,14 +20,14 @@ inline bool isAsciiName(QByteArrayView bytes)
     return true;
 }
 
-// A name the toolkit would decode into something else would later be opened
-// (or moved to the bin) as another file, so such names are left out.
+// A name that is no valid UTF-8 would be decoded into another name and later
+// opened (or moved to the bin) as another file, so such names are left out.
+// The walk's names and paths are UTF-8 on every platform: on POSIX systems
+// they are the bytes the system takes (the toolkit's file name encoding there),
+// on Windows the wide names converted, never the 8-bit code page.
 inline bool survivesNameEncoding(QByteArrayView name)
 {
-    if (isAsciiName(name))
-        return true;
-    const QByteArray bytes = QByteArray::fromRawData(name.data(), name.size());
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+    return isAsciiName(name) || QString::fromUtf8(name).toUtf8() == name;
 }
 
 inline bool fitsListing(const DirListing *out, QByteArrayView name)

@@ -2,8 +2,6 @@
 
 #include "listingnames.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 namespace {
@@ -45,7 +43,7 @@ ListingNameKeys::ListingNameKeys(const std::vector<QByteArrayView> &names)
 {
     for (size_t i = 0; i < names.size(); ++i) {
         if (!isAsciiName(names[i]))
-            lowered[i] = QFile::decodeName(QByteArray::fromRawData(names[i].data(), names[i].size())).toLower();
+            lowered[i] = QString::fromUtf8(names[i]).toLower();
     }
 }
 

@@ -5,7 +5,6 @@
 #include "parallelsort.h"
 #include "searchcounters.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -118,7 +117,7 @@ public:
     // The listing that will hold the folder, or -1 when it is no folder.
     qint32 addTopFolder(const QString &folder)
     {
-        const QByteArray utf8Path = QFile::encodeName(folder);
+        const QByteArray utf8Path = folder.toUtf8();
         FolderStamp stamp;
         const FileIdentity id = folderIdentity(utf8Path, &stamp);
         if (!id.valid && !QFileInfo(folder).isDir())
@@ -303,7 +302,7 @@ private:
             const QByteArrayView name = listing.nameOf(sub);
             QByteArray path = utf8Path;
             path.append('/').append(name.data(), name.size());
-            keys.push_back(folderKey(FileIdentity(), QFile::decodeName(path)));
+            keys.push_back(folderKey(FileIdentity(), QString::fromUtf8(path)));
         }
         return keys;
     }
@@ -347,7 +346,7 @@ public:
             size_t nextSub;
         };
         std::vector<Frame> descent;
-        descent.push_back(Frame{enterDir(folder, QFile::encodeName(folder), listing), 0});
+        descent.push_back(Frame{enterDir(folder, folder.toUtf8(), listing), 0});
         while (!descent.empty()) {
             if (stop.load(std::memory_order_relaxed))
                 return false;

@@ -35,11 +35,6 @@ struct FileIdentity
 // file system gives no identity.
 FileIdentity fileIdentity(const QString &path);
 
-#ifdef Q_OS_WIN
-// The identity of a file already open, by its HANDLE.
-FileIdentity fileIdentityOfHandle(void *handle);
-#endif
-
 // Only for valid identities: an invalid one is equal to nothing, so it
 // cannot be looked up.
 struct FileIdentityHash

@@ -21,6 +21,8 @@ else
 fi
 
 echo "engine fuzzer: building in $work"
+# The engine's Linux files: the build picks one file per platform.
+engine_sources="$(ls search/*.cpp search/handoff/*.cpp | grep -v -e '_win\.cpp$' -e '/folderscan_portable\.cpp$')"
 moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
 "$moc" search/workerfind.h -o "$work/moc_workerfind.cpp"
 # shellcheck disable=SC2046
@@ -31,8 +33,8 @@ moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
     tests/search/oracle/referencesearch.cpp tests/search/oracle/enginerun.cpp \
     tests/search/oracle/folderwalk.cpp tests/search/oracle/foldervisits.cpp tests/search/oracle/filekey.cpp \
     tests/search/noticelog.cpp \
-    tests/support/filesystemfixtures.cpp \
-    search/*.cpp search/handoff/*.cpp "$work/moc_workerfind.cpp" settings/searchsettings.cpp \
+    tests/support/filesystemfixtures_posix.cpp \
+    $engine_sources "$work/moc_workerfind.cpp" settings/searchsettings.cpp \
     $(pkg-config --cflags --libs Qt6Core) \
     -o "$work/enginefuzzer"
 

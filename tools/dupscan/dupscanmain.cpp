@@ -151,7 +151,7 @@ int parseOptions(const QCoreApplication &app, Options *options)
         const QString file = parser.value(settingsOption);
         if (!QFileInfo(file).isFile())
             std::fprintf(stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
-                         qPrintable(file));
+                         qUtf8Printable(file));
         options->settings = loadSearchSettingsFrom(file);
     }
     const QStringList stopParts = parser.value(stopOption).split('+');
@@ -175,7 +175,7 @@ bool reportFolderProblems(const QStringList &folders)
         const QString problem = folderProblem(folder);
         if (problem.isEmpty())
             continue;
-        std::fprintf(stderr, "dupscan: %s: %s\n", qPrintable(folder), qPrintable(problem));
+        std::fprintf(stderr, "dupscan: %s: %s\n", qUtf8Printable(folder), qUtf8Printable(problem));
         folderFailed = true;
     }
     return folderFailed;

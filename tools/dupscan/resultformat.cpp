@@ -2,7 +2,6 @@
 
 #include "resultsjson.h"
 
-#include <QFile>
 #include <QJsonDocument>
 
 QByteArray escapedPath(const QByteArray &path)
@@ -24,6 +23,7 @@ QByteArray escapedPath(const QByteArray &path)
 ResultWriter::ResultWriter(std::FILE *stream, ResultFormat format)
     : stream(stream), format(format)
 {
+    writeBytesUnchanged(stream);
 }
 
 void ResultWriter::write(const QList<DupEntry> &results, const QJsonObject &summary)
@@ -34,7 +34,8 @@ void ResultWriter::write(const QList<DupEntry> &results, const QJsonObject &summ
     } else {
         const bool nul = format == ResultFormat::NulSeparated;
         for (const DupEntry &entry : results) {
-            const QByteArray path = QFile::encodeName(entry.path);
+            // UTF-8 on every platform, never the 8-bit code page of Windows.
+            const QByteArray path = entry.path.toUtf8();
             put(entry.isFirst ? "H\t" : "M\t");
             put(nul ? path : escapedPath(path));
             put(nul ? QByteArray(1, '\0') : QByteArray("\n"));

@@ -15,6 +15,10 @@ enum class ResultFormat { Text, NulSeparated, Json };
 // return written as \\, \t, \n and \r, so that no name can start a line.
 QByteArray escapedPath(const QByteArray &path);
 
+// Lets every byte written to stream through as it is (Windows would turn
+// "\n" into "\r\n"): binarystream_posix.cpp, binarystream_win.cpp.
+void writeBytesUnchanged(std::FILE *stream);
+
 // Writes the stored entries in one of the formats and remembers whether every
 // byte reached the stream.
 class ResultWriter

@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 SearchSettings plainSettings()
 {
@@ -77,27 +75,4 @@ QStringList describe(const QString &root, const QList<DupEntry> &results)
     for (const DupEntry &entry : results)
         lines.append(QString(entry.isFirst ? "H " : "M ") + relativeTo(root, {entry.path}).first());
     return lines;
-}
-
-UnprivilegedScope::UnprivilegedScope()
-{
-    if (::geteuid() == 0)
-        switched = ::seteuid(65534) == 0;
-}
-
-UnprivilegedScope::~UnprivilegedScope()
-{
-    if (switched && ::seteuid(0) != 0)
-        qFatal("could not return to the original user");
-}
-
-void openUpForOthers(const QString &sandboxRoot, const QString &path)
-{
-    QString current = path;
-    for (;;) {
-        ::chmod(QFile::encodeName(current).constData(), 0777);
-        if (current == sandboxRoot || !current.startsWith(sandboxRoot))
-            break;
-        current = QFileInfo(current).path();
-    }
 }

@@ -3,6 +3,7 @@
 
 #include "dupentry.h"
 #include "searchsettings.h"
+#include "unprivilegedscope.h"
 
 #include <QList>
 #include <QMetaType>
@@ -41,22 +42,5 @@ SearchRun runSearch(const QStringList &folders, const QString &mode, const Searc
 
 // "H path" / "M path" lines of results, relative to root.
 QStringList describe(const QString &root, const QList<DupEntry> &results);
-
-// Runs the calling code with the effective user of nobody when it is root,
-// so permission bits hold; restores it at the end of the scope.
-class UnprivilegedScope
-{
-public:
-    UnprivilegedScope();
-    ~UnprivilegedScope();
-    UnprivilegedScope(const UnprivilegedScope &) = delete;
-    UnprivilegedScope &operator=(const UnprivilegedScope &) = delete;
-
-private:
-    bool switched = false;
-};
-
-// Lets nobody reach path and everything above it inside the sandbox.
-void openUpForOthers(const QString &sandboxRoot, const QString &path);
 
 #endif

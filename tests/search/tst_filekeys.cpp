@@ -1,4 +1,5 @@
 #include "filefacts.h"
+#include "filesystemfixtures.h"
 #include "fileidentity.h"
 #include "dirlisting.h"
 #include "filekey.h"
@@ -100,7 +101,7 @@ void TestFileKeys::unreadableDigest()
     const QString locked = root + "/locked";
     QVERIFY(writeFile(locked, "secret"));
     openUpForOthers(sandbox->root(), root);
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    QVERIFY(lockAgainstReading(locked));
     UnprivilegedScope unprivileged;
     QVERIFY(!readableFileMd5(locked).has_value());
 }
@@ -171,7 +172,7 @@ void TestFileKeys::identities()
     const QString b = root + "/idb";
     QVERIFY(writeFile(a, "same"));
     QVERIFY(writeFile(b, "same"));
-    QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(root + "/ida-hard").constData()), 0);
+    QVERIFY(makeHardLink(a, root + "/ida-hard"));
     QVERIFY(QFile::link(a, root + "/ida-soft"));
 
     const FileIdentity id = fileIdentity(a);

@@ -21,12 +21,14 @@
 #include <algorithm>
 #include <type_traits>
 
+#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -40,6 +42,7 @@ QStringList sorted(QStringList list)
     return list;
 }
 
+#ifdef Q_OS_UNIX
 bool makeRawFile(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -49,6 +52,7 @@ bool makeRawFile(const QByteArray &path)
     ::close(fd);
     return ok;
 }
+#endif
 
 qint64 birthMsecs(const QString &path)
 {
@@ -341,6 +345,10 @@ void TestFolderWalk::transientWithoutBirthTime()
 
 void TestFolderWalk::linkCycles()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes .lnk shortcuts on Windows, plain files to the walk; folder links (junctions, "
+          "symbolic links) cannot be made under wine");
+#endif
     const QString top = allRoot + "/cycle";
     const QString outside = allRoot + "/outside";
     QVERIFY(writeFile(top + "/a.txt", "a"));
@@ -367,6 +375,9 @@ void TestFolderWalk::linkCycles()
 
 void TestFolderWalk::specialFilesNeverOpened()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the Windows file system holds no pipes, sockets or symbolic links made without privileges");
+#else
     const QString top = allRoot + "/special";
     QVERIFY(writeFile(top + "/plain.txt", "p"));
     QCOMPARE(::mkfifo(QFile::encodeName(top + "/pipe").constData(), 0644), 0);
@@ -386,6 +397,7 @@ void TestFolderWalk::specialFilesNeverOpened()
     QCOMPARE(collectFiles(top, makeWalkFilter(plainSettings())), expected);
     QCOMPARE(engineCollect({top}, plainSettings()), expected);
     ::close(sock);
+#endif
 }
 
 void TestFolderWalk::unreadableLeftOut()
@@ -395,8 +407,8 @@ void TestFolderWalk::unreadableLeftOut()
     QVERIFY(writeFile(top + "/locked.txt", "locked"));
     QVERIFY(writeFile(top + "/closed/inside.txt", "inside"));
     openUpForOthers(sandbox->root(), top);
-    QVERIFY(QFile::setPermissions(top + "/locked.txt", QFileDevice::WriteOwner));
-    QVERIFY(QFile::setPermissions(top + "/closed", QFileDevice::WriteOwner));
+    QVERIFY(lockAgainstReading(top + "/locked.txt"));
+    QVERIFY(lockAgainstReading(top + "/closed"));
 
     const QStringList expected = {top + "/ok.txt"};
     {
@@ -407,19 +419,26 @@ void TestFolderWalk::unreadableLeftOut()
         QCOMPARE(engineCollect({top}, plainSettings()), expected);
     }
     QFile::setPermissions(top + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    releaseReadLocks();
 }
 
 void TestFolderWalk::awkwardNames()
 {
     const QString top = allRoot + "/awkward";
-    const QStringList names = {"line\nbreak.txt", "trailing space ", QString(251, 'n') + ".txt", "..dots",
-                               QString::fromUtf8("中文名.TXT")};
+    QStringList names = {QString(251, 'n') + ".txt", "..dots", QString::fromUtf8("中文名.TXT"),
+                         QString::fromUtf8("ünï €.txt"), QString::fromUtf8("😀 𝔘.txt")};
+#ifdef Q_OS_UNIX
+    // Windows takes no control characters in names and drops trailing spaces.
+    names << "line\nbreak.txt" << "trailing space ";
+#endif
     for (const QString &name : names)
         QVERIFY(writeFile(top + "/" + name, name.toUtf8()));
+    QVERIFY(makeUndecodableFile(top, "bad", ".txt"));
+#ifdef Q_OS_UNIX
     const QByteArray base = QFile::encodeName(top);
-    QVERIFY(makeRawFile(base + "/bad\xff.txt"));
     QCOMPARE(::mkdir(base + "/dir\xfe", 0755), 0);
     QVERIFY(makeRawFile(base + "/dir\xfe/inside.txt"));
+#endif
 
     QStringList expected;
     for (const QString &name : names)
@@ -428,7 +447,11 @@ void TestFolderWalk::awkwardNames()
     QCOMPARE(sorted(reference), sorted(expected));
     QCOMPARE(engineCollect({top}, plainSettings()), reference);
     // The sandbox's own clean-up cannot name undecodable entries.
+#ifdef Q_OS_UNIX
     removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
+#else
+    removeUndecodableFile(top, "bad", ".txt");
+#endif
 }
 
 void TestFolderWalk::undecodableNameNotMistaken()
@@ -437,13 +460,36 @@ void TestFolderWalk::undecodableNameNotMistaken()
     // second file: that file must be listed once, never for the first.
     const QString top = allRoot + "/lookalike";
     QVERIFY(QDir().mkpath(top));
-    const QByteArray base = QFile::encodeName(top);
-    QVERIFY(makeRawFile(base + "/bad\xff.txt"));
-    QVERIFY(makeRawFile(base + "/bad\xef\xbf\xbd.txt"));
+    QVERIFY(makeUndecodableFile(top, "bad", ".txt"));
+    QVERIFY(writeFile(top + QString::fromUtf8("/bad\xef\xbf\xbd.txt"), "x"));
     QCOMPARE(engineCollect({top}, plainSettings()), QStringList{top + QString::fromUtf8("/bad\xef\xbf\xbd.txt")});
-    removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
+    removeUndecodableFile(top, "bad", ".txt");
 }
 
+#ifdef Q_OS_WIN
+// Past MAX_PATH (260 characters) paths are reached through their \\?\ form,
+// by the walk and by the reads of the comparison.
+void TestFolderWalk::overlongPaths()
+{
+    const QString top = allRoot + "/deep";
+    QString path = top;
+    QStringList expected;
+    for (int depth = 0; depth < 6; ++depth) {
+        QVERIFY(writeFile(path + "/f", "same"));
+        expected.append(path + "/f");
+        path += "/" + QString(100, 'd');
+    }
+    QVERIFY(expected.last().size() > 500);
+    QCOMPARE(collectFiles(top, makeWalkFilter(plainSettings())), expected);
+    QCOMPARE(engineCollect({top}, plainSettings()), expected);
+    const SearchRun run = runSearch({top}, "compAll", plainSettings());
+    QCOMPARE(describe(top, run.results),
+             (QStringList{"H f", "M " + expected[1].mid(top.size() + 1), "M " + expected[2].mid(top.size() + 1),
+                          "M " + expected[3].mid(top.size() + 1), "M " + expected[4].mid(top.size() + 1),
+                          "M " + expected[5].mid(top.size() + 1)}));
+    QVERIFY(QDir(top).removeRecursively());
+}
+#else
 // Paths longer than the system takes in one call are listed, read and
 // compared like any other: 22 levels of 250-byte names, a pair at each.
 void TestFolderWalk::overlongPaths()
@@ -494,6 +540,7 @@ void TestFolderWalk::overlongPaths()
     }
     removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
 }
+#endif
 
 void TestFolderWalk::portableListingAgrees_data()
 {
@@ -520,8 +567,8 @@ void TestFolderWalk::portableListingAgrees()
     const std::atomic<bool> stop{false};
     DirListing fast;
     DirListing portable;
-    QVERIFY(listDirectory(QFile::encodeName(path), rules, stop, &fast));
-    QVERIFY(listDirectoryPortable(QFile::encodeName(path), rules, stop, &portable));
+    QVERIFY(listDirectory(path.toUtf8(), rules, stop, &fast));
+    QVERIFY(listDirectoryPortable(path.toUtf8(), rules, stop, &portable));
 
     auto filesOf = [](const DirListing &listing) {
         QStringList out;
@@ -612,7 +659,7 @@ void TestFolderWalk::largeFolderInToolkitOrder()
     const ListingRules rules(filter);
     const std::atomic<bool> stop{false};
     DirListing listing;
-    QVERIFY(listDirectory(QFile::encodeName(top), rules, stop, &listing));
+    QVERIFY(listDirectory(top.toUtf8(), rules, stop, &listing));
     QStringList listedFiles;
     for (const ListedFile &f : listing.files)
         listedFiles.append(QString::fromUtf8(listing.nameOf(f)));

@@ -16,16 +16,19 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_UNIX
 #include <pthread.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 constexpr qint64 agedOffset = 10000;
 
+#ifdef Q_OS_UNIX
 // The soft limit that leaves exactly free descriptor numbers untaken.
 rlim_t limitLeaving(int free)
 {
@@ -67,6 +70,7 @@ public:
 private:
     struct rlimit saved;
 };
+#endif
 
 // The sets of equal files the engine found, one line per set.
 QStringList setsOf(const SearchEngine &engine)
@@ -93,6 +97,7 @@ QStringList engineSets(const QStringList &folders)
     return setsOf(engine);
 }
 
+#ifdef Q_OS_UNIX
 void *parkUntilReleased(void *release)
 {
     while (!static_cast<std::atomic<bool> *>(release)->load())
@@ -126,6 +131,7 @@ qint64 virtualSizeKib()
     }
     return -1;
 }
+#endif
 
 } // namespace
 
@@ -181,6 +187,9 @@ void TestLowLimits::initTestCase()
 
 void TestLowLimits::softLimitRaisedToHard()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows sets no soft and hard limits on open files");
+#else
     struct rlimit saved;
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     if (saved.rlim_max < 128)
@@ -194,6 +203,7 @@ void TestLowLimits::softLimitRaisedToHard()
         QCOMPARE(now.rlim_cur, saved.rlim_max);
         QCOMPARE(now.rlim_max, saved.rlim_max);
     }
+#endif
 }
 
 void TestLowLimits::fewDescriptors_data()
@@ -207,6 +217,9 @@ void TestLowLimits::fewDescriptors_data()
 // same, and says nothing on the console.
 void TestLowLimits::fewDescriptors()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows sets no limit on open files that a test could lower");
+#else
     QFETCH(int, headroom);
     QStringList got;
     {
@@ -215,6 +228,7 @@ void TestLowLimits::fewDescriptors()
         got = engineSets(folders);
     }
     QCOMPARE(got, expected);
+#endif
 }
 
 void TestLowLimits::descriptorsTakenForAWhile_data()
@@ -229,6 +243,9 @@ void TestLowLimits::descriptorsTakenForAWhile_data()
 // than leave folders or files out.
 void TestLowLimits::descriptorsTakenForAWhile()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows sets no limit on open files that a test could lower");
+#else
     QFETCH(bool, asWalkStarts);
     std::atomic<bool> stop{false};
     SearchCounters counters;
@@ -265,6 +282,7 @@ void TestLowLimits::descriptorsTakenForAWhile()
     }
     QCOMPARE(counters.filesUnreadable.load(), qint64(0));
     QCOMPARE(got, expected);
+#endif
 }
 
 void TestLowLimits::threadsCannotBeMade_data()
@@ -278,6 +296,9 @@ void TestLowLimits::threadsCannotBeMade_data()
 // with those it has and finds the same sets.
 void TestLowLimits::threadsCannotBeMade()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has neither fork nor an address-space limit");
+#else
     QFETCH(qint64, headroomKib);
     if (sanitized())
         QSKIP("sanitizers reserve address space of their own");
@@ -338,6 +359,7 @@ void TestLowLimits::threadsCannotBeMade()
     QVERIFY2(newline > 0, report.constData());
     QVERIFY2(report.left(newline).toLongLong() > 0, "no thread was refused: the limit did not bite");
     QCOMPARE(QString::fromUtf8(report.mid(newline + 1)).split('\n'), expected);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestLowLimits)

@@ -1,6 +1,7 @@
 // The figures a search publishes for the progress text: files collected,
 // bytes to read and read, the stage, and what it stored, checked against a
 // fixture whose figures are known and against what results holds.
+#include "filesystemfixtures.h"
 #include "noticelog.h"
 #include "searchclock.h"
 #include "searchcounters.h"
@@ -16,9 +17,6 @@
 #include <functional>
 #include <memory>
 #include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -223,9 +221,7 @@ void TestSearchCounters::initTestCase()
     QVERIFY(writeFile(first + "/other.txt", QByteArray(100, 'q')));
     QVERIFY(writeFile(first + "/same1.txt", QByteArray(100, 'p')));
     QVERIFY(writeFile(first + "/same2.txt", QByteArray(100, 'p')));
-    QVERIFY(::link(QFile::encodeName(first + "/same1.txt").constData(),
-                   QFile::encodeName(first + "/zlink.txt").constData())
-            == 0);
+    QVERIFY(makeHardLink(first + "/same1.txt", first + "/zlink.txt"));
     QVERIFY(writeFile(second + "/big1.bin", changedAt(x, 0)));
     QVERIFY(writeFile(second + "/lonely.dat", QByteArray(55, 'm')));
     QVERIFY(writeFile(second + "/same1.txt", QByteArray(100, 'p')));
@@ -246,7 +242,7 @@ void TestSearchCounters::cleanupTestCase()
 {
     SearchClock::setOffsetMsecs(0);
     // The toolkit cannot name this file to remove it with the sandbox.
-    ::unlink((QFile::encodeName(sandbox->root()) + "/leftout/bad\xff").constData());
+    removeUndecodableFile(sandbox->root() + "/leftout", "bad");
     sandbox.reset();
 }
 
@@ -448,12 +444,9 @@ void TestSearchCounters::filesLeftOutCounted()
         QVERIFY(writeFile(folder + "/ok2", "ok"));
         QVERIFY(writeFile(folder + "/locked", "ok"));
         QVERIFY(writeFile(folder + "/.hidden-locked", "ok"));
-        const QByteArray bad = QFile::encodeName(folder) + "/bad\xff";
-        const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
-        QVERIFY(QFile::setPermissions(folder + "/locked", QFileDevice::WriteOwner));
-        QVERIFY(QFile::setPermissions(folder + "/.hidden-locked", QFileDevice::WriteOwner));
+        QVERIFY(makeUndecodableFile(folder, "bad"));
+        QVERIFY(lockAgainstReading(folder + "/locked"));
+        QVERIFY(lockAgainstReading(folder + "/.hidden-locked"));
         openUpForOthers(sandbox->root(), folder);
     }
     SearchSettings settings; // hidden files left out by the filters

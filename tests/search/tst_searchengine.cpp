@@ -1,4 +1,5 @@
 #include "contentsplitter.h"
+#include "filesystemfixtures.h"
 #include "noticelog.h"
 #include "searchclock.h"
 #include "searchcounters.h"
@@ -183,9 +184,7 @@ void TestSearchEngine::initTestCase()
     }
     write("hard1/n.txt", "hard content");
     QVERIFY(QDir().mkpath(path("hard2")));
-    QCOMPARE(::link(QFile::encodeName(path("hard1/n.txt")).constData(),
-                    QFile::encodeName(path("hard2/n.txt")).constData()),
-             0);
+    QVERIFY(makeHardLink(path("hard1/n.txt"), path("hard2/n.txt")));
     write("soft/a.txt", "soft");
     write("soft/c.txt", "soft");
     QVERIFY(QFile::link(path("soft/a.txt"), path("soft/b.txt")));

@@ -1,5 +1,7 @@
 #include "testsandbox.h"
 
+#include "filesystemfixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,8 @@ TestSandbox::TestSandbox()
 
 TestSandbox::~TestSandbox()
 {
+    // Held files could not be removed with the sandbox.
+    releaseReadLocks();
     QDir::setCurrent(previousWorkDir);
 }
 

@@ -1,3 +1,4 @@
+#include "filesystemfixtures.h"
 #include "searchfixtures.h"
 #include "testsandbox.h"
 
@@ -12,8 +13,11 @@
 #include <memory>
 
 #include <csignal>
+
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,19 +31,42 @@ struct Outcome
 // A guard only: a dupscan that does not end within it has hung.
 constexpr int hangGuardMsecs = 120000;
 
+#ifdef Q_OS_WIN
+// Windows takes no tab, line break, carriage return or backslash in a name:
+// names beyond ASCII there, which nothing escapes.
+const QStringList oddNames = {QStringLiteral("a"), QString::fromUtf8("b ünï 😀"), QString::fromUtf8("c 照片")};
+const QStringList oddEscaped = oddNames;
+#else
+// A name that would forge a member line, and names with the other escaped
+// characters.
+const QStringList oddNames = {QStringLiteral("a"), QStringLiteral("b\nM\tfake"), QStringLiteral("c\\d\re")};
+const QStringList oddEscaped = {QStringLiteral("a"), QStringLiteral("b\\nM\\tfake"), QStringLiteral("c\\\\d\\re")};
+#endif
+
+// The build gives a program's path; on Windows relative to this test's
+// folder, since the build's own paths are not the system's under an emulator.
+QString programPath(const QString &path)
+{
+    return QDir::isRelativePath(path) ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + path : path;
+}
+
 // unprivileged: as root, the child runs as nobody so that permission bits hold.
 Outcome runDupscan(const QStringList &arguments, const QString &stdoutFile = QString(), bool unprivileged = false)
 {
     QProcess process;
+#ifdef Q_OS_UNIX
     if (unprivileged && ::geteuid() == 0) {
         process.setChildProcessModifier([] {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(120);
         });
     }
+#else
+    Q_UNUSED(unprivileged);
+#endif
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
-    process.start(QStringLiteral(DUPSCAN_PATH), arguments);
+    process.start(programPath(QStringLiteral(DUPSCAN_PATH)), arguments);
     Outcome outcome;
     if (!process.waitForFinished(hangGuardMsecs)) {
         process.kill();
@@ -65,6 +92,7 @@ private slots:
     void formats_data();
     void formats();
     void json();
+    void namesBeyondAscii();
     void unusableFolders_data();
     void unusableFolders();
     void writeErrorIsReported();
@@ -88,11 +116,8 @@ void TestDupscan::initTestCase()
     sandbox = std::make_unique<TestSandbox>();
     root = sandbox->makeFolder("dupscan");
     odd = root + "/odd";
-    // A name that would forge a member line, and names with the other
-    // escaped characters.
-    QVERIFY(writeFile(odd + "/a", "same"));
-    QVERIFY(writeFile(odd + "/b\nM\tfake", "same"));
-    QVERIFY(writeFile(odd + "/c\\d\re", "same"));
+    for (const QString &name : oddNames)
+        QVERIFY(writeFile(odd + "/" + name, "same"));
     QVERIFY(writeFile(root + "/names1/report.txt", "alpha\n"));
     QVERIFY(writeFile(root + "/names2/report.txt", "beta\n"));
     QVERIFY(writeFile(root + "/plain/x", "pair"));
@@ -100,7 +125,15 @@ void TestDupscan::initTestCase()
     QVERIFY(writeFile(root + "/conf/empty.conf", ""));
     QVERIFY(writeFile(root + "/conf/byname.conf",
                       "{\"contrast\":{\"md5\":false,\"name\":true},\"depth\":{\"all\":true}}\nignored"));
+#ifdef Q_OS_UNIX
     QVERIFY(::mkfifo(QFile::encodeName(root + "/conf/fifo").constData(), 0644) == 0);
+#endif
+    // Names beyond ASCII, outside the 16-bit range too, in folders and files.
+    const std::pair<const char *, const char *> wide[] = {
+        {"报告/照片.jpg", "photo"}, {"报告/文档/照片.jpg", "photo"}, {"报告/солнце.txt", "other"},
+        {"ünï/ünï.txt", "accent"}, {"ünï/Ünïcode.txt", "accent"}, {"😀/😀 𝔘.txt", "emoji"}, {"😀/x.txt", "emoji"}};
+    for (const auto &[name, content] : wide)
+        QVERIFY(writeFile(root + "/wide/" + QString::fromUtf8(name), content));
     QVERIFY(QDir().mkpath(root + "/closed"));
     // dupscan is another process, out of reach of the search clock: the
     // fixtures have to grow old for real, once for the whole program.
@@ -111,13 +144,16 @@ void TestDupscan::formats_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray dir = QFile::encodeName(odd);
-    // Collection order is by name: "a", "b\n...", "c\\...".
+    const QByteArray dir = odd.toUtf8() + '/';
+    // Collection order is by name: "a", "b...", "c...".
     QTest::newRow("default: escaped lines")
-        << QStringList{} << QByteArray("H\t" + dir + "/a\nM\t" + dir + "/c\\\\d\\re\nM\t" + dir + "/b\\nM\\tfake\n");
+        << QStringList{}
+        << QByteArray("H\t" + dir + oddEscaped[0].toUtf8() + "\nM\t" + dir + oddEscaped[2].toUtf8() + "\nM\t" + dir
+                      + oddEscaped[1].toUtf8() + "\n");
     QTest::newRow("-0: raw paths, NUL-ended")
         << QStringList{"-0"}
-        << QByteArray("H\t" + dir + "/a" + '\0' + "M\t" + dir + "/c\\d\re" + '\0' + "M\t" + dir + "/b\nM\tfake" + '\0');
+        << QByteArray("H\t" + dir + oddNames[0].toUtf8() + '\0' + "M\t" + dir + oddNames[2].toUtf8() + '\0' + "M\t"
+                      + dir + oddNames[1].toUtf8() + '\0');
 }
 
 void TestDupscan::formats()
@@ -140,12 +176,26 @@ void TestDupscan::json()
     const QJsonArray groups = document.value("groups").toArray();
     QCOMPARE(groups.size(), 2);
     QCOMPARE(groups[0].toObject().value("paths").toArray().toVariantList(),
-             (QVariantList{odd + "/a", odd + "/c\\d\re", odd + "/b\nM\tfake"}));
+             (QVariantList{odd + "/" + oddNames[0], odd + "/" + oddNames[2], odd + "/" + oddNames[1]}));
     QCOMPARE(groups[1].toObject().value("paths").toArray().toVariantList(),
              (QVariantList{root + "/plain/x", root + "/plain/y"}));
     const QJsonObject summary = document.value("summary").toObject();
     QCOMPARE(summary.value("groups").toInt(), 2);
     QCOMPARE(summary.value("filesStored").toInt(), 5);
+}
+
+// Every name reaches the system and the output whole: nothing passes
+// through an 8-bit code page.
+void TestDupscan::namesBeyondAscii()
+{
+    const Outcome run = runDupscan({root + "/wide"});
+    QCOMPARE(run.status, 0);
+    const QString wide = root + "/wide/";
+    QCOMPARE(QString::fromUtf8(run.out).split('\n'),
+             (QStringList{"H\t" + wide + "ünï/ünï.txt", "M\t" + wide + "ünï/Ünïcode.txt", "H\t" + wide + "报告/照片.jpg",
+                          "M\t" + wide + "报告/文档/照片.jpg", "H\t" + wide + "😀/x.txt", "M\t" + wide + "😀/😀 𝔘.txt",
+                          ""}));
+    QVERIFY2(run.err.contains("files unreadable: 0,"), run.err.constData());
 }
 
 void TestDupscan::unusableFolders_data()
@@ -166,20 +216,31 @@ void TestDupscan::unusableFolders()
     Outcome refused;
     Outcome kept;
     openUpForOthers(sandbox->root(), root);
+#ifdef Q_OS_UNIX
     QVERIFY(::chmod(QFile::encodeName(root + "/closed").constData(), 0) == 0);
+#else
+    QVERIFY(lockAgainstReading(root + "/closed"));
+#endif
     refused = runDupscan({bad, root + "/plain"}, QString(), true);
     kept = runDupscan({"--keep-going", bad, root + "/plain"}, QString(), true);
+#ifdef Q_OS_UNIX
     QVERIFY(::chmod(QFile::encodeName(root + "/closed").constData(), 0755) == 0);
+#else
+    releaseReadLocks();
+#endif
     QCOMPARE(refused.status, 2);
-    QVERIFY2(refused.err.contains(QFile::encodeName(bad + ": " + problem)), refused.err.constData());
+    QVERIFY2(refused.err.contains((bad + ": " + problem).toUtf8()), refused.err.constData());
     QCOMPARE(refused.out, QByteArray());
     QCOMPARE(kept.status, 2);
-    QVERIFY2(kept.err.contains(QFile::encodeName(bad + ": " + problem)), kept.err.constData());
+    QVERIFY2(kept.err.contains((bad + ": " + problem).toUtf8()), kept.err.constData());
     QCOMPARE(QString::fromUtf8(kept.out), pairLines);
 }
 
 void TestDupscan::writeErrorIsReported()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("no device that refuses writes, as /dev/full, on this system");
+#endif
     const Outcome run = runDupscan({root + "/plain"}, "/dev/full");
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains("could not be written"), run.err.constData());
@@ -193,8 +254,12 @@ void TestDupscan::settingsReadAsTheWindowReads_data()
     QTest::newRow("empty file") << "conf/empty.conf" << false;
     QTest::newRow("name search, first line only") << "conf/byname.conf" << true;
     // Not regular files: the defaults, and neither a hang nor a read without end.
+#ifdef Q_OS_WIN
+    QTest::newRow("device") << "NUL" << false;
+#else
     QTest::newRow("endless device") << "/dev/zero" << false;
     QTest::newRow("pipe without a writer") << "conf/fifo" << false;
+#endif
     QTest::newRow("missing") << "conf/none.conf" << false;
 }
 
@@ -202,11 +267,10 @@ void TestDupscan::settingsReadAsTheWindowReads()
 {
     QFETCH(QString, settingsFile);
     QFETCH(bool, pairedByName);
-    const QString file = settingsFile.startsWith('/') ? settingsFile : root + "/" + settingsFile;
+    const QString file = settingsFile.startsWith('/') || settingsFile == "NUL" ? settingsFile : root + "/" + settingsFile;
     const Outcome run = runDupscan({"--settings", file, root + "/names1", root + "/names2"});
     QCOMPARE(run.status, 0);
-    const QByteArray byName = QFile::encodeName("H\t" + root + "/names1/report.txt\nM\t" + root
-                                                + "/names2/report.txt\n");
+    const QByteArray byName = QString("H\t" + root + "/names1/report.txt\nM\t" + root + "/names2/report.txt\n").toUtf8();
     QCOMPARE(run.out, pairedByName ? byName : QByteArray());
 }
 
@@ -265,10 +329,13 @@ void TestDupscan::interrupts_data()
 // even while a read never returns; either way the status is 130.
 void TestDupscan::interrupts()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("a Ctrl+C reaches another program on Windows only through a console both share");
+#else
     QFETCH(QString, readAfterFirst);
     QFETCH(int, interrupts);
     QProcess process;
-    process.start(QStringLiteral(STALLED_DUPSCAN_PATH), {readAfterFirst, root + "/plain"});
+    process.start(programPath(QStringLiteral(STALLED_DUPSCAN_PATH)), {readAfterFirst, root + "/plain"});
     QVERIFY(process.waitForStarted());
     QByteArray err;
     // Waits for text on stderr while the process runs.
@@ -299,6 +366,7 @@ void TestDupscan::interrupts()
     }
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDupscan)

@@ -1,5 +1,6 @@
 #include "consolecapture.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -28,11 +29,13 @@ ConsoleCapture::ConsoleCapture()
     previousHandler = qInstallMessageHandler(keepMessage);
     std::fflush(stdout);
     std::fflush(stderr);
-    char name[] = "/tmp/consolecaptureXXXXXX";
-    sink = ::mkstemp(name);
+    QByteArray name = QDir::tempPath().toUtf8() + "/consolecaptureXXXXXX";
+    sink = ::mkstemp(name.data());
     if (sink < 0)
         return;
-    ::unlink(name);
+    // Windows removes no open file: the name goes once the sink is closed.
+    if (::unlink(name.constData()) != 0)
+        sinkName = name;
     savedOut = ::dup(STDOUT_FILENO);
     savedErr = ::dup(STDERR_FILENO);
     ::dup2(sink, STDOUT_FILENO);
@@ -59,15 +62,16 @@ QByteArray ConsoleCapture::finish()
         ::close(savedOut);
         ::close(savedErr);
         char buffer[4096];
-        off_t offset = 0;
+        ::lseek(sink, 0, SEEK_SET);
         for (;;) {
-            const ssize_t got = ::pread(sink, buffer, sizeof buffer, offset);
+            const auto got = ::read(sink, buffer, sizeof buffer);
             if (got <= 0)
                 break;
             written.append(buffer, got);
-            offset += got;
         }
         ::close(sink);
+        if (!sinkName.isEmpty())
+            ::unlink(sinkName.constData());
     }
     std::lock_guard<std::mutex> lock(messagesMutex);
     return capturedMessages + written;

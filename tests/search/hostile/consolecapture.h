@@ -23,6 +23,7 @@ private:
     int savedOut = -1;
     int savedErr = -1;
     int sink = -1;
+    QByteArray sinkName; // where the sink could not be removed while open
     bool finished = false;
 };
 

@@ -1,4 +1,5 @@
 #include "consolecapture.h"
+#include "filesystemfixtures.h"
 #include "noticelog.h"
 #include "keyclasses.h"
 #include "searchclock.h"
@@ -8,6 +9,7 @@
 #include "testsandbox.h"
 #include "workerfind.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +118,10 @@ void TestChangingFiles::changedAfterWalk()
     for (const char *name : {"a", "b", "c"})
         QVERIFY(writeFile(folder + "/" + name, content));
     const QString b = folder + "/b";
-    const QByteArray bPath = QFile::encodeName(b);
+#ifdef Q_OS_WIN
+    if (change == "pipe" || change == "device link" || change == "link to a")
+        QSKIP("no pipes in the Windows file system, and no symbolic links without privileges");
+#endif
 
     std::atomic<bool> stop{false};
     SearchCounters counters;
@@ -127,7 +132,9 @@ void TestChangingFiles::changedAfterWalk()
     QVERIFY(QFile::remove(b));
     if (change == "pipe") {
         // Opening it for reading would block the search for good.
-        QCOMPARE(::mkfifo(bPath.constData(), 0644), 0);
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(b).constData(), 0644), 0);
+#endif
     } else if (change == "device link") {
         QVERIFY(QFile::link("/dev/zero", b));
     } else if (change == "folder") {
@@ -140,7 +147,7 @@ void TestChangingFiles::changedAfterWalk()
         // Read through the link, b would be a copy of a: itself.
         QVERIFY(QFile::link(folder + "/a", b));
     } else if (change == "hard link to a") {
-        QCOMPARE(::link(QFile::encodeName(folder + "/a").constData(), bPath.constData()), 0);
+        QVERIFY(makeHardLink(folder + "/a", b));
     }
 
     ConsoleCapture capture;
@@ -200,7 +207,10 @@ void TestChangingFiles::changedAfterComparison()
     settings.contrastName = byName;
 
     const QString target = pathOf(file);
-    const QByteArray targetPath = QFile::encodeName(target);
+#ifdef Q_OS_WIN
+    if (change == "link")
+        QSKIP("QFile::link makes a .lnk shortcut on Windows, and symbolic links need privileges");
+#endif
     // The second notice comes at the first pass of the grouping, before
     // anything is stored: the comparison is over.
     ConsoleCapture capture;
@@ -214,14 +224,15 @@ void TestChangingFiles::changedAfterComparison()
         } else if (change == "rewrite") {
             writeFile(target, "EQUAL CONTENT");
         } else if (change == "touch") {
-            const struct timespec times[2] = {{0, UTIME_NOW}, {12345, 0}};
-            ::utimensat(AT_FDCWD, targetPath.constData(), times, 0);
+            QFile f(target);
+            if (f.open(QIODevice::ReadWrite))
+                f.setFileTime(QDateTime::fromSecsSinceEpoch(12345, Qt::UTC), QFileDevice::FileModificationTime);
         } else if (change == "link") {
             QFile::remove(target);
             QFile::link(pathOf("a"), target);
         } else if (change == "hardlink") {
             QFile::remove(target);
-            ::link(QFile::encodeName(pathOf("a")).constData(), targetPath.constData());
+            makeHardLink(pathOf("a"), target);
         } else if (change == "remove") {
             QFile::remove(target);
         }

@@ -1,4 +1,5 @@
 #include "consolecapture.h"
+#include "fileidentity.h"
 #include "filesystemfixtures.h"
 #include "searchclock.h"
 #include "searchfixtures.h"
@@ -15,12 +16,14 @@
 #include <utility>
 
 #include <climits>
+#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,6 +33,7 @@ constexpr qint64 agedOffset = 10000;
 constexpr qint64 bigSize = Q_INT64_C(5) * 1024 * 1024 * 1024;
 const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".txt");
 
+#ifdef Q_OS_UNIX
 bool makeRawFile(const QByteArray &path, const QByteArray &content)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -40,23 +44,33 @@ bool makeRawFile(const QByteArray &path, const QByteArray &content)
     return ok;
 }
 
+#endif
+
 // A file of size bytes that holds only `last` at its end.
 bool makeSparseFile(const QString &path, qint64 size, char last)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::pwrite(fd, &last, 1, off_t(size - 1)) == 1;
-    ::close(fd);
-    return ok;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size - 1) && file.seek(size - 1)
+        && file.write(&last, 1) == 1;
 }
 
 std::pair<quint64, quint64> identityOf(const QString &path)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {0, 0};
-    return {quint64(st.st_dev), quint64(st.st_ino)};
+    const FileIdentity id = fileIdentity(path);
+    return {id.device, id.index};
+}
+
+// Windows takes neither a line break nor a trailing space in a name, and a
+// link needs privileges there: the tree has no such entries, and the groups
+// lose what they gave.
+QStringList onThisPlatform(QStringList lines)
+{
+#ifdef Q_OS_WIN
+    for (const QString &line : {QStringLiteral("M top/trailing "), QStringLiteral("M top/line\nbreak.txt"),
+                                QStringLiteral("H top/away/o.txt"), QStringLiteral("M other/o2.txt")})
+        lines.removeAll(line);
+#endif
+    return lines;
 }
 
 QByteArray contentOf(const QString &path)
@@ -105,6 +119,18 @@ private:
     int socketFd = -1;
 };
 
+#ifdef Q_OS_WIN
+void TestHostileTree::makeDeepChain(const QString &folder)
+{
+    // Past MAX_PATH every file can still be reached: unlike contents of one
+    // size, read through the long form of their paths.
+    QString path = folder;
+    for (int depth = 0; path.size() < 1000; ++depth) {
+        QVERIFY(writeFile(path + "/f" + QString::number(depth), "deep" + QByteArray::number(depth)));
+        path += "/" + QString(200, 'd');
+    }
+}
+#else
 void TestHostileTree::makeDeepChain(const QString &folder)
 {
     // Levels of 200-byte names, one file each of its own content, until the
@@ -130,16 +156,20 @@ void TestHostileTree::makeDeepChain(const QString &folder)
     }
     ::close(fd);
 }
+#endif
 
 void TestHostileTree::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
     root = sandbox->makeFolder("hostile");
     const QByteArray alpha = "alpha";
-    for (const QString &name : {QStringLiteral(".dotfile"), QStringLiteral("a.txt"), QStringLiteral("line\nbreak.txt"),
-                                QStringLiteral("trailing "), longName, QStringLiteral(".hiddendir/h.txt"),
-                                QStringLiteral("sub/b.txt"), QStringLiteral("closed/inner.txt"),
-                                QStringLiteral("noexec/x.txt"), QStringLiteral("locked.txt")})
+    QStringList alphaNames = {QStringLiteral(".dotfile"), QStringLiteral("a.txt"), longName,
+                              QStringLiteral(".hiddendir/h.txt"), QStringLiteral("sub/b.txt"),
+                              QStringLiteral("closed/inner.txt"), QStringLiteral("locked.txt")};
+#ifdef Q_OS_UNIX
+    alphaNames << QStringLiteral("line\nbreak.txt") << QStringLiteral("trailing ") << QStringLiteral("noexec/x.txt");
+#endif
+    for (const QString &name : alphaNames)
         QVERIFY(writeFile(top() + "/" + name, alpha));
     QVERIFY(writeFile(top() + "/empty1", ""));
     QVERIFY(writeFile(top() + "/empty2", ""));
@@ -149,10 +179,9 @@ void TestHostileTree::initTestCase()
     QVERIFY(writeFile(other() + "/c.txt", alpha));
     QVERIFY(writeFile(other() + "/o2.txt", "omega"));
     QVERIFY(writeFile(outside() + "/o.txt", "omega"));
-    QCOMPARE(::link(QFile::encodeName(top() + "/hard.txt").constData(),
-                    QFile::encodeName(other() + "/hard.txt").constData()),
-             0);
+    QVERIFY(makeHardLink(top() + "/hard.txt", other() + "/hard.txt"));
 
+#ifdef Q_OS_UNIX
     QVERIFY(QFile::link(top(), top() + "/sub/up"));
     QVERIFY(QFile::link(top() + "/sub", top() + "/twin1"));
     QVERIFY(QFile::link(top() + "/sub", top() + "/twin2"));
@@ -178,6 +207,11 @@ void TestHostileTree::initTestCase()
     QVERIFY(makeRawFile(base + "/bad\xef\xbf\xbd.txt", "lookalike"));
     QCOMPARE(::mkdir(base + "/dir\xfe", 0755), 0);
     QVERIFY(makeRawFile(base + "/dir\xfe/in.txt", alpha));
+#else
+    // A lone surrogate has no UTF-8 form; U+FFFD is what it would turn into.
+    QVERIFY(makeUndecodableFile(top(), "bad", ".txt"));
+    QVERIFY(writeFile(top() + QString::fromUtf8("/bad\xef\xbf\xbd.txt"), "lookalike"));
+#endif
 
     // Only the last byte tells the two big files apart, at an offset past 4 GiB.
     QVERIFY(makeSparseFile(top() + "/big-a", bigSize, 'a'));
@@ -189,22 +223,29 @@ void TestHostileTree::initTestCase()
     openUpForOthers(sandbox->root(), top());
     openUpForOthers(sandbox->root(), other());
     openUpForOthers(sandbox->root(), outside());
-    QVERIFY(QFile::setPermissions(top() + "/locked.txt", QFileDevice::WriteOwner));
-    QVERIFY(QFile::setPermissions(top() + "/locked-empty", QFileDevice::WriteOwner));
-    QVERIFY(QFile::setPermissions(top() + "/closed", QFileDevice::WriteOwner));
+    QVERIFY(lockAgainstReading(top() + "/locked.txt"));
+    QVERIFY(lockAgainstReading(top() + "/locked-empty"));
+    QVERIFY(lockAgainstReading(top() + "/closed"));
+#ifdef Q_OS_UNIX
     QVERIFY(QFile::setPermissions(top() + "/noexec", QFileDevice::ReadOwner | QFileDevice::ReadGroup
                                                           | QFileDevice::ReadOther));
+#endif
     SearchClock::setOffsetMsecs(agedOffset);
 }
 
 void TestHostileTree::cleanupTestCase()
 {
+#ifdef Q_OS_UNIX
     if (socketFd >= 0)
         ::close(socketFd);
     // The sandbox's own clean-up can neither name undecodable entries nor
     // reach the deep ones, nor enter closed folders as another user.
     if (!root.isEmpty())
         removeTreeAt(AT_FDCWD, QFile::encodeName(root).constData());
+#else
+    releaseReadLocks();
+    removeUndecodableFile(top(), "bad", ".txt");
+#endif
     sandbox.reset();
 }
 
@@ -222,7 +263,7 @@ QString TestHostileTree::faultOf(const SearchRun &run, const QStringList &folder
             return "listed twice: " + shown;
         paths.insert(entry.path);
         // Opened by the same bytes it was listed under, or it is another file.
-        if (QFile::decodeName(QFile::encodeName(entry.path)) != entry.path)
+        if (QString::fromUtf8(entry.path.toUtf8()) != entry.path)
             return "a path that does not survive encoding: " + shown;
         const QFileInfo info(entry.path);
         if (!info.isFile())
@@ -272,30 +313,35 @@ void TestHostileTree::searchHolds_data()
 
     QTest::newRow("all files, by digest, all copies")
         << "compAll" << both << variant(true, true, true)
-        << QStringList{"H top/.dotfile", "M other/c.txt", "M top/sub/b.txt", "M top/.hiddendir/h.txt",
-                       "M top/trailing ", "M " + ln, "M " + lb, "M top/a.txt",
-                       "H top/empty1", "M top/empty2",
-                       "H top/away/o.txt", "M other/o2.txt"};
-    QTest::newRow("all files, by digest, first copy")
-        << "compAll" << both << variant(true, false, true)
-        << QStringList{"H top/.dotfile", "M top/a.txt", "H top/empty1", "M top/empty2", "H " + lb, "M " + ln,
-                       "H top/trailing ", "M top/.hiddendir/h.txt", "H top/away/o.txt", "M other/o2.txt",
-                       "H top/sub/b.txt", "M other/c.txt"};
+        << onThisPlatform({"H top/.dotfile", "M other/c.txt", "M top/sub/b.txt", "M top/.hiddendir/h.txt",
+                           "M top/trailing ", "M " + ln, "M " + lb, "M top/a.txt",
+                           "H top/empty1", "M top/empty2",
+                           "H top/away/o.txt", "M other/o2.txt"});
+#ifdef Q_OS_WIN
+    // Without the line break and the trailing space, pairs form otherwise.
+    const QStringList firstCopies = {"H top/.dotfile", "M top/a.txt", "H top/empty1", "M top/empty2", "H " + ln,
+                                     "M top/.hiddendir/h.txt", "H top/sub/b.txt", "M other/c.txt"};
+#else
+    const QStringList firstCopies = {"H top/.dotfile", "M top/a.txt", "H top/empty1", "M top/empty2", "H " + lb,
+                                     "M " + ln, "H top/trailing ", "M top/.hiddendir/h.txt", "H top/away/o.txt",
+                                     "M other/o2.txt", "H top/sub/b.txt", "M other/c.txt"};
+#endif
+    QTest::newRow("all files, by digest, first copy") << "compAll" << both << variant(true, false, true) << firstCopies;
     QTest::newRow("defaults: hidden items left out")
         << "compAll" << both << variant(true, true, false)
-        << QStringList{"H top/a.txt", "M other/c.txt", "M top/sub/b.txt", "M top/trailing ", "M " + ln, "M " + lb,
-                       "H top/empty1", "M top/empty2", "H top/away/o.txt", "M other/o2.txt"};
+        << onThisPlatform({"H top/a.txt", "M other/c.txt", "M top/sub/b.txt", "M top/trailing ", "M " + ln, "M " + lb,
+                           "H top/empty1", "M top/empty2", "H top/away/o.txt", "M other/o2.txt"});
     QTest::newRow("all files, by name")
         << "compAll" << both << variant(false, true, true) << QStringList{"H top/a.txt", "M other/a.txt"};
     QTest::newRow("first folder, by digest")
         << "compFirst" << both << variant(true, true, true)
-        << QStringList{"H top/.dotfile", "M other/c.txt", "H top/away/o.txt", "M other/o2.txt"};
+        << onThisPlatform({"H top/.dotfile", "M other/c.txt", "H top/away/o.txt", "M other/o2.txt"});
     QTest::newRow("first folder, by name")
         << "compFirst" << both << variant(false, true, true) << QStringList{"H top/a.txt", "M other/a.txt"};
     QTest::newRow("reached through a link, searched again")
         << "compAll" << QStringList{"top", "outside", "top/sub"} << variant(true, true, true)
-        << QStringList{"H top/.dotfile", "M top/sub/b.txt", "M top/.hiddendir/h.txt", "M top/trailing ",
-                       "M " + ln, "M " + lb, "M top/a.txt", "H top/empty1", "M top/empty2"};
+        << onThisPlatform({"H top/.dotfile", "M top/sub/b.txt", "M top/.hiddendir/h.txt", "M top/trailing ",
+                           "M " + ln, "M " + lb, "M top/a.txt", "H top/empty1", "M top/empty2"});
     QTest::newRow("first folder reached from the others")
         << "compFirst" << QStringList{"outside", "top"} << variant(true, true, true)
         << QStringList();

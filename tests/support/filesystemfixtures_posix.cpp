@@ -3,25 +3,46 @@
 #include <QByteArrayList>
 #include <QFile>
 
-#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 bool makeHardLink(const QString &target, const QString &link)
 {
-#ifdef Q_OS_UNIX
     return ::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
-#else
-    Q_UNUSED(target);
-    Q_UNUSED(link);
-    return false;
-#endif
 }
 
-#ifdef Q_OS_UNIX
+bool lockAgainstReading(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::WriteOwner);
+}
+
+void releaseReadLocks() {}
+
+namespace {
+
+QByteArray undecodablePath(const QString &folder, const QString &stem, const QString &suffix)
+{
+    return QFile::encodeName(folder + QLatin1Char('/') + stem) + "\xff" + QFile::encodeName(suffix);
+}
+
+} // namespace
+
+bool makeUndecodableFile(const QString &folder, const QString &stem, const QString &suffix)
+{
+    const int fd = ::open(undecodablePath(folder, stem, suffix).constData(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+void removeUndecodableFile(const QString &folder, const QString &stem, const QString &suffix)
+{
+    ::unlink(undecodablePath(folder, stem, suffix).constData());
+}
+
 void removeTreeAt(int parentFd, const char *name)
 {
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -42,4 +63,3 @@ void removeTreeAt(int parentFd, const char *name)
     }
     ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
-#endif

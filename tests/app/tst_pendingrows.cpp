@@ -105,8 +105,10 @@ void TestPendingRows::slicesKeepOrder_data()
     QTest::newRow("later batch inserts between earlier rows")
         << QStringList{"0:a 1:b 2:c", "1:x 4:y", "0:z"} << 100
         << QStringList{"z", "a", "x", "b", "c", "y"} << 6;
+    // Three slices at least: where zero timers are posted events (Windows),
+    // the second slice is queued before the test's own call.
     QTest::newRow("full table drops the rest, later batches too")
-        << QStringList{"0:a 1:b 2:c", "3:d"} << 2 << QStringList{"a", "b"} << 3;
+        << QStringList{"0:a 1:b 2:c", "3:d"} << 3 << QStringList{"a", "b", "c"} << 4;
 }
 
 void TestPendingRows::slicesKeepOrder()

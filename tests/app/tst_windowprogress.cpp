@@ -1,6 +1,7 @@
 // The progress bar of the main window during and after a search: its text
 // follows the running search, its value the notices, and the line left after
 // the end speaks of what the results table holds.
+#include "filesystemfixtures.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "progresstext.h"
@@ -21,9 +22,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -91,13 +89,17 @@ void TestWindowProgress::initTestCase()
     const QString unique = sandbox->makeFolder(QStringLiteral("unique"));
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeFile(unique + QStringLiteral("/u%1.txt").arg(i), QByteArray(i + 1, 'u')));
-    // A pair, and a file whose name cannot be decoded: left out, and said so.
+    // A pair, and a file whose name cannot be decoded (where the file system
+    // takes one; else one held by another program): left out, and said so.
     const QString leftOut = sandbox->makeFolder(QStringLiteral("leftout"));
     QVERIFY(writeFile(leftOut + QStringLiteral("/p1"), "ok"));
     QVERIFY(writeFile(leftOut + QStringLiteral("/p2"), "ok"));
-    const int fd = ::open((QFile::encodeName(leftOut) + "/bad\xff").constData(), O_WRONLY | O_CREAT, 0644);
-    QVERIFY(fd >= 0);
-    ::close(fd);
+    if (undecodableNamesPossible()) {
+        QVERIFY(makeUndecodableFile(leftOut, QStringLiteral("bad")));
+    } else {
+        QVERIFY(writeFile(leftOut + QStringLiteral("/held"), "held"));
+        QVERIFY(lockAgainstReading(leftOut + QStringLiteral("/held")));
+    }
     // Aged instead of waited for: the search leaves out younger files.
     SearchClock::setOffsetMsecs(10000);
 }
@@ -106,7 +108,7 @@ void TestWindowProgress::cleanupTestCase()
 {
     SearchClock::setOffsetMsecs(0);
     // The toolkit cannot name this file to remove it with the sandbox.
-    ::unlink((QFile::encodeName(folder(QStringLiteral("leftout"))) + "/bad\xff").constData());
+    removeUndecodableFile(folder(QStringLiteral("leftout")), QStringLiteral("bad"));
     sandbox.reset();
 }
 
@@ -403,6 +405,8 @@ void TestWindowProgress::focusNeverFallsToExit()
 // Ctrl+Z with the focus on "查找": the taking back disables it for a while.
 void TestWindowProgress::focusStaysOffExitWhileTakingBack()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);

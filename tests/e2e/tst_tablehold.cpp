@@ -1,6 +1,7 @@
 // The results table while rows go in, driven through the main window: what
 // the user aims at (the row under a click, the row the keys act on) stays
 // put, and the bar reaches 100 with the last row, when "终止" goes grey.
+#include "filesystemfixtures.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "pendingrows.h"
@@ -94,6 +95,8 @@ void TestTableHold::cleanupTestCase()
 
 void TestTableHold::aimedRowsStayPut()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);

@@ -1,6 +1,7 @@
 // Searches on a small tree, driven through the main window's own widgets:
 // folders added in the chooser, rows read off the results table, files moved
 // to the sandbox's recycle bin and looked at in the details dialog.
+#include "filesystemfixtures.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "searchclock.h"
@@ -343,6 +344,8 @@ void TestWindowFlow::searchWithoutAThread()
 
 void TestWindowFlow::trashThroughTheWindow()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);

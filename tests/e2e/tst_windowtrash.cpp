@@ -1,3 +1,4 @@
+#include "filesystemfixtures.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "resulttrashcontroller.h"
@@ -223,6 +224,8 @@ void TestWindowTrash::actionsWaitForRowsStillGoingIn()
 
 void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
@@ -287,6 +290,8 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
 
 void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
@@ -340,6 +345,8 @@ void TestWindowTrash::clearAndSearchForgetTheMove()
 {
     QFETCH(QString, folder);
     QFETCH(QString, press);
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);

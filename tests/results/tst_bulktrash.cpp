@@ -1,5 +1,6 @@
 #include "bulktrash.h"
 #include "fileentry.h"
+#include "filesystemfixtures.h"
 #include "modalanswerer.h"
 #include "resultrows.h"
 #include "resultstable.h"
@@ -228,6 +229,8 @@ void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup()
 {
     QFETCH(QString, layout);
     QFETCH(QList<int>, moved);
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     if (QTest::currentDataTag() == QLatin1String("locked heads, unlocked members"))
         QVERIFY(!QFileInfo::exists(sandbox->dataHome()));
     buildTable(layout);
@@ -252,6 +255,8 @@ void TestBulkTrash::changedFilesAreLeftAlone_data()
 void TestBulkTrash::changedFilesAreLeftAlone()
 {
     QFETCH(QString, change);
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("Hmm");
     const QString changed = fileOfRow(1);
     QByteArray content;
@@ -503,6 +508,8 @@ void TestBulkTrash::nothingUnlockedAsksNothing()
 
 void TestBulkTrash::stopEndsAfterTheCurrentFile()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("H" + QString(60, 'm'));
     // One file per slice, so the stop comes between two files.
     SlicedRun::setSliceBudgetMsecs(0);
@@ -542,6 +549,8 @@ void TestBulkTrash::stopEndsAfterTheCurrentFile()
 // next undo brings them.
 void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("H" + QString(20, 'm'));
     NoticeBoxes notices;
     runBulk();
@@ -584,6 +593,8 @@ void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
 // nothing to take back.
 void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("H" + QString(20, 'm'));
     SlicedRun::setSliceBudgetMsecs(0);
     connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
@@ -606,6 +617,8 @@ void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
 // last, then the one before. A step back in full says so in the bar only.
 void TestBulkTrash::undoTakesBackStepAfterStep()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("Hmmmm");
     QList<QByteArray> contents;
     for (const QString &file : std::as_const(files))
@@ -644,6 +657,8 @@ void TestBulkTrash::undoTakesBackStepAfterStep()
 // the bin, where the system's bin can still restore it.
 void TestBulkTrash::undoKeepsAHundredSteps()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("H" + QString(101, 'm'));
     NoticeBoxes notices;
     for (int row = 1; row < files.size(); ++row)
@@ -670,6 +685,8 @@ void TestBulkTrash::undoKeepsAHundredSteps()
 // What stayed in the bin is the next step, before the steps beneath it.
 void TestBulkTrash::undoNeverOverwritesATakenPlace()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("Hmmm");
     NoticeBoxes notices;
     controller->trashRow(3, resultRowEntry(table.get(), 3));
@@ -705,6 +722,8 @@ void TestBulkTrash::undoNeverOverwritesATakenPlace()
 
 void TestBulkTrash::undoLeavesAFileWhoseRecordDiffers()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("Hm");
     NoticeBoxes notices;
     controller->trashRow(1, resultRowEntry(table.get(), 1));
@@ -776,6 +795,8 @@ void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone()
 
 void TestBulkTrash::actionsFollowSearchAndRecord()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("Hmm");
     QAction *bulk = controller->bulkTrashAction();
     QAction *undo = controller->undoAction();

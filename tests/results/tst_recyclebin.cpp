@@ -1,3 +1,4 @@
+#include "filesystemfixtures.h"
 #include "recyclebin.h"
 #include "scratchmount.h"
 #include "testsandbox.h"
@@ -114,6 +115,9 @@ void TestRecycleBin::moveLandsOrLeavesTheFile()
 // toolkit alone drops the file into ./files of the working directory.
 void TestRecycleBin::firstTrashMakesTheDataFolder()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#endif
     QVERIFY(!QFileInfo::exists(sandbox->dataHome()));
     const QString path = sandbox->makeFolder("first") + "/报告 1.txt";
     QVERIFY(writeFile(path, "first copy"));
@@ -164,6 +168,9 @@ void TestRecycleBin::refusesWhatIsNoRegularFile()
 
 void TestRecycleBin::sameNameTwiceStaysRestorable()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#endif
     const QString first = sandbox->makeFolder("twice/a") + "/same.bin";
     const QString second = sandbox->makeFolder("twice/b") + "/same.bin";
     QVERIFY(writeFile(first, "from a"));
@@ -240,6 +247,9 @@ void TestRecycleBin::fileStaysWhenNoBinCanBeMade()
 
 void TestRecycleBin::restorePutsBackAndDropsRecord()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#endif
     const QString path = sandbox->makeFolder("restore") + "/a b%c 文件.txt";
     QVERIFY(writeFile(path, "back again"));
     BinnedFile binned;
@@ -275,6 +285,9 @@ void TestRecycleBin::restoreLeavesAlone()
 {
     QFETCH(QString, hindrance);
     QFETCH(RestoreOutcome, outcome);
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#endif
     const QString folder = sandbox->makeFolder(QStringLiteral("hindered/") + QTest::currentDataTag());
     const QString path = folder + "/copy.txt";
     QVERIFY(writeFile(path, "trashed copy"));

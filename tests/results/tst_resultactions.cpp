@@ -1,4 +1,5 @@
 #include "fileentry.h"
+#include "filesystemfixtures.h"
 #include "localopen.h"
 #include "modalanswerer.h"
 #include "resultactions.h"
@@ -368,6 +369,11 @@ void TestResultActions::trashHidesOnlyWhatWent_data()
 void TestResultActions::trashHidesOnlyWhatWent()
 {
     QFETCH(bool, binUsable);
+#ifdef Q_OS_WIN
+    // The shell's bin takes no setting from here; wine's fails every move.
+    if (binUsable == runsUnderWine())
+        QSKIP(binUsable ? noBinUnderWine() : "the shell's recycle bin cannot be made unusable from a test");
+#endif
     const QString folder = sandbox->makeFolder(QStringLiteral("trash-") + QTest::currentDataTag());
     const QString path = folder + "/copy.txt";
     QVERIFY(writeFile(path, "copy"));
@@ -387,10 +393,12 @@ void TestResultActions::trashHidesOnlyWhatWent()
     QCOMPARE(table.isRowHidden(0), binUsable);
     QCOMPARE(QFileInfo::exists(path), !binUsable);
     QCOMPARE(result.outcome, binUsable ? RowTrashOutcome::Moved : RowTrashOutcome::Failed);
+#ifdef Q_OS_UNIX
     bool inBin = false;
     for (const TrashedFile &file : trashedFiles(sandbox->dataHome() + "/Trash"))
         inBin = inBin || file.originalPath == path;
     QCOMPARE(inBin, binUsable);
+#endif
     QCOMPARE(notices.seenTexts(),
              binUsable ? QStringList() : QStringList({QStringLiteral("移入回收站失败：") + path}));
     if (!binUsable)

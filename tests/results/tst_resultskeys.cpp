@@ -332,8 +332,8 @@ void TestResultsKeys::longNames()
     QVERIFY(!drawn.isEmpty());
     QCOMPARE(drawn != name, elided);
     if (elided) {
-        QVERIFY(drawn.endsWith(name.right(4)));
-        QVERIFY(drawn.startsWith(name.left(2)));
+        QVERIFY2(drawn.endsWith(name.right(4)), qPrintable(drawn));
+        QVERIFY2(drawn.startsWith(name.left(2)), qPrintable(drawn));
         QVERIFY(drawn.contains(QChar(0x2026)));
     }
 }

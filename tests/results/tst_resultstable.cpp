@@ -90,8 +90,7 @@ private:
 void TestResultsTable::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
-    qputenv("TZ", "Asia/Shanghai");
-    tzset();
+    useShanghaiTime();
 }
 
 void TestResultsTable::columnKeys()

@@ -1,5 +1,6 @@
 #include "celllabel.h"
 #include "filesizetext.h"
+#include "testsandbox.h"
 #include "timetext.h"
 
 #include <QLabel>
@@ -27,8 +28,7 @@ void TestResultTexts::initTestCase()
 {
     // A zone eight hours off UTC, without daylight saving since 1991, tells
     // local time from UTC in every case below.
-    qputenv("TZ", "Asia/Shanghai");
-    tzset();
+    useShanghaiTime();
 }
 
 void TestResultTexts::sizeText_data()

@@ -57,8 +57,7 @@ private:
 void TestShowInfo::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
-    qputenv("TZ", "Asia/Shanghai");
-    tzset();
+    useShanghaiTime();
 }
 
 void TestShowInfo::gridCells_data()
@@ -179,8 +178,15 @@ void TestShowInfo::timesAfter2038()
 
 void TestShowInfo::namesAreNeverMarkup()
 {
+#ifdef Q_OS_WIN
+    // Windows takes no angle brackets in a name: entities, which rich text
+    // would turn into them.
+    const QString folder = sandbox->makeFolder("markup&lt;i&gt;x");
+    const QString path = folder + "/a&lt;b&gt;bold&amp;.txt";
+#else
     const QString folder = sandbox->makeFolder("markup<i>x");
     const QString path = folder + "/a<b>bold<img src=x>.txt";
+#endif
     QVERIFY(writeFile(path, "markup"));
     DupEntry entry;
     entry.path = path;
@@ -197,7 +203,7 @@ void TestShowInfo::namesAreNeverMarkup()
     QAccessibleInterface *shownPath =
         QAccessible::queryAccessibleInterface(dialog.findChild<QLabel *>("filePathLab"));
     QVERIFY(shownName && shownPath);
-    QCOMPARE(shownName->text(QAccessible::Name), QString("a<b>bold<img src=x>.txt"));
+    QCOMPARE(shownName->text(QAccessible::Name), QFileInfo(path).fileName());
     QCOMPARE(shownPath->text(QAccessible::Name), path);
 }
 

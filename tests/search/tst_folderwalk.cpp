@@ -117,6 +117,12 @@ void TestFolderWalk::initTestCase()
                                "sub/deeper/t.jpg"};
     for (const QString &name : files)
         QVERIFY(writeFile(filtersRoot + "/" + name, name.toUtf8()));
+#ifdef Q_OS_WIN
+    // A .lnk there is a shortcut, which the toolkit follows as a link; one
+    // that leads nowhere is not listed at all.
+    QVERIFY(QFile::remove(filtersRoot + "/z.lnk"));
+    QVERIFY(QFile::link(filtersRoot + "/README", filtersRoot + "/z.lnk"));
+#endif
     SearchClock::setOffsetMsecs(agedOffset);
 }
 
@@ -433,7 +439,8 @@ void TestFolderWalk::awkwardNames()
 #endif
     for (const QString &name : names)
         QVERIFY(writeFile(top + "/" + name, name.toUtf8()));
-    QVERIFY(makeUndecodableFile(top, "bad", ".txt"));
+    if (undecodableNamesPossible())
+        QVERIFY(makeUndecodableFile(top, "bad", ".txt"));
 #ifdef Q_OS_UNIX
     const QByteArray base = QFile::encodeName(top);
     QCOMPARE(::mkdir(base + "/dir\xfe", 0755), 0);
@@ -458,6 +465,8 @@ void TestFolderWalk::undecodableNameNotMistaken()
 {
     // The toolkit decodes the invalid byte to U+FFFD, the very name of the
     // second file: that file must be listed once, never for the first.
+    if (!undecodableNamesPossible())
+        QSKIP("this file system takes no name without a UTF-8 form (wine: no lone surrogates)");
     const QString top = allRoot + "/lookalike";
     QVERIFY(QDir().mkpath(top));
     QVERIFY(makeUndecodableFile(top, "bad", ".txt"));
@@ -482,11 +491,11 @@ void TestFolderWalk::overlongPaths()
     QVERIFY(expected.last().size() > 500);
     QCOMPARE(collectFiles(top, makeWalkFilter(plainSettings())), expected);
     QCOMPARE(engineCollect({top}, plainSettings()), expected);
-    const SearchRun run = runSearch({top}, "compAll", plainSettings());
-    QCOMPARE(describe(top, run.results),
-             (QStringList{"H f", "M " + expected[1].mid(top.size() + 1), "M " + expected[2].mid(top.size() + 1),
-                          "M " + expected[3].mid(top.size() + 1), "M " + expected[4].mid(top.size() + 1),
-                          "M " + expected[5].mid(top.size() + 1)}));
+    // Read whole and compared: one group, its members last found first.
+    QStringList group = {"H f"};
+    for (qsizetype i = expected.size() - 1; i > 0; --i)
+        group.append("M " + expected[i].mid(top.size() + 1));
+    QCOMPARE(describe(top, runSearch({top}, "compAll", plainSettings()).results), group);
     QVERIFY(QDir(top).removeRecursively());
 }
 #else

@@ -444,7 +444,8 @@ void TestSearchCounters::filesLeftOutCounted()
         QVERIFY(writeFile(folder + "/ok2", "ok"));
         QVERIFY(writeFile(folder + "/locked", "ok"));
         QVERIFY(writeFile(folder + "/.hidden-locked", "ok"));
-        QVERIFY(makeUndecodableFile(folder, "bad"));
+        if (undecodableNamesPossible())
+            QVERIFY(makeUndecodableFile(folder, "bad"));
         QVERIFY(lockAgainstReading(folder + "/locked"));
         QVERIFY(lockAgainstReading(folder + "/.hidden-locked"));
         openUpForOthers(sandbox->root(), folder);
@@ -462,7 +463,7 @@ void TestSearchCounters::filesLeftOutCounted()
         worker.wait();
     }
     QCOMPARE(worker.filesCollected(), qint64(2));
-    QCOMPARE(worker.filesUnreadable(), qint64(2));
+    QCOMPARE(worker.filesUnreadable(), undecodableNamesPossible() ? qint64(2) : qint64(1));
     QCOMPARE(worker.groupsStored(), byDigest ? qint64(1) : qint64(0));
 }
 

@@ -250,6 +250,8 @@ void TestSearchEngine::groups()
     QFETCH(QString, mode);
     QFETCH(SearchSettings, settings);
     QFETCH(QStringList, expected);
+    if (runsUnderWine() && folders.contains("late"))
+        QSKIP("wine reports a file's modification time as its creation time: dated 2100, it looks born in the future");
 
     const SearchRun run = runSearch(paths(folders), mode, settings);
     QCOMPARE(describe(root, run.results), expected);
@@ -338,6 +340,8 @@ void TestSearchEngine::onePhysicalFileOnce()
     QFETCH(QStringList, folders);
     QFETCH(SearchSettings, settings);
     QFETCH(QStringList, expected);
+    if (!symbolicLinksPossible() && folders.contains("linked1"))
+        QSKIP(noSymbolicLinks());
     QCOMPARE(describe(root, runSearch(paths(folders), "compAll", settings).results), expected);
 }
 

@@ -696,6 +696,8 @@ void TestQWDialogSetting::failedSaveKeepsDialogOpenAndFileUntouched()
         QFile inside(name + "/inside");
         QVERIFY(inside.open(QIODevice::ReadOnly));
         QCOMPARE(inside.readAll(), QByteArray("keep"));
+        // Windows removes no file that is open.
+        inside.close();
         QVERIFY(QDir(name).removeRecursively());
     } else {
         QCOMPARE(settingsFileBytes(), before);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "filesizelimit.h"
+#include "filesystemfixtures.h"
 #include "searchfixtures.h"
 #include "searchsettings.h"
 #include "settingsfixtures.h"
@@ -183,10 +184,12 @@ void TestSearchSettings::fileNotReadableGivesDefaults()
         QVERIFY(QDir().mkdir(name));
         QVERIFY(writeFile(name + "/set.conf", offDocument));
     } else if (kind == "dangling link") {
+        if (!symbolicLinksPossible())
+            QSKIP(noSymbolicLinks());
         QVERIFY(QFile::link(sandbox->root() + "/nowhere", name));
     } else {
         QVERIFY(writeFile(name, offDocument));
-        QVERIFY(QFile::setPermissions(name, QFileDevice::WriteOwner));
+        QVERIFY(lockAgainstReading(name));
         QFile probe(name);
         if (probe.open(QIODevice::ReadOnly)) {
             // Root reads past permission bits; procfs still refuses it this file.
@@ -200,7 +203,9 @@ void TestSearchSettings::fileNotReadableGivesDefaults()
         }
     }
 
-    QCOMPARE(loadSearchSettings(), SearchSettings());
+    const SearchSettings loaded = loadSearchSettings();
+    releaseReadLocks();
+    QCOMPARE(loaded, SearchSettings());
 }
 
 void TestSearchSettings::roundTrip_data()
@@ -303,6 +308,10 @@ void TestSearchSettings::lockedFolder()
     QFETCH(bool, saved);
     const QString folder = sandbox->workDir();
     const QString name = searchSettingsFileName();
+#ifdef Q_OS_WIN
+    if (!fileExists)
+        QSKIP("a Windows folder has no permission bits: its read-only attribute does not keep files from being made");
+#endif
     if (fileExists) {
         QVERIFY(saveSearchSettings(SearchSettings()));
         QVERIFY(QFile::setPermissions(name, fileWritable ? QFile::Permissions(0x6666) : QFile::Permissions(0x4444)));

@@ -13,6 +13,26 @@ bool makeHardLink(const QString &target, const QString &link);
 bool makeUndecodableFile(const QString &folder, const QString &stem, const QString &suffix = QString());
 void removeUndecodableFile(const QString &folder, const QString &stem, const QString &suffix = QString());
 
+// Whether QFile::link makes symbolic links: on Windows it makes .lnk
+// shortcuts, and symbolic links need privileges (wine makes none).
+bool symbolicLinksPossible();
+inline const char *noSymbolicLinks()
+{
+    return "QFile::link makes .lnk shortcuts on Windows, and symbolic links need privileges there";
+}
+
+// Whether this file system takes names without a UTF-8 form: POSIX ones do;
+// Windows takes lone surrogates, wine does not.
+bool undecodableNamesPossible();
+
+// Whether the program runs under wine, whose shell has no recycle bin
+// (IFileOperation cannot recycle there): tests of moves to the bin skip.
+bool runsUnderWine();
+inline const char *noBinUnderWine()
+{
+    return "wine's shell has no recycle bin: QFile::moveToTrash fails there";
+}
+
 // Makes the file at path one the search cannot open for reading: without
 // read permission on POSIX (root passes over it: see UnprivilegedScope), on
 // Windows held open by this process sharing nothing, as a program that holds

@@ -13,6 +13,21 @@ bool makeHardLink(const QString &target, const QString &link)
     return ::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
+bool symbolicLinksPossible()
+{
+    return true;
+}
+
+bool undecodableNamesPossible()
+{
+    return true;
+}
+
+bool runsUnderWine()
+{
+    return false;
+}
+
 bool lockAgainstReading(const QString &path)
 {
     return QFile::setPermissions(path, QFileDevice::WriteOwner);

@@ -66,3 +66,28 @@ void removeUndecodableFile(const QString &folder, const QString &stem, const QSt
 {
     DeleteFileW(reinterpret_cast<LPCWSTR>(undecodablePath(folder, stem, suffix).utf16()));
 }
+
+bool undecodableNamesPossible()
+{
+    static const bool possible = [] {
+        const QString folder = QDir::tempPath();
+        const QString stem = QStringLiteral("undecodable-probe-%1").arg(GetCurrentProcessId());
+        if (!makeUndecodableFile(folder, stem))
+            return false;
+        removeUndecodableFile(folder, stem);
+        return true;
+    }();
+    return possible;
+}
+
+bool runsUnderWine()
+{
+    // wine's own export, absent from Windows' ntdll.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+bool symbolicLinksPossible()
+{
+    return false;
+}

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ctime>
+
 TestSandbox::TestSandbox()
     : previousWorkDir(QDir::currentPath())
 {
@@ -35,6 +37,18 @@ QString TestSandbox::makeFolder(const QString &name) const
     const QString path = dir.path() + "/" + name;
     QDir().mkpath(path);
     return path;
+}
+
+void useShanghaiTime()
+{
+#ifdef Q_OS_WIN
+    // The C runtime, whose local time the toolkit follows there, reads TZ in
+    // its own form and knows no zone names.
+    qputenv("TZ", "CST-8");
+#else
+    qputenv("TZ", "Asia/Shanghai");
+#endif
+    tzset();
 }
 
 bool writeFile(const QString &path, const QByteArray &content)

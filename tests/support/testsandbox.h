@@ -28,6 +28,10 @@ private:
     QString previousWorkDir;
 };
 
+// Sets the process's local time to eight hours east of UTC, without daylight
+// saving since 1991 (Asia/Shanghai), so that local time differs from UTC.
+void useShanghaiTime();
+
 // Writes bytes to path (creating parent folders); returns false on failure.
 bool writeFile(const QString &path, const QByteArray &content);
 

@@ -172,9 +172,14 @@ void TestChangingFiles::changedAfterComparison_data()
     QTest::newRow("rewritten, same size") << "rewrite" << "b" << false << withoutB;
     QTest::newRow("only its times changed") << "touch" << "b" << false << withoutB;
     QTest::newRow("swapped for a link to a") << "link" << "b" << false << withoutB;
+#ifdef Q_OS_WIN
+    // The times Windows gives change with no new link: a is as it was compared.
+    QTest::newRow("swapped for a hard link to a") << "hardlink" << "b" << false << withoutB;
+#else
     // The new link changes a's change time too: a is not looked at as it was
     // compared either.
     QTest::newRow("swapped for a hard link to a") << "hardlink" << "b" << false << QStringList();
+#endif
     QTest::newRow("removed") << "remove" << "b" << false << withoutB;
     QTest::newRow("the head changed") << "append" << "a" << false << QStringList{"H b", "M c"};
     QTest::newRow("by name, swapped for a link to a") << "link" << "b" << true << QStringList{"H a", "M c"};

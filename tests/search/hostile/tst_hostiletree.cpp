@@ -209,7 +209,8 @@ void TestHostileTree::initTestCase()
     QVERIFY(makeRawFile(base + "/dir\xfe/in.txt", alpha));
 #else
     // A lone surrogate has no UTF-8 form; U+FFFD is what it would turn into.
-    QVERIFY(makeUndecodableFile(top(), "bad", ".txt"));
+    if (undecodableNamesPossible())
+        QVERIFY(makeUndecodableFile(top(), "bad", ".txt"));
     QVERIFY(writeFile(top() + QString::fromUtf8("/bad\xef\xbf\xbd.txt"), "lookalike"));
 #endif
 

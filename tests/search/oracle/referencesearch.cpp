@@ -1,5 +1,7 @@
 #include "referencesearch.h"
 
+#include "fileidentity.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -122,6 +124,10 @@ QList<QStringList> collectPerFolder(const QStringList &dirPaths, const SearchSet
             struct stat st;
             if (::stat(QFile::encodeName(path).constData(), &st) == 0
                 && !seen.insert({quint64(st.st_dev), quint64(st.st_ino)}).second)
+                continue;
+#else
+            const FileIdentity id = fileIdentity(path);
+            if (id.valid && !seen.insert({id.device, id.index}).second)
                 continue;
 #endif
             kept << path;

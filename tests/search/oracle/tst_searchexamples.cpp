@@ -2,6 +2,7 @@
 // on the engine and on the plain reference search alike.
 
 #include "enginerun.h"
+#include "filesystemfixtures.h"
 #include "fixturetree.h"
 #include "referencesearch.h"
 #include "searchclock.h"
@@ -192,6 +193,8 @@ void SearchExamplesTest::examples()
     QFETCH(QStringList, expected);
     QFETCH(int, progress);
 
+    if (!symbolicLinksPossible() && files.filter(QStringLiteral("=->")).size() > 0)
+        QSKIP(noSymbolicLinks());
     static int serial = 0;
     const QString root = sandbox->makeFolder(QString("example-%1").arg(++serial));
     QString error;

@@ -12,6 +12,28 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+namespace {
+
+// A name too long for width loses its middle; its extension stays whole
+// wherever it leaves room for more of the name: an even split of what is
+// dropped would cut into it where the cell is narrow or the font wide.
+QString elidedName(const QFontMetrics &metrics, const QString &name, int width)
+{
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QString suffix = name.mid(dot);
+        const QString stem = metrics.elidedText(name.left(dot), Qt::ElideMiddle,
+                                                width - metrics.horizontalAdvance(suffix));
+        if (stem.size() > 1)
+            return stem + suffix;
+    }
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
+}
+
+} // namespace
+
 ResultCellDelegate::ResultCellDelegate(QTableWidget *table, const ResultColumns &columns)
     : QStyledItemDelegate(table), table(table), columns(columns)
 {
@@ -125,11 +147,9 @@ QWidget *ResultCellDelegate::prepared(ResultColumns::Kind kind, const QModelInde
     if (auto *label = qobject_cast<QLabel *>(cell); label && (kind == ResultColumns::Name
                                                                || kind == ResultColumns::Time)) {
         QString text = index.data(Qt::DisplayRole).toString();
-        // Long names keep their ends, the extension among them.
         if (kind == ResultColumns::Name) {
             const QMargins margins = label->contentsMargins();
-            text = label->fontMetrics().elidedText(text, Qt::ElideMiddle,
-                                                   size.width() - margins.left() - margins.right());
+            text = elidedName(label->fontMetrics(), text, size.width() - margins.left() - margins.right());
         }
         if (label->text() != text)
             label->setText(text);

@@ -417,6 +417,11 @@ void TestBulkTrash::sameNameOnlyMovesOnlyEqualContent()
 
 void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
 {
+#ifdef Q_OS_WIN
+    // Wine's shell fails every move; the real shell's bin takes no setting.
+    if (!runsUnderWine())
+        QSKIP("the shell's recycle bin cannot be made unusable from a test");
+#endif
     buildTable("Hmm");
     const QString blocked = sandbox->makeFolder("blocked") + "/file";
     QVERIFY(writeFile(blocked, "not a folder"));

@@ -85,12 +85,13 @@ private slots:
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
+    bool shanghai = false;
 };
 
 void TestResultsTable::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
-    useShanghaiTime();
+    shanghai = useShanghaiTime();
 }
 
 void TestResultsTable::columnKeys()
@@ -194,7 +195,8 @@ void TestResultsTable::rowCells()
 
     QCOMPARE(harness.text(0, NameCol), QString("IMG 01.jpg"));
     QCOMPARE(resultRowColour(&table, 0), groupColour(harness.groupCount));
-    QCOMPARE(harness.text(0, TimeCol), QString("2023-01-02 03:04:05"));
+    if (shanghai)
+        QCOMPARE(harness.text(0, TimeCol), QString("2023-01-02 03:04:05"));
 
     const CellControl details = harness.detailsButton(0);
     QVERIFY(details);
@@ -292,6 +294,8 @@ void TestResultsTable::timeCell()
 {
     QFETCH(qint64, mtime);
     QFETCH(QString, text);
+    if (!shanghai)
+        QSKIP(notShanghaiTime());
     ResultsHarness harness;
     harness.addRow(0, makeEntry("/d/late.txt", true, mtime));
     QCOMPARE(harness.text(0, TimeCol), text);

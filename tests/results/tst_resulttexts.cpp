@@ -22,13 +22,16 @@ private slots:
     void localTimeText();
     void cellLabel_data();
     void cellLabel();
+
+private:
+    bool shanghai = false;
 };
 
 void TestResultTexts::initTestCase()
 {
     // A zone eight hours off UTC, without daylight saving since 1991, tells
     // local time from UTC in every case below.
-    useShanghaiTime();
+    shanghai = useShanghaiTime();
 }
 
 void TestResultTexts::sizeText_data()
@@ -73,6 +76,12 @@ void TestResultTexts::localTimeText()
     QFETCH(QString, format);
     QFETCH(double, secs);
     QFETCH(QString, text);
+    if (!shanghai && !text.isEmpty())
+        QSKIP(notShanghaiTime());
+#ifdef Q_OS_WIN
+    if (secs < 0)
+        QSKIP("the C runtime of Windows gives no local time before 1970: the toolkit shows UTC there");
+#endif
     QCOMPARE(epochSecsToText(format, secs), text);
 }
 

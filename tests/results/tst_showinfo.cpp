@@ -52,12 +52,13 @@ private slots:
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
+    bool shanghai = false;
 };
 
 void TestShowInfo::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
-    useShanghaiTime();
+    shanghai = useShanghaiTime();
 }
 
 void TestShowInfo::gridCells_data()
@@ -131,6 +132,8 @@ void TestShowInfo::dialogFrame()
 
 void TestShowInfo::showsTheFileAsItIsNow()
 {
+    if (!shanghai)
+        QSKIP(notShanghaiTime());
     const QString path = sandbox->makeFolder("info") + "/报告 v2.dat";
     QVERIFY(writeFile(path, QByteArray(1536, 'x')));
     {
@@ -160,6 +163,8 @@ void TestShowInfo::showsTheFileAsItIsNow()
 
 void TestShowInfo::timesAfter2038()
 {
+    if (!shanghai)
+        QSKIP(notShanghaiTime());
     const QString path = sandbox->makeFolder("late") + "/late.txt";
     QVERIFY(writeFile(path, "late"));
     {

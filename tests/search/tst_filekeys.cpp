@@ -173,12 +173,14 @@ void TestFileKeys::identities()
     QVERIFY(writeFile(a, "same"));
     QVERIFY(writeFile(b, "same"));
     QVERIFY(makeHardLink(a, root + "/ida-hard"));
-    QVERIFY(QFile::link(a, root + "/ida-soft"));
+    if (symbolicLinksPossible())
+        QVERIFY(QFile::link(a, root + "/ida-soft"));
 
     const FileIdentity id = fileIdentity(a);
     QVERIFY(id.valid);
     QCOMPARE(fileIdentity(root + "/ida-hard"), id);
-    QCOMPARE(fileIdentity(root + "/ida-soft"), id);
+    if (symbolicLinksPossible())
+        QCOMPARE(fileIdentity(root + "/ida-soft"), id);
     QVERIFY(fileIdentity(b) != id);
     QVERIFY(!fileIdentity(root + "/none").valid);
 }
@@ -226,7 +228,8 @@ void TestFileKeys::foldersWithoutIdentityEnteredOnce()
     const QString two = root + "/visits/two";
     QVERIFY(QDir().mkpath(one));
     QVERIFY(QDir().mkpath(two));
-    QVERIFY(QFile::link(one, root + "/visits/to-one"));
+    const bool linked = symbolicLinksPossible() && QFile::link(one, root + "/visits/to-one");
+    QCOMPARE(linked, symbolicLinksPossible());
 
     FolderVisits visits;
     const FileIdentity unread;
@@ -235,7 +238,8 @@ void TestFileKeys::foldersWithoutIdentityEnteredOnce()
     QVERIFY(visits.firstVisit(folderKey(unread, two)));
     // ...and one of them reached again, through a link, is not entered again,
     // so a link cycle ends.
-    QVERIFY(!visits.firstVisit(folderKey(unread, root + "/visits/to-one")));
+    if (linked)
+        QVERIFY(!visits.firstVisit(folderKey(unread, root + "/visits/to-one")));
     QVERIFY(!visits.firstVisit(folderKey(unread, one)));
     // Without identity or path nothing tells it from any other folder.
     QVERIFY(!folderKey(unread, root + "/visits/none").isKnown());
@@ -245,7 +249,8 @@ void TestFileKeys::foldersWithoutIdentityEnteredOnce()
     QVERIFY(read.valid);
     FolderVisits byIdentity;
     QVERIFY(byIdentity.firstVisit(folderKey(read, one)));
-    QVERIFY(!byIdentity.firstVisit(folderKey(fileIdentity(root + "/visits/to-one"), root + "/visits/to-one")));
+    if (linked)
+        QVERIFY(!byIdentity.firstVisit(folderKey(fileIdentity(root + "/visits/to-one"), root + "/visits/to-one")));
     QVERIFY(byIdentity.firstVisit(folderKey(fileIdentity(two), two)));
 }
 

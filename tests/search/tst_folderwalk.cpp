@@ -616,9 +616,15 @@ QString TestFolderWalk::largeFolder()
     for (int i = 0; made.size() < 3000; ++i) {
         const QString name = stems[i % stems.size()] + QString::number(i / stems.size() % 400)
                              + suffixes[i / 7 % suffixes.size()];
-        if (made.contains(name))
+#ifdef Q_OS_WIN
+        // Names equal but for case are one name there: no ties to make.
+        const QString key = name.toLower();
+#else
+        const QString key = name;
+#endif
+        if (made.contains(key))
             continue;
-        made.insert(name);
+        made.insert(key);
         if (i % 11 == 0) {
             if (!QDir().mkpath(top + "/" + name))
                 return QString();

@@ -2,6 +2,7 @@
 
 #include "filesystemfixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,16 +40,20 @@ QString TestSandbox::makeFolder(const QString &name) const
     return path;
 }
 
-void useShanghaiTime()
+bool useShanghaiTime()
 {
 #ifdef Q_OS_WIN
-    // The C runtime, whose local time the toolkit follows there, reads TZ in
-    // its own form and knows no zone names.
-    qputenv("TZ", "CST-8");
+    // The C runtime would take TZ in a form of its own, while the toolkit's
+    // file times follow the system's zone: both follow the system without it.
+    qunsetenv("TZ");
+    _tzset();
 #else
     qputenv("TZ", "Asia/Shanghai");
-#endif
     tzset();
+#endif
+    const qint64 eightHours = 8 * 3600;
+    return QDateTime::fromSecsSinceEpoch(0).offsetFromUtc() == eightHours
+        && QDateTime::fromSecsSinceEpoch(1720508829).offsetFromUtc() == eightHours;
 }
 
 bool writeFile(const QString &path, const QByteArray &content)

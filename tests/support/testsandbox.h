@@ -28,9 +28,16 @@ private:
     QString previousWorkDir;
 };
 
-// Sets the process's local time to eight hours east of UTC, without daylight
-// saving since 1991 (Asia/Shanghai), so that local time differs from UTC.
-void useShanghaiTime();
+// Sets the process's local time to Asia/Shanghai, eight hours east of UTC
+// without daylight saving since 1991, so that local time differs from UTC.
+// Windows takes the zone from the system alone, which a test cannot set:
+// there it says whether the system's zone is that one (wine's follows the
+// TZ it was started with).
+bool useShanghaiTime();
+inline const char *notShanghaiTime()
+{
+    return "the system's local time zone is not Asia/Shanghai (for wine: start it with TZ=Asia/Shanghai)";
+}
 
 // Writes bytes to path (creating parent folders); returns false on failure.
 bool writeFile(const QString &path, const QByteArray &content);

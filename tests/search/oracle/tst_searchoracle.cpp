@@ -181,6 +181,9 @@ void SearchOracleTest::caseTiedNamesInLargeFolder_data()
 void SearchOracleTest::caseTiedNamesInLargeFolder()
 {
     QFETCH(int, pairs);
+#ifdef Q_OS_WIN
+    QSKIP("names equal but for case are one name on Windows: there are no ties to make");
+#endif
     const QString root = sandbox->makeFolder(QString("case-ties-%1").arg(pairs));
     QStringList entries;
     for (int i = 0; i < pairs; ++i)

@@ -339,6 +339,9 @@ void TestRecycleBin::recordIsPercentEncoded_data()
 
 void TestRecycleBin::recordIsPercentEncoded()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#else
     QFETCH(QString, name);
     QFETCH(QByteArray, encodedName);
     QFETCH(bool, rawRecord);
@@ -367,6 +370,7 @@ void TestRecycleBin::recordIsPercentEncoded()
 
     QCOMPARE(contentOf(path), QByteArray("encoded"));
     QVERIFY(!QFileInfo::exists(info));
+#endif
 }
 
 // Qt 6.4 retried for ever where NAME.trashinfo would pass the name limit.
@@ -382,6 +386,9 @@ void TestRecycleBin::longNamesMoveInBoundedTime_data()
 
 void TestRecycleBin::longNamesMoveInBoundedTime()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#else
     QFETCH(QString, name);
     QFETCH(int, copies);
     QList<BinnedFile> moved;
@@ -403,6 +410,7 @@ void TestRecycleBin::longNamesMoveInBoundedTime()
         QCOMPARE(restoreFromRecycleBin(moved.at(copy)), RestoreOutcome::Restored);
         QCOMPARE(contentOf(moved.at(copy).originalPath), "copy " + QByteArray::number(copy));
     }
+#endif
 }
 
 // A move counts only with a record written in full; otherwise nothing moves
@@ -416,6 +424,9 @@ void TestRecycleBin::fullDiskLeavesTheFileInPlace_data()
 
 void TestRecycleBin::fullDiskLeavesTheFileInPlace()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#else
     QFETCH(QByteArray, options);
     const ScratchMount disk(sandbox->root() + "/full-" + QString::number(qHash(options)), options);
     if (!disk.isMounted())
@@ -441,6 +452,7 @@ void TestRecycleBin::fullDiskLeavesTheFileInPlace()
     QCOMPARE(folderEntries(trash + "/files").size(), 1);
     QCOMPARE(folderEntries(trash + "/info").size(), 1);
     QCOMPARE(trashedFiles(trash).first().originalPath, paths.at(0));
+#endif
 }
 
 // Whichever bin holds the file, a folder gone since is no reason to forget
@@ -454,6 +466,9 @@ void TestRecycleBin::goneFolderKeepsTheFileInEveryBin_data()
 
 void TestRecycleBin::goneFolderKeepsTheFileInEveryBin()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#else
     QFETCH(bool, otherFileSystem);
     std::unique_ptr<ScratchMount> disk;
     QString base = sandbox->makeFolder("gone-home");
@@ -491,6 +506,7 @@ void TestRecycleBin::goneFolderKeepsTheFileInEveryBin()
     QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
     QCOMPARE(contentOf(path), QByteArray("kept in the bin"));
     QVERIFY(!QFileInfo::exists(infoOf(binned)));
+#endif
 }
 
 // A link put where the folder was, or where a folder above it was, leads
@@ -504,6 +520,9 @@ void TestRecycleBin::restoreNeverFollowsALinkInPlaceOfTheFolder_data()
 
 void TestRecycleBin::restoreNeverFollowsALinkInPlaceOfTheFolder()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#else
     QFETCH(QString, replaced);
     const QString base = sandbox->makeFolder(QStringLiteral("linked/") + QTest::currentDataTag());
     const QString path = base + "/top/folder/copy.txt";
@@ -527,12 +546,16 @@ void TestRecycleBin::restoreNeverFollowsALinkInPlaceOfTheFolder()
     QVERIFY(QDir().rename(swapped + ".moved", swapped));
     QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
     QCOMPARE(contentOf(path), QByteArray("trashed"));
+#endif
 }
 
 // The base directory rules ignore a relative $XDG_DATA_HOME: the bin is
 // ~/.local/share/Trash, not a folder under the working directory.
 void TestRecycleBin::relativeDataHomeIsIgnored()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#else
     const DataHomeGuard guard;
     qputenv("XDG_DATA_HOME", "relative/data");
     const QString path = sandbox->makeFolder("relative") + "/copy.txt";
@@ -547,6 +570,7 @@ void TestRecycleBin::relativeDataHomeIsIgnored()
     QCOMPARE(trashedFiles(trash).first().originalPath, path);
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
     QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

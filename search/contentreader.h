@@ -5,7 +5,9 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <vector>
 
+class QFile;
 struct CollectedFiles;
 struct SearchCounters;
 
@@ -97,6 +99,8 @@ private:
     QByteArray name;
     quint32 openDir = 0;
     int dirFd = -1;
+    // Where there are no descriptors (Windows): the files open, by number.
+    std::vector<QFile *> openFiles;
     bool keepFolderOpen = true;
     qint64 unreported = 0; // sampled bytes not yet added to the counters
 };

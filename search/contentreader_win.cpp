@@ -51,13 +51,6 @@ QFile *openChecked(const QString &path, const ListedFile &listed, bool sequentia
     return file;
 }
 
-// A reader may hold several files at once and close them in any order.
-std::vector<QFile *> &openFiles()
-{
-    thread_local std::vector<QFile *> files;
-    return files;
-}
-
 } // namespace
 
 ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
@@ -92,20 +85,20 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
             return -1;
         }
     }
-    std::vector<QFile *> &open = openFiles();
-    const auto slot = std::find(open.begin(), open.end(), nullptr);
-    if (slot != open.end()) {
+    // A reader may hold several files at once and close them in any order.
+    const auto slot = std::find(openFiles.begin(), openFiles.end(), nullptr);
+    if (slot != openFiles.end()) {
         *slot = file;
-        return int(slot - open.begin());
+        return int(slot - openFiles.begin());
     }
-    open.push_back(file);
-    return int(open.size() - 1);
+    openFiles.push_back(file);
+    return int(openFiles.size() - 1);
 }
 
 // Bytes read (0 at the end), or -1 on a read error.
 qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 {
-    QFile *file = openFiles()[size_t(fd)];
+    QFile *file = openFiles[size_t(fd)];
     if (!file->seek(offset))
         return -1;
     return file->read(data, length);
@@ -113,8 +106,15 @@ qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 
 void ContentReader::close(int fd)
 {
-    delete openFiles()[size_t(fd)];
-    openFiles()[size_t(fd)] = nullptr;
+    delete openFiles[size_t(fd)];
+    openFiles[size_t(fd)] = nullptr;
 }
 
-void ContentReader::closeFolder() {}
+// No folder is kept open here; files still open when the reader goes are
+// closed with it.
+void ContentReader::closeFolder()
+{
+    for (QFile *file : openFiles)
+        delete file;
+    openFiles.clear();
+}

@@ -217,6 +217,8 @@ void TestWindowProgress::summaryMatchesTheTable()
 // moved; the file is in the test's own bin.
 void TestWindowProgress::summaryFollowsEachMove()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     const QString pairs = sandbox->makeFolder(QStringLiteral("moved"));
     QVERIFY(writePairs(pairs, 3));
     MainWindow window;

@@ -1,6 +1,7 @@
 // "导出结果…" through the window: the path cell's menu, the save dialog, the
 // file written and the notices, for a write that goes and one that fails.
 #include "filesizelimit.h"
+#include "filesystemfixtures.h"
 #include "mainwindow.h"
 #include "menuwalk.h"
 #include "modalanswerer.h"
@@ -112,6 +113,8 @@ void TestWindowExport::exportsTheShownRows()
     QFETCH(QString, name);
     QFETCH(QString, filter);
     QFETCH(QString, written);
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);

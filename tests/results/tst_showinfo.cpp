@@ -1,4 +1,5 @@
 #include "filefacts.h"
+#include "filesystemfixtures.h"
 #include "modalanswerer.h"
 #include "qwdialogshowinfo.h"
 #include "testsandbox.h"
@@ -155,7 +156,8 @@ void TestShowInfo::showsTheFileAsItIsNow()
     QCOMPARE(labelText(dialog, "filePathLab"), path);
     const QString created = labelText(dialog, "createTimeLab");
     QCOMPARE(created, epochSecsToText(timeFormat, fileFacts(path).createTime));
-    if (QFileInfo(path).birthTime().isValid()) {
+    // wine reports the modification time as the creation time.
+    if (QFileInfo(path).birthTime().isValid() && !runsUnderWine()) {
         const QDateTime shown = QDateTime::fromString(created, timeFormat);
         QVERIFY2(qAbs(shown.secsTo(QDateTime::currentDateTime())) < 600, qPrintable(created));
     }

@@ -1,5 +1,6 @@
 #include "cellcontrol.h"
 #include "fileentry.h"
+#include "filesystemfixtures.h"
 #include "modalanswerer.h"
 #include "resultsharness.h"
 #include "resultactions.h"
@@ -129,8 +130,9 @@ void TestResultsTable::setupColumns()
     QCOMPARE(table.columnCount(), 6);
     QCOMPARE(table.horizontalHeaderItem(column)->text(), label);
     QCOMPARE(int(table.horizontalHeader()->sectionResizeMode(column)), resizeMode);
+    // The toolkit makes no section narrower than its header's font allows.
     if (width >= 0)
-        QCOMPARE(table.columnWidth(column), width);
+        QCOMPARE(table.columnWidth(column), qMax(width, table.horizontalHeader()->minimumSectionSize()));
 }
 
 void TestResultsTable::setupTable()
@@ -391,6 +393,8 @@ void TestResultsTable::rowsInsertedAboveKeepTheirActions()
 
 void TestResultsTable::trashHidesOnlyItsRow()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     const QString folder = sandbox->makeFolder("trashrow");
     ResultsHarness harness;
     harness.trashForReal = true;

@@ -362,6 +362,9 @@ void TestSearchEngine::identitiesThatLie_data()
 // and no folder for another.
 void TestSearchEngine::identitiesThatLie()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("identities can be made to lie only in the Linux listing");
+#else
     QFETCH(QString, folder);
     QFETCH(int, perFolder);
     for (int i = 0; i < 21; ++i) {
@@ -392,6 +395,7 @@ void TestSearchEngine::identitiesThatLie()
     QCOMPARE(worker.groupsStored(), qint64(21));
     QCOMPARE(worker.filesStored(), qint64(42));
     QCOMPARE(worker.filesUnreadable(), qint64(0));
+#endif
 }
 
 void TestSearchEngine::unreadableAtDigestLeftOut()

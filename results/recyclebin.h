@@ -24,7 +24,7 @@ bool canRestoreFromRecycleBin();
 enum class RestoreOutcome {
     Restored,
     PlaceTaken,     // something holds the original name now: left in the bin
-    NotInBin,       // the bin no longer holds it as a regular file
+    NotInBin,       // the bin no longer holds it as a regular file (or link)
     RecordMismatch, // the bin's record of it names another place, or none
     Failed,         // its folder is gone or is another one now, or the rename was refused
 };

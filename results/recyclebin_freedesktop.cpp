@@ -260,10 +260,12 @@ bool canRestoreFromRecycleBin()
 
 RestoreOutcome restoreFromRecycleBin(const BinnedFile &binned)
 {
+    // A link is what went when the row was a link to a file, as the walk
+    // follows links: that link comes back.
     struct stat inBin;
     if (binned.pathInBin.isEmpty()
         || ::lstat(QFile::encodeName(binned.pathInBin).constData(), &inBin) != 0
-        || !S_ISREG(inBin.st_mode))
+        || !(S_ISREG(inBin.st_mode) || S_ISLNK(inBin.st_mode)))
         return RestoreOutcome::NotInBin;
     const TrashFolder trash = trashFolderHolding(binned.pathInBin);
     if (trash.path.isEmpty() || binned.realFolder.isEmpty())

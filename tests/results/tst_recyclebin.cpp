@@ -42,6 +42,7 @@ private slots:
     void restoreNeverFollowsALinkInPlaceOfTheFolder_data();
     void restoreNeverFollowsALinkInPlaceOfTheFolder();
     void relativeDataHomeIsIgnored();
+    void linkRowComesBackAsALink();
 
 private:
     static QByteArray contentOf(const QString &path);
@@ -571,6 +572,25 @@ void TestRecycleBin::relativeDataHomeIsIgnored()
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
     QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
 #endif
+}
+
+// The walk follows links, so a row may be a link to a file: the move sends
+// the link itself (its target stays), and undo must bring that link back.
+void TestRecycleBin::linkRowComesBackAsALink()
+{
+    const QString folder = sandbox->makeFolder("link-row");
+    QVERIFY(writeFile(folder + "/target.txt", "target"));
+    QVERIFY(QFile::link(folder + "/target.txt", folder + "/link.txt"));
+
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(folder + "/link.txt", &binned));
+    QVERIFY(QFileInfo(binned.pathInBin).isSymLink());
+    QCOMPARE(contentOf(folder + "/target.txt"), QByteArray("target"));
+
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+    QVERIFY(QFileInfo(folder + "/link.txt").isSymLink());
+    QCOMPARE(contentOf(folder + "/link.txt"), QByteArray("target"));
+    QVERIFY(!QFileInfo::exists(infoOf(binned)));
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

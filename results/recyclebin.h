@@ -1,7 +1,9 @@
 #ifndef RECYCLEBIN_H
 #define RECYCLEBIN_H
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // A file that moveToRecycleBin sent to the bin: enough to put it back.
 struct BinnedFile
@@ -17,6 +19,13 @@ struct BinnedFile
 // the program disposes of a file: it never copies and deletes, and never
 // deletes. Ends in bounded time either way.
 bool moveToRecycleBin(const QString &path, BinnedFile *binned = nullptr);
+
+// moveToRecycleBin for each of paths, in order; an element of the result
+// (and of binned) for each path. The bin's records of a batch are made
+// durable together before any of its files moves, so that a power cut
+// never leaves a file in the bin without its whole record, at the cost of
+// one flush per batch instead of one per file.
+QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned = nullptr);
 
 // Whether restoreFromRecycleBin is built for this platform.
 bool canRestoreFromRecycleBin();

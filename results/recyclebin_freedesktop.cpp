@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -106,42 +110,42 @@ QByteArray nameInBin(const QByteArray &name, int attempt, int limit)
     return cutName(stem, room - mark.size() - extension.size()) + mark + extension;
 }
 
-// Writes the whole record to a new file and reads it back: a record cut
-// short (a full disk, no free inodes) must not pass for one. A file it made
-// and could not fill goes again; error is errno, or EIO for a record that
-// reads back otherwise.
-bool writeRecord(int folder, const QByteArray &name, const QByteArray &record, int *error)
+// Writes the whole record to a new file, reads it back and starts its
+// write-out, leaving it open for flushRecords: a record cut short (a full
+// disk, no free inodes) must not pass for one. A file it made and could not
+// fill goes again. The descriptor, or -1 with error set to errno, or EIO for
+// a record that reads back otherwise.
+int writeRecord(int folder, const QByteArray &name, const QByteArray &record, int *error)
 {
-    Descriptor file(::openat(folder, name.constData(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.isOpen()) {
+    const int fd = ::openat(folder, name.constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
         *error = errno;
-        return false;
+        return -1;
     }
     *error = 0;
     for (qsizetype done = 0; *error == 0 && done < record.size();) {
-        const ssize_t wrote = ::write(file.get(), record.constData() + done,
-                                      size_t(record.size() - done));
+        const ssize_t wrote = ::write(fd, record.constData() + done, size_t(record.size() - done));
         if (wrote > 0)
             done += wrote;
         else if (wrote == 0 || errno != EINTR)
             *error = wrote == 0 ? EIO : errno;
     }
-    // Not synced to the disk: at about 1.4 ms a file that would make a move
-    // of a thousand take seconds. A failed write shows in write, read-back
-    // or close; only a crash in between could leave a record cut short.
     if (*error == 0) {
         QByteArray back(record.size() + 1, '\0');
-        const ssize_t read = ::pread(file.get(), back.data(), size_t(back.size()), 0);
+        const ssize_t read = ::pread(fd, back.data(), size_t(back.size()), 0);
         if (read != record.size() || back.left(record.size()) != record)
             *error = read < 0 ? errno : EIO;
     }
-    if (!file.close() && *error == 0)
-        *error = errno;
-    if (*error == 0)
-        return true;
+    if (*error == 0) {
+        // Started now, so that the flush of a batch waits for writes already
+        // under way instead of starting them one after another.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return fd;
+    }
+    ::close(fd);
     ::unlinkat(folder, name.constData(), 0);
-    return false;
+    return -1;
 }
 
 // The record's Path=: absolute in the home trash, relative to the top of the
@@ -196,61 +200,196 @@ bool isFolderAt(int folder, const QString &realFolder)
         && QFileInfo(realFolder).canonicalFilePath() == realFolder;
 }
 
-} // namespace
+// How many records one flush makes durable: a flush costs about what one
+// record's flush does, and each waiting file holds four descriptors.
+const qsizetype movesPerFlush = 64;
 
-bool moveToRecycleBin(const QString &path, BinnedFile *binned)
+// A file on its way to the bin: its record written, the file not yet renamed.
+struct PendingMove
+{
+    bool ready = false;
+    QString originalPath; // absolute, as given
+    QString realFolder;
+    QString trashPath;
+    QByteArray name; // in realFolder
+    QByteArray record;
+    int limit = NAME_MAX;
+    int attempt = 0;
+    QByteArray candidate; // the name in files/, its record candidate + ".trashinfo"
+    std::unique_ptr<Descriptor> files;
+    std::unique_ptr<Descriptor> infos;
+    std::unique_ptr<Descriptor> from;
+    std::unique_ptr<Descriptor> recordFile; // open until flushed
+};
+
+// What a move of path needs: the file checked, its trash found, the
+// folders opened and its record composed.
+bool setUpMove(const QString &path, PendingMove *move)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         return false;
-    const QString realFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (realFolder.isEmpty())
+    move->realFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (move->realFolder.isEmpty())
         return false;
-    const TrashFolder trash = trashFolderFor(realFolder);
+    const TrashFolder trash = trashFolderFor(move->realFolder);
     if (trash.path.isEmpty())
         return false;
-    const Descriptor files(openFolder(trash.path + "/files"));
-    const Descriptor infos(openFolder(trash.path + "/info"));
-    const Descriptor from(openFolder(realFolder));
-    if (!files.isOpen() || !infos.isOpen() || !from.isOpen())
+    move->trashPath = trash.path;
+    move->files = std::make_unique<Descriptor>(openFolder(trash.path + "/files"));
+    move->infos = std::make_unique<Descriptor>(openFolder(trash.path + "/info"));
+    move->from = std::make_unique<Descriptor>(openFolder(move->realFolder));
+    if (!move->files->isOpen() || !move->infos->isOpen() || !move->from->isOpen())
         return false;
+    move->originalPath = info.absoluteFilePath();
+    move->name = QFile::encodeName(info.fileName());
+    const QString realPath = move->realFolder == QLatin1String("/")
+        ? "/" + info.fileName()
+        : move->realFolder + "/" + info.fileName();
+    move->record = trashInfoRecord(recordedPath(trash, realPath), QDateTime::currentDateTime());
+    move->limit = qMin(nameLimit(move->files->get()), nameLimit(move->infos->get()));
+    return true;
+}
 
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const QString realPath = realFolder == QLatin1String("/") ? "/" + info.fileName()
-                                                              : realFolder + "/" + info.fileName();
-    const QByteArray record = trashInfoRecord(recordedPath(trash, realPath), QDateTime::currentDateTime());
-    int limit = qMin(nameLimit(files.get()), nameLimit(infos.get()));
-    // Bounded: a name taken or too long tries another, anything else fails.
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        const QByteArray candidate = nameInBin(name, attempt, limit);
+// Writes the record under the first name from attempt firstAttempt on that
+// neither files/ nor info/ holds. Bounded: a name taken or too long tries
+// another, anything else fails.
+bool reserveName(PendingMove *move, int firstAttempt)
+{
+    for (int attempt = firstAttempt; attempt < nameAttempts; ++attempt) {
+        const QByteArray candidate = nameInBin(move->name, attempt, move->limit);
         if (candidate.isEmpty())
             return false;
+        struct stat taken;
+        if (::fstatat(move->files->get(), candidate.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
         const QByteArray infoName = candidate + infoSuffix;
         int error = 0;
-        if (!writeRecord(infos.get(), infoName, record, &error)) {
-            if (error == EEXIST)
-                continue;
-            // A file system whose limit is below what it says.
-            if (error == ENAMETOOLONG && limit > 32) {
-                limit = qMin<int>(limit, int(infoName.size())) - 16;
-                continue;
-            }
-            return false;
-        }
-        if (renameAtWithoutReplacing(from.get(), name.constData(), files.get(),
-                                     candidate.constData())) {
-            if (binned)
-                *binned = {info.absoluteFilePath(),
-                           trash.path + "/files/" + QFile::decodeName(candidate), realFolder};
+        const int fd = writeRecord(move->infos->get(), infoName, move->record, &error);
+        if (fd >= 0) {
+            move->attempt = attempt;
+            move->candidate = candidate;
+            move->recordFile = std::make_unique<Descriptor>(fd);
             return true;
         }
-        const int renameError = errno;
-        // The record names a file that never came.
-        ::unlinkat(infos.get(), infoName.constData(), 0);
-        if (renameError != EEXIST)
-            return false;
+        if (error == EEXIST)
+            continue;
+        // A file system whose limit is below what it says.
+        if (error == ENAMETOOLONG && move->limit > 32) {
+            move->limit = qMin<int>(move->limit, int(infoName.size())) - 16;
+            continue;
+        }
+        return false;
     }
     return false;
+}
+
+void dropRecord(PendingMove *move)
+{
+    move->recordFile.reset();
+    ::unlinkat(move->infos->get(), (move->candidate + infoSuffix).constData(), 0);
+    move->ready = false;
+}
+
+// Makes the records of the ready moves durable before any file is renamed:
+// after a power cut a file is then either in its place or in the bin with
+// its whole record, never in files/ beside an empty one. The data of each
+// record, then each info/ folder once, for the names they list.
+void flushRecords(std::vector<PendingMove> *moves)
+{
+    std::vector<const Descriptor *> folders;
+    for (PendingMove &move : *moves) {
+        if (!move.ready)
+            continue;
+        if (::fdatasync(move.recordFile->get()) != 0 || !move.recordFile->close()) {
+            dropRecord(&move);
+            continue;
+        }
+        move.recordFile.reset();
+        struct stat folder;
+        if (::fstat(move.infos->get(), &folder) != 0) {
+            dropRecord(&move);
+            continue;
+        }
+        const bool known = std::any_of(folders.begin(), folders.end(), [&](const Descriptor *seen) {
+            struct stat other;
+            return ::fstat(seen->get(), &other) == 0 && other.st_dev == folder.st_dev
+                && other.st_ino == folder.st_ino;
+        });
+        if (!known)
+            folders.push_back(move.infos.get());
+    }
+    for (const Descriptor *folder : folders) {
+        if (::fsync(folder->get()) == 0)
+            continue;
+        for (PendingMove &move : *moves) {
+            if (move.ready && move.infos.get() == folder)
+                dropRecord(&move);
+        }
+    }
+}
+
+// The file into files/ under its record's name; a name taken meanwhile
+// tries the next one, with a record of its own made durable first.
+bool renameIntoBin(PendingMove *move)
+{
+    for (;;) {
+        if (renameAtWithoutReplacing(move->from->get(), move->name.constData(), move->files->get(),
+                                     move->candidate.constData()))
+            return true;
+        const int error = errno;
+        // The record names a file that never came.
+        dropRecord(move);
+        if (error != EEXIST || !reserveName(move, move->attempt + 1))
+            return false;
+        move->ready = true;
+        std::vector<PendingMove> one;
+        one.push_back(std::move(*move));
+        flushRecords(&one);
+        *move = std::move(one.front());
+        if (!move->ready)
+            return false;
+    }
+}
+
+} // namespace
+
+bool moveToRecycleBin(const QString &path, BinnedFile *binned)
+{
+    QList<BinnedFile> went;
+    const bool moved = moveAllToRecycleBin({path}, binned ? &went : nullptr).value(0);
+    if (binned && moved)
+        *binned = went.first();
+    return moved;
+}
+
+QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned)
+{
+    QList<bool> moved(paths.size(), false);
+    if (binned)
+        *binned = QList<BinnedFile>(paths.size());
+    // A part at a time, each file holding four descriptors until it goes.
+    for (qsizetype first = 0; first < paths.size(); first += movesPerFlush) {
+        const qsizetype count = qMin<qsizetype>(movesPerFlush, paths.size() - first);
+        std::vector<PendingMove> part(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            PendingMove &move = part[size_t(i)];
+            move.ready = setUpMove(paths.at(first + i), &move) && reserveName(&move, 0);
+        }
+        flushRecords(&part);
+        for (qsizetype i = 0; i < count; ++i) {
+            PendingMove &move = part[size_t(i)];
+            if (!move.ready || !renameIntoBin(&move))
+                continue;
+            moved[first + i] = true;
+            if (binned)
+                (*binned)[first + i] = {move.originalPath,
+                                        move.trashPath + "/files/"
+                                            + QFile::decodeName(move.candidate),
+                                        move.realFolder};
+        }
+    }
+    return moved;
 }
 
 bool canRestoreFromRecycleBin()

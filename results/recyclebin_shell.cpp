@@ -22,6 +22,21 @@ bool moveToRecycleBin(const QString &path, BinnedFile *binned)
     return true;
 }
 
+// The shell keeps its own records: each file is one move there.
+QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned)
+{
+    QList<bool> moved;
+    if (binned)
+        binned->clear();
+    for (const QString &path : paths) {
+        BinnedFile went;
+        moved << moveToRecycleBin(path, &went);
+        if (binned)
+            *binned << went;
+    }
+    return moved;
+}
+
 // Taking a file back is not built here yet: the shell's bin keeps its own
 // records, which the toolkit does not read.
 bool canRestoreFromRecycleBin()

@@ -24,17 +24,34 @@ bool isPathItem(const QTableWidgetItem *item, const QStringList &columnKeys)
 
 RowTrashResult sendEntryToBin(const DupEntry &entry)
 {
-    RowTrashResult result;
-    result.originalPath = QFileInfo(entry.path).absoluteFilePath();
-    // A copy known to be one when the search compared it may since have
-    // been written to, or replaced by another file.
-    if (!isStillAsSearched(entry))
-        result.outcome = RowTrashOutcome::Changed;
-    else if (moveToRecycleBin(entry.path, &result.binned))
-        result.outcome = RowTrashOutcome::Moved;
-    else
-        result.outcome = RowTrashOutcome::Failed;
-    return result;
+    return sendEntriesToBin({entry}).first();
+}
+
+QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries)
+{
+    QList<RowTrashResult> results(entries.size());
+    QStringList paths;
+    QList<qsizetype> sent;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        results[i].originalPath = QFileInfo(entries.at(i).path).absoluteFilePath();
+        // A copy known to be one when the search compared it may since have
+        // been written to, or replaced by another file.
+        results[i].outcome =
+            isStillAsSearched(entries.at(i)) ? RowTrashOutcome::Failed : RowTrashOutcome::Changed;
+        if (results[i].outcome == RowTrashOutcome::Failed) {
+            paths << entries.at(i).path;
+            sent << i;
+        }
+    }
+    QList<BinnedFile> binned;
+    const QList<bool> moved = moveAllToRecycleBin(paths, &binned);
+    for (qsizetype k = 0; k < sent.size(); ++k) {
+        if (moved.value(k)) {
+            results[sent.at(k)].outcome = RowTrashOutcome::Moved;
+            results[sent.at(k)].binned = binned.at(k);
+        }
+    }
+    return results;
 }
 
 bool rowGoesAfter(RowTrashOutcome outcome)

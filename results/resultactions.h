@@ -30,6 +30,9 @@ struct RowTrashResult
 // touching the row or saying anything; only while it is still the file the
 // search compared.
 RowTrashResult sendEntryToBin(const DupEntry &entry);
+// sendEntryToBin for several entries at once, a result for each: the bin's
+// records of all are made durable with one flush (moveAllToRecycleBin).
+QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries);
 // Whether the row of a file sent goes: only once the file has left its place.
 bool rowGoesAfter(RowTrashOutcome outcome);
 

@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QTableWidget>
 
+#include <chrono>
+#include <utility>
+
 namespace {
 
 const QString noticeTitle = QStringLiteral("温馨提示");
@@ -23,6 +26,12 @@ const int flipRowsAtMost = 150;
 
 // The moves that can be taken back, the oldest forgotten first.
 const int undoStepsAtMost = 100;
+
+// Files of a bulk move sent to the bin together, their records made durable
+// with one flush: a flush costs about what one file's own would.
+const int bulkSendsAtMost = 32;
+// How long a slice waits for a batch on its way before the window's turn.
+const int sendWaitMsecs = 2;
 
 } // namespace
 
@@ -42,8 +51,10 @@ ResultTrashController::ResultTrashController(ResultsTable *results, QObject *par
     connect(run, &SlicedRun::progressed, this, [this](int done, int count) {
         if (sinceFlip.elapsed() >= flipIntervalMsecs || rowsToFlip.size() >= flipRowsAtMost)
             flipRows();
-        emit progressTextChanged(job == Job::Bulk ? bulkTrashProgress(done, count)
-                                                  : undoProgress(done, count));
+        // A bulk move's last step is the wait for its last files.
+        emit progressTextChanged(job == Job::Bulk
+                                     ? bulkTrashProgress(qMin(done, count - 1), count - 1)
+                                     : undoProgress(done, count));
     });
     updateActions();
 }
@@ -127,15 +138,35 @@ void ResultTrashController::trashUnlocked()
     building.clear();
     setJob(Job::Bulk);
     run->start(
-        bulkPlan.count(), [this](int index) { trashBulkRow(index); },
+        bulkPlan.count() + 1, [this](int index) { trashBulkRow(index); },
         [this](int done, bool stopped) { finishBulk(done, stopped); });
 }
 
 void ResultTrashController::trashBulkRow(int index)
 {
+    takeSentRows(0);
+    // The step after the last row: what is left goes, and the move ends
+    // once it has.
+    if (index == bulkPlan.count()) {
+        startSendingRows();
+        if (!takeSentRows(sendWaitMsecs) || !bulkSends.isEmpty())
+            run->repeatStep();
+        return;
+    }
     const int row = ResultsTable::rowOf(bulkPlan.row(index));
     if (!hasTable() || row < 0)
         return;
+    if (bulkSends.size() >= bulkSendsAtMost) {
+        startSendingRows();
+        // The batch before is still on its way: wait for it a slice at a time.
+        if (bulkSends.size() >= bulkSendsAtMost) {
+            if (!takeSentRows(sendWaitMsecs)) {
+                run->repeatStep();
+                return;
+            }
+            startSendingRows();
+        }
+    }
     switch (bulkPlan.verdict(index, SlicedRun::sliceBudgetMsecs())) {
     case BulkTrashPlan::Verdict::NotYet:
         run->repeatStep();
@@ -150,30 +181,69 @@ void ResultTrashController::trashBulkRow(int index)
     case BulkTrashPlan::Verdict::Send:
         break;
     }
-    const DupEntry entry = results->rowEntry(row);
-    // Only the very copy the search compared goes.
-    const RowTrashResult result = sendEntryToBin(entry);
-    if (rowGoesAfter(result.outcome)) {
-        results->setRowInBin(row, result.outcome == RowTrashOutcome::Moved);
-        flipRow(results->rowHandle(row));
+    bulkSends << PendingSend{results->rowHandle(row), results->rowEntry(row)};
+}
+
+// A batch goes on a thread of its own: making its records durable waits for
+// the disk, which would stall the window.
+void ResultTrashController::startSendingRows()
+{
+    if (bulkSending.valid() || bulkSends.isEmpty())
+        return;
+    bulkFlying = std::exchange(bulkSends, {});
+    QList<DupEntry> entries;
+    for (const PendingSend &send : std::as_const(bulkFlying))
+        entries << send.entry;
+    bulkSending = std::async(std::launch::async, [entries] {
+        // Only the very copy the search compared goes.
+        return sendEntriesToBin(entries);
+    });
+}
+
+bool ResultTrashController::takeSentRows(int waitMsecs)
+{
+    if (!bulkSending.valid())
+        return true;
+    if (waitMsecs < 0)
+        bulkSending.wait();
+    else if (bulkSending.wait_for(std::chrono::milliseconds(waitMsecs))
+             != std::future_status::ready)
+        return false;
+    const QList<RowTrashResult> sent = bulkSending.get();
+    const QList<PendingSend> sends = std::exchange(bulkFlying, {});
+    for (qsizetype i = 0; i < sends.size(); ++i) {
+        const RowTrashResult &result = sent.at(i);
+        const DupEntry &entry = sends.at(i).entry;
+        const int row = ResultsTable::rowOf(sends.at(i).row);
+        if (rowGoesAfter(result.outcome) && hasTable() && row >= 0) {
+            results->setRowInBin(row, result.outcome == RowTrashOutcome::Moved);
+            flipRow(sends.at(i).row);
+        }
+        if (result.outcome == RowTrashOutcome::Moved) {
+            ++bulkTally.moved;
+            bulkTally.movedBytes += entry.size;
+            if (!result.binned.pathInBin.isEmpty())
+                building << TrashedRow{sends.at(i).row, result.binned};
+        } else if (result.outcome == RowTrashOutcome::Changed) {
+            ++bulkTally.leftAlone;
+        } else {
+            if (bulkTally.failed == 0)
+                bulkTally.firstFailed = entry.path;
+            ++bulkTally.failed;
+        }
     }
-    if (result.outcome == RowTrashOutcome::Moved) {
-        ++bulkTally.moved;
-        bulkTally.movedBytes += entry.size;
-        keepForUndo(result, row);
-    } else if (result.outcome == RowTrashOutcome::Changed) {
-        ++bulkTally.leftAlone;
-    } else {
-        if (bulkTally.failed == 0)
-            bulkTally.firstFailed = entry.path;
-        ++bulkTally.failed;
-    }
+    return true;
 }
 
 void ResultTrashController::finishBulk(int done, bool stopped)
 {
+    // "终止" ends after the rows already taken: the batch on its way ends,
+    // then the one being filled goes.
+    takeSentRows(-1);
+    startSendingRows();
+    takeSentRows(-1);
     flipRows();
-    bulkTally.notReached = stopped ? bulkPlan.count() - done : 0;
+    bulkTally.notReached = stopped ? bulkPlan.count() - qMin(done, bulkPlan.count()) : 0;
     bulkPlan = BulkTrashPlan();
     // A move that sent nothing is no step to take back.
     if (!jobForgotten)

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <future>
+
 class QAction;
 class SlicedRun;
 
@@ -66,6 +68,10 @@ private:
     void keepForUndo(const RowTrashResult &result, int row);
     void pushUndoStep(const QList<TrashedRow> &step);
     void trashBulkRow(int index);
+    void startSendingRows();
+    // What a batch on its way did, once it is done (waitMsecs < 0: waits
+    // for it); false while it still goes.
+    bool takeSentRows(int waitMsecs);
     void finishBulk(int done, bool stopped);
     void restoreRow(const TrashedRow &trashed);
     void finishUndo(int done, bool stopped);
@@ -89,6 +95,16 @@ private:
     // forget() came while the job ran: what it did cannot be taken back.
     bool jobForgotten = false;
     BulkTrashPlan bulkPlan;
+    // Rows of the running bulk move to go in the next batch, and those of
+    // the batch on its way.
+    struct PendingSend
+    {
+        QPersistentModelIndex row;
+        DupEntry entry;
+    };
+    QList<PendingSend> bulkSends;
+    QList<PendingSend> bulkFlying;
+    std::future<QList<RowTrashResult>> bulkSending;
     BulkTrashTally bulkTally;
     QList<TrashedRow> undoRows;
     UndoTally undoTally;

@@ -13,6 +13,14 @@
 
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 class TestRecycleBin : public QObject
 {
     Q_OBJECT
@@ -43,6 +51,9 @@ private slots:
     void restoreNeverFollowsALinkInPlaceOfTheFolder();
     void relativeDataHomeIsIgnored();
     void linkRowComesBackAsALink();
+    void recordsAreOnTheDiskOnceMoved_data();
+    void recordsAreOnTheDiskOnceMoved();
+    void batchMovesEachOrLeavesIt();
 
 private:
     static QByteArray contentOf(const QString &path);
@@ -67,6 +78,42 @@ private:
 
     std::unique_ptr<TestSandbox> sandbox;
 };
+
+namespace {
+
+enum class Placement { Unknown, OnDisk, OnlyInMemory };
+
+// Whether the file's bytes have their place on the disk, or still wait in
+// memory for one (a delayed allocation, lost in a power cut), as the file
+// system's extent map says; Unknown where it gives none.
+Placement placementOf(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Placement::Unknown;
+    // The map's head and room for a few extents behind it.
+    alignas(
+        struct fiemap) char buffer[sizeof(struct fiemap) + 8 * sizeof(struct fiemap_extent)] = {};
+    auto *map = reinterpret_cast<struct fiemap *>(buffer);
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = 8;
+    const bool mapped = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0;
+    ::close(fd);
+    if (!mapped || map->fm_mapped_extents == 0)
+        return Placement::Unknown;
+    for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+        if (map->fm_extents[i].fe_flags & (FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_UNKNOWN))
+            return Placement::OnlyInMemory;
+    }
+    return Placement::OnDisk;
+#else
+    Q_UNUSED(path);
+    return Placement::Unknown;
+#endif
+}
+
+} // namespace
 
 QByteArray TestRecycleBin::contentOf(const QString &path)
 {
@@ -591,6 +638,67 @@ void TestRecycleBin::linkRowComesBackAsALink()
     QVERIFY(QFileInfo(folder + "/link.txt").isSymLink());
     QCOMPARE(contentOf(folder + "/link.txt"), QByteArray("target"));
     QVERIFY(!QFileInfo::exists(infoOf(binned)));
+}
+
+// A record left in memory when its file has moved is an empty record after a
+// power cut, and the file invisible in the bin's views: a move counts only
+// once its record has its place on the disk.
+void TestRecycleBin::recordsAreOnTheDiskOnceMoved_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::newRow("one file") << 1;
+    QTest::newRow("a batch") << 100;
+}
+
+void TestRecycleBin::recordsAreOnTheDiskOnceMoved()
+{
+    QFETCH(int, files);
+    const QString folder =
+        sandbox->makeFolder(QStringLiteral("durable/") + QTest::currentDataTag());
+    QStringList paths;
+    for (int i = 0; i < files; ++i) {
+        paths << folder + QStringLiteral("/copy %1.txt").arg(i);
+        QVERIFY(writeFile(paths.last(), "durable"));
+    }
+    if (placementOf(paths.first()) != Placement::OnlyInMemory)
+        QSKIP("this file system shows no delayed allocation (its extent map is not ext4's)");
+
+    QList<BinnedFile> binned;
+    const QList<bool> moved = moveAllToRecycleBin(paths, &binned);
+
+    QCOMPARE(moved, QList<bool>(files, true));
+    for (const BinnedFile &file : std::as_const(binned))
+        QCOMPARE(placementOf(infoOf(file)), Placement::OnDisk);
+    for (const BinnedFile &file : std::as_const(binned))
+        QCOMPARE(restoreFromRecycleBin(file), RestoreOutcome::Restored);
+}
+
+// Each path of a batch moves or stays on its own: a missing one, a folder
+// and two of one name beside files that go.
+void TestRecycleBin::batchMovesEachOrLeavesIt()
+{
+    const QString folder = sandbox->makeFolder("batch");
+    QVERIFY(writeFile(folder + "/a/same.txt", "a"));
+    QVERIFY(writeFile(folder + "/b/same.txt", "b"));
+    QVERIFY(writeFile(folder + "/dir/inside.txt", "inside"));
+    const QStringList paths = {folder + "/a/same.txt", folder + "/missing.txt", folder + "/dir",
+                               folder + "/b/same.txt"};
+
+    QList<BinnedFile> binned;
+    const QList<bool> moved = moveAllToRecycleBin(paths, &binned);
+
+    QCOMPARE(moved, QList<bool>({true, false, false, true}));
+    QCOMPARE(binned.size(), paths.size());
+    QVERIFY(binned.at(1).pathInBin.isEmpty() && binned.at(2).pathInBin.isEmpty());
+    QVERIFY(binned.at(0).pathInBin != binned.at(3).pathInBin);
+    QCOMPARE(contentOf(binned.at(0).pathInBin), QByteArray("a"));
+    QCOMPARE(contentOf(binned.at(3).pathInBin), QByteArray("b"));
+    QCOMPARE(contentOf(folder + "/dir/inside.txt"), QByteArray("inside"));
+    for (const int i : {0, 3}) {
+        QCOMPARE(binned.at(i).originalPath, paths.at(i));
+        QCOMPARE(restoreFromRecycleBin(binned.at(i)), RestoreOutcome::Restored);
+        QCOMPARE(contentOf(paths.at(i)), i == 0 ? QByteArray("a") : QByteArray("b"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

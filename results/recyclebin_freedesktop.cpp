@@ -1,5 +1,6 @@
 #include "recyclebin.h"
 
+#include "binmovehook.h"
 #include "renamenoreplace.h"
 #include "trashinforecord.h"
 #include "trashlocation.h"
@@ -212,6 +213,7 @@ struct PendingMove
     QString realFolder;
     QString trashPath;
     QByteArray name; // in realFolder
+    struct stat seen = {}; // what name was when checked, links not followed
     QByteArray record;
     int limit = NAME_MAX;
     int attempt = 0;
@@ -243,6 +245,11 @@ bool setUpMove(const QString &path, PendingMove *move)
         return false;
     move->originalPath = info.absoluteFilePath();
     move->name = QFile::encodeName(info.fileName());
+    // The file itself, or a link to one (the walk follows links): what
+    // renameIntoBin checks it moved.
+    if (::fstatat(move->from->get(), move->name.constData(), &move->seen, AT_SYMLINK_NOFOLLOW) != 0
+        || !(S_ISREG(move->seen.st_mode) || S_ISLNK(move->seen.st_mode)))
+        return false;
     const QString realPath = move->realFolder == QLatin1String("/")
         ? "/" + info.fileName()
         : move->realFolder + "/" + info.fileName();
@@ -329,14 +336,35 @@ void flushRecords(std::vector<PendingMove> *moves)
     }
 }
 
+// Whether what lies in files/ under the record's name is what was checked:
+// another program may have put a folder, a link or another file in its
+// place in between.
+bool movedWhatWasSeen(const PendingMove &move)
+{
+    struct stat landed;
+    return ::fstatat(move.files->get(), move.candidate.constData(), &landed, AT_SYMLINK_NOFOLLOW)
+        == 0
+        && landed.st_dev == move.seen.st_dev && landed.st_ino == move.seen.st_ino
+        && (landed.st_mode & S_IFMT) == (move.seen.st_mode & S_IFMT);
+}
+
 // The file into files/ under its record's name; a name taken meanwhile
-// tries the next one, with a record of its own made durable first.
+// tries the next one, with a record of its own made durable first. What
+// came instead of the file checked goes back where it was.
 bool renameIntoBin(PendingMove *move)
 {
     for (;;) {
+        runBinMoveHook(move->originalPath);
         if (renameAtWithoutReplacing(move->from->get(), move->name.constData(), move->files->get(),
-                                     move->candidate.constData()))
-            return true;
+                                     move->candidate.constData())) {
+            if (movedWhatWasSeen(*move))
+                return true;
+            // Left in the bin with its record only when its place is taken again.
+            if (renameAtWithoutReplacing(move->files->get(), move->candidate.constData(),
+                                         move->from->get(), move->name.constData()))
+                dropRecord(move);
+            return false;
+        }
         const int error = errno;
         // The record names a file that never came.
         dropRecord(move);

@@ -1,3 +1,4 @@
+#include "binmovehook.h"
 #include "filesystemfixtures.h"
 #include "recyclebin.h"
 #include "scratchmount.h"
@@ -54,6 +55,8 @@ private slots:
     void recordsAreOnTheDiskOnceMoved_data();
     void recordsAreOnTheDiskOnceMoved();
     void batchMovesEachOrLeavesIt();
+    void somethingPutInPlaceOfTheFileStays_data();
+    void somethingPutInPlaceOfTheFileStays();
 
 private:
     static QByteArray contentOf(const QString &path);
@@ -699,6 +702,61 @@ void TestRecycleBin::batchMovesEachOrLeavesIt()
         QCOMPARE(restoreFromRecycleBin(binned.at(i)), RestoreOutcome::Restored);
         QCOMPARE(contentOf(paths.at(i)), i == 0 ? QByteArray("a") : QByteArray("b"));
     }
+}
+
+namespace {
+
+QString swapKind;
+
+// Another program between the check and the move: the file goes aside and
+// something else takes its name.
+void swapBeforeTheMove(const QString &path)
+{
+    QVERIFY(QFile::rename(path, path + ".aside"));
+    if (swapKind == "folder")
+        QVERIFY(writeFile(path + "/inside.txt", "folder"));
+    else if (swapKind == "link")
+        QVERIFY(QFile::link(path + ".aside", path));
+    else
+        QVERIFY(writeFile(path, "another file"));
+}
+
+} // namespace
+
+// Whatever took the file's name between the check and the move is not what
+// was checked: it stays in its place, and the bin keeps nothing of it.
+void TestRecycleBin::somethingPutInPlaceOfTheFileStays_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link to the file") << "link";
+    QTest::newRow("another file") << "file";
+}
+
+void TestRecycleBin::somethingPutInPlaceOfTheFileStays()
+{
+    QFETCH(QString, kind);
+    const QString path = sandbox->makeFolder(QStringLiteral("swapped/") + QTest::currentDataTag())
+        + "/copy.txt";
+    QVERIFY(writeFile(path, "checked"));
+    const QStringList filesBefore = folderEntries(sandbox->trashFiles());
+    const QStringList infoBefore = folderEntries(sandbox->trashInfo());
+    swapKind = kind;
+    setBinMoveHook(&swapBeforeTheMove);
+
+    const bool moved = moveToRecycleBin(path);
+    setBinMoveHook(nullptr);
+
+    QVERIFY(!moved);
+    QCOMPARE(folderEntries(sandbox->trashFiles()), filesBefore);
+    QCOMPARE(folderEntries(sandbox->trashInfo()), infoBefore);
+    QCOMPARE(contentOf(path + ".aside"), QByteArray("checked"));
+    if (kind == "folder")
+        QCOMPARE(contentOf(path + "/inside.txt"), QByteArray("folder"));
+    else if (kind == "link")
+        QVERIFY(QFileInfo(path).isSymLink());
+    else
+        QCOMPARE(contentOf(path), QByteArray("another file"));
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

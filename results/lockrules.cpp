@@ -5,6 +5,7 @@
 
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTextBoundaryFinder>
 
 #include <functional>
 
@@ -20,6 +21,17 @@ int firstBest(const QList<DupEntry> &group,
             best = at;
     }
     return best;
+}
+
+// A path's length as one reads it: an emoji or a flag is one character,
+// though two or four in UTF-16.
+qsizetype readLength(const QString &text)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype length = 0;
+    while (characters.toNextBoundary() > 0)
+        ++length;
+    return length;
 }
 
 } // namespace
@@ -57,7 +69,7 @@ QList<bool> locksForGroup(const QList<DupEntry> &group, LockRule rule, const QSt
         break;
     case LockRule::ShortestPath:
         locks[firstBest(group, [](const DupEntry &a, const DupEntry &b) {
-            return a.path.size() < b.path.size();
+            return readLength(a.path) < readLength(b.path);
         })] = true;
         break;
     case LockRule::InFolder: {

@@ -70,6 +70,13 @@ void TestLockRules::oneGroup_data()
     QTest::newRow("newest, tie keeps the first") << tied << int(LockRule::Newest) << "" << ".L..";
     QTest::newRow("oldest, tie keeps the first") << tied << int(LockRule::Oldest) << "" << "L...";
     QTest::newRow("shortest, tie keeps the first") << tied << int(LockRule::ShortestPath) << "" << ".L..";
+    // Characters as one reads them: an emoji is one, though two in UTF-16.
+    QTest::newRow("shortest, emoji count once")
+        << QStringList{"/d/abcdefgh.txt@1", "/d/😀😀😀😀😀😀.txt@1"} << int(LockRule::ShortestPath) << ""
+        << ".L";
+    QTest::newRow("shortest, Chinese and flags")
+        << QStringList{"/照片/abc.jpg@1", "/照片/🇨🇳🇨🇳.jpg@1"} << int(LockRule::ShortestPath) << ""
+        << ".L";
     QTest::newRow("in folder, every match") << QStringList{"/dl/1@1", "/m/1@1", "/m/sub/1@1"}
                                             << int(LockRule::InFolder) << "/m" << ".LL";
     QTest::newRow("in folder, no match keeps the head")

@@ -56,7 +56,8 @@ void ResultExportAction::exportResults()
     if (QFileInfo(path).suffix().isEmpty())
         path += filter == jsonFilter ? QStringLiteral(".json") : QStringLiteral(".csv");
     const QByteArray bytes =
-        exportFormatOf(path) == ExportFormat::Json ? exportJson(rows) : exportCsv(rows);
+        exportFormatOf(path) == ExportFormat::Json ? exportJson(rows, results->sameNameOnly())
+                                                   : exportCsv(rows);
     QString error;
     if (!writeExportFile(path, bytes, &error)) {
         showNotice(QStringLiteral("温馨提示"),

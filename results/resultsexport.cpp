@@ -74,7 +74,7 @@ QByteArray exportCsv(const QList<ExportRow> &rows)
     return csv;
 }
 
-QByteArray exportJson(const QList<ExportRow> &rows)
+QByteArray exportJson(const QList<ExportRow> &rows, bool sameNameOnly)
 {
     QList<ResultGroupPaths> groups;
     qint64 duplicateBytes = 0;
@@ -86,9 +86,12 @@ QByteArray exportJson(const QList<ExportRow> &rows)
         groups.last().paths.append(row.entry.path);
         groups.last().locked.append(row.locked);
     }
-    const QJsonObject summary{{"groups", double(groups.size())},
-                              {"files", double(rows.size())},
-                              {"duplicateBytes", double(duplicateBytes)}};
+    QJsonObject summary{{"groups", double(groups.size())}, {"files", double(rows.size())}};
+    // Files that only share a name are not known to be space to free.
+    if (sameNameOnly)
+        summary.insert(QStringLiteral("sameNameOnly"), true);
+    else
+        summary.insert(QStringLiteral("duplicateBytes"), double(duplicateBytes));
     return QJsonDocument(resultsDocument(groups, summary)).toJson(QJsonDocument::Indented);
 }
 

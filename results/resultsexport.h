@@ -29,8 +29,9 @@ QList<ExportRow> shownRowsForExport(const QTableWidget *table);
 // a spreadsheet would read as a formula ("=", "+", "-", "@", a tab or a
 // carriage return first) begins with a quote "'".
 QByteArray exportCsv(const QList<ExportRow> &rows);
-// The document of `dupscan --json`, each group with its locks.
-QByteArray exportJson(const QList<ExportRow> &rows);
+// The document of `dupscan --json`, each group with its locks. Groups that
+// only share a name say so ("sameNameOnly") and count no space to free.
+QByteArray exportJson(const QList<ExportRow> &rows, bool sameNameOnly = false);
 
 // The format a chosen file name asks for: ".json" JSON, otherwise CSV.
 ExportFormat exportFormatOf(const QString &path);

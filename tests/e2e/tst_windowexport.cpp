@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "menuwalk.h"
 #include "modalanswerer.h"
+#include "searchsettings.h"
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
@@ -53,9 +54,11 @@ private slots:
     void exportsTheShownRows_data();
     void exportsTheShownRows();
     void failedWriteSaysSo();
+    void byNameOffersNoSpace();
 
 private:
     // A finished search of three pairs with the second row's file in the bin.
+    void searchIn(MainWindow &window, WindowDriver &driver, const QString &folder);
     void searchAndTrashOne(MainWindow &window, WindowDriver &driver);
     void pickExport(WindowDriver &driver);
 
@@ -73,6 +76,14 @@ void TestWindowExport::cleanupTestCase()
     SearchClock::setOffsetMsecs(0);
 }
 
+void TestWindowExport::searchIn(MainWindow &window, WindowDriver &driver, const QString &folder)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    driver.addFolder(folder);
+    QVERIFY(driver.runToEnd());
+}
+
 void TestWindowExport::searchAndTrashOne(MainWindow &window, WindowDriver &driver)
 {
     // Each its own files: one goes to the bin.
@@ -80,10 +91,7 @@ void TestWindowExport::searchAndTrashOne(MainWindow &window, WindowDriver &drive
                                                   .arg(QTest::currentTestFunction(),
                                                        QTest::currentDataTag()));
     QVERIFY(writePairs(pairs, 3));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    driver.addFolder(pairs);
-    QVERIFY(driver.runToEnd());
+    searchIn(window, driver, pairs);
     driver.trashButton(1).click();
     QVERIFY(driver.results()->isRowHidden(1));
 }
@@ -162,6 +170,31 @@ void TestWindowExport::failedWriteSaysSo()
     QVERIFY(answerer.seenTexts().last().startsWith(QStringLiteral("导出失败：")
                                                    + QDir::toNativeSeparators(folder + "/r.csv")));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Files found by name only share it: the JSON counts no space to free.
+void TestWindowExport::byNameOffersNoSpace()
+{
+    const QString names = sandbox->makeFolder("names");
+    QVERIFY(writeFile(names + "/p/a.txt", "3"));
+    QVERIFY(writeFile(names + "/q/a.txt", "4"));
+    QVERIFY(saveNameSearchSettings());
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    searchIn(window, driver, names);
+    QVERIFY(saveSearchSettings(SearchSettings()));
+    QCOMPARE(driver.results()->rowCount(), 2);
+    const QString folder = sandbox->makeFolder("out-names");
+    saveAs(answerer, folder, "r.json", "JSON 文件 (*.json)");
+    pickExport(driver);
+    QTRY_COMPARE(answerer.seenCount(), 2);
+    QFile file(folder + "/r.json");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject summary = QJsonDocument::fromJson(file.readAll()).object().value("summary").toObject();
+    QCOMPARE(summary.value("files").toInt(), 2);
+    QVERIFY(!summary.contains("duplicateBytes"));
+    QCOMPARE(summary.value("sameNameOnly").toBool(), true);
 }
 
 QTEST_MAIN(TestWindowExport)

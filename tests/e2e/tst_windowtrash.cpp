@@ -382,10 +382,7 @@ void TestWindowTrash::byNameOnlyCopiesGo()
         {"p/a.txt", "3"}, {"p/b.txt", "x"}, {"q/a.txt", "4"}, {"q/b.txt", "x"}};
     for (const auto &file : files)
         QVERIFY(writeFile(folder + "/" + file.first, file.second));
-    SearchSettings byName;
-    byName.contrastMd5 = false;
-    byName.contrastName = true;
-    QVERIFY(saveSearchSettings(byName));
+    QVERIFY(saveNameSearchSettings());
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);

@@ -5,6 +5,7 @@
 #include "pendingrows.h"
 #include "resultrows.h"
 #include "searchcounters.h"
+#include "searchsettings.h"
 #include "testsandbox.h"
 #include "workerfind.h"
 
@@ -267,4 +268,12 @@ OneRowPerTurn::OneRowPerTurn()
 OneRowPerTurn::~OneRowPerTurn()
 {
     PendingRows::setSliceBudgetMsecs(savedBudget);
+}
+
+bool saveNameSearchSettings()
+{
+    SearchSettings byName;
+    byName.contrastMd5 = false;
+    byName.contrastName = true;
+    return saveSearchSettings(byName);
 }

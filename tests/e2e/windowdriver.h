@@ -115,4 +115,7 @@ int processThreadCount();
 // g0000-b.txt onwards; names sort pair by pair.
 bool writePairs(const QString &folder, int count);
 
+// Writes set.conf for searches that compare file names, not contents.
+bool saveNameSearchSettings();
+
 #endif

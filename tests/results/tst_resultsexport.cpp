@@ -144,6 +144,15 @@ void TestResultsExport::json()
     QCOMPARE(summary.value("groups").toInt(), 2);
     QCOMPARE(summary.value("files").toInt(), 4);
     QCOMPARE(summary.value("duplicateBytes").toInt(), 300);
+    QVERIFY(!summary.contains("sameNameOnly"));
+    // Groups that only share a name offer no space to free.
+    const QJsonObject byName =
+        QJsonDocument::fromJson(exportJson(shownRowsForExport(&harness->table), true))
+            .object().value("summary").toObject();
+    QCOMPARE(byName.value("groups").toInt(), 2);
+    QCOMPARE(byName.value("files").toInt(), 4);
+    QVERIFY(!byName.contains("duplicateBytes"));
+    QCOMPARE(byName.value("sameNameOnly").toBool(), true);
 }
 
 void TestResultsExport::formatOfTheName_data()

@@ -11,6 +11,7 @@
 #include "trashedfile.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -97,6 +98,7 @@ private slots:
     void undoKeepsAFileWhoseFolderIsGone_data();
     void undoKeepsAFileWhoseFolderIsGone();
     void actionsFollowSearchAndRecord();
+    void undoOfAStepAcrossTwoFileSystems();
 
 private:
     // Builds one row per layout letter in a fresh table: 'H' a group head
@@ -106,6 +108,9 @@ private:
     // holds each row's file content.
     void buildTable(const QString &layout, const QString &folder = QString(),
                     const QList<QByteArray> &contents = {});
+    // The same with each row's file in a folder of its own choosing.
+    void buildTableIn(const QString &layout, const QStringList &rowFolders,
+                      const QList<QByteArray> &contents = {});
     QString fileOfRow(int row) const { return files.at(row); }
     qint64 sizeOfRows(const QList<int> &rows) const;
     // Exactly the files of rows are in the bin, and their rows hidden.
@@ -141,6 +146,15 @@ void TestBulkTrash::cleanup()
 void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder,
                                const QList<QByteArray> &contents)
 {
+    const QString folder = inFolder.isEmpty()
+        ? sandbox->makeFolder(QStringLiteral("fixture-%1").arg(fixtureCount + 1))
+        : inFolder;
+    buildTableIn(layout, QStringList(layout.size(), folder), contents);
+}
+
+void TestBulkTrash::buildTableIn(const QString &layout, const QStringList &rowFolders,
+                                 const QList<QByteArray> &contents)
+{
     controller.reset();
     results.reset();
     table = std::make_unique<QTableWidget>();
@@ -151,12 +165,9 @@ void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder,
     setResultRowActions(table.get(), actions);
     files.clear();
     ++fixtureCount;
-    const QString folder = inFolder.isEmpty()
-        ? sandbox->makeFolder(QStringLiteral("fixture-%1").arg(fixtureCount))
-        : inFolder;
     for (int row = 0; row < layout.size(); ++row) {
         const QChar kind = layout.at(row);
-        const QString path = folder + QStringLiteral("/copy %1.txt").arg(row);
+        const QString path = rowFolders.at(row) + QStringLiteral("/copy %1.txt").arg(row);
         QVERIFY(writeFile(path,
                           row < contents.size() ? contents.at(row)
                                                 : "content of row " + QByteArray::number(row)));
@@ -795,6 +806,45 @@ void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone()
     runUndo();
     QCOMPARE(contentOf(fileOfRow(1)), QByteArray("content of row 1"));
     QVERIFY(!table->isRowHidden(1));
+    QVERIFY(!controller->canUndo());
+}
+
+// One bulk move over two file systems fills two bins (the home one and the
+// one at the top of the other mount); its undo takes back from both, and a
+// file whose place is taken meanwhile stays in its bin for the next undo.
+void TestBulkTrash::undoOfAStepAcrossTwoFileSystems()
+{
+    const ScratchMount disk(sandbox->root() + "/two-mounts", "size=4m");
+    if (!disk.isMounted())
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    const QString home = sandbox->makeFolder("two-home");
+    const QString other = disk.path() + "/other";
+    QDir().mkpath(other);
+    buildTableIn("Hmmm", {home, home, other, other});
+    NoticeBoxes notices;
+    runBulk();
+    for (int row = 1; row < 4; ++row)
+        QVERIFY(!QFileInfo::exists(fileOfRow(row)));
+    const QStringList topTrashes =
+        QDir(disk.path()).entryList({".Trash-*"}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(topTrashes.size(), 1);
+    QCOMPARE(trashedFiles(disk.path() + "/" + topTrashes.first()).size(), 2);
+    QVERIFY(inBin(fileOfRow(1)));
+    QVERIFY(writeFile(fileOfRow(3), "taken meanwhile"));
+
+    runUndo();
+
+    QCOMPARE(contentOf(fileOfRow(1)), QByteArray("content of row 1"));
+    QCOMPARE(contentOf(fileOfRow(2)), QByteArray("content of row 2"));
+    QCOMPARE(contentOf(fileOfRow(3)), QByteArray("taken meanwhile"));
+    UndoTally tally;
+    tally.restored = 2;
+    tally.placeTaken = 1;
+    QCOMPARE(notices.seen.last(), "information: " + undoSummary(tally));
+    QVERIFY(QFile::remove(fileOfRow(3)));
+    runUndo();
+    QCOMPARE(contentOf(fileOfRow(3)), QByteArray("content of row 3"));
+    QVERIFY(!table->isRowHidden(3));
     QVERIFY(!controller->canUndo());
 }
 

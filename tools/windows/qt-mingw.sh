@@ -73,6 +73,11 @@ from_source() {
     touch "$prefix/.built"
 }
 
+# One build at a time unpacks or builds into the cache; the others wait.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+
 if [ -n "${DUPFINDER_QT_MINGW:-}" ]; then
     if [ -d "$DUPFINDER_QT_MINGW" ]; then
         is_prefix "$DUPFINDER_QT_MINGW" || { say "$DUPFINDER_QT_MINGW is no Qt prefix"; exit 1; }

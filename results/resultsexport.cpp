@@ -6,6 +6,7 @@
 #include "resultsjson.h"
 #include "timetext.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -103,6 +104,15 @@ ExportFormat exportFormatOf(const QString &path)
 
 bool writeExportFile(const QString &path, const QByteArray &bytes, QString *error)
 {
+    // The new file is renamed over what the name leads to once links are
+    // followed: a device, a pipe or a socket there (as root even /dev/null)
+    // would become a plain file. Only a regular file, or nothing, is replaced.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile()) {
+        if (error)
+            *error = QStringLiteral("此位置不是普通文件，不会替换它");
+        return false;
+    }
     QSaveFile file(path);
     // Unbuffered, with every write checked: Qt 6.4's buffered QSaveFile
     // commits a file cut short by a full disk and says it went well.

@@ -37,7 +37,9 @@ QByteArray exportJson(const QList<ExportRow> &rows, bool sameNameOnly = false);
 ExportFormat exportFormatOf(const QString &path);
 
 // Writes bytes to path whole or not at all: an existing file is replaced
-// only once the new one is complete. False with the reason on failure.
+// only once the new one is complete, and what is no regular file (a folder,
+// a device, a pipe, a socket, or a link to one) never. False with the reason
+// on failure.
 bool writeExportFile(const QString &path, const QByteArray &bytes, QString *error);
 
 #endif

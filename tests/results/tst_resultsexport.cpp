@@ -4,6 +4,7 @@
 #include "filesizelimit.h"
 #include "resultsexport.h"
 #include "resultsharness.h"
+#include "specialnodes.h"
 #include "testsandbox.h"
 #include "timetext.h"
 
@@ -47,6 +48,8 @@ private slots:
     void formatOfTheName();
     void writeReplacesWhole();
     void failedWriteLeavesNoPartialFile();
+    void neverReplacesWhatIsNoFile_data();
+    void neverReplacesWhatIsNoFile();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -207,6 +210,41 @@ void TestResultsExport::failedWriteLeavesNoPartialFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
+}
+
+void TestResultsExport::neverReplacesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throughLink");
+    for (const QString kind : {"fifo", "char", "socket"}) {
+        QTest::addRow("%s", qPrintable(kind)) << kind << false;
+        QTest::addRow("link to %s", qPrintable(kind)) << kind << true;
+    }
+}
+
+// A save dialog lets one pick a device or a pipe (as root even /dev/null):
+// the new file renamed over it would put a plain file in its place.
+void TestResultsExport::neverReplacesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, throughLink);
+    const QString folder = sandbox->makeFolder(QStringLiteral("node-%1-%2").arg(kind).arg(throughLink));
+    const QString node = folder + "/node.csv";
+    QString why;
+    if (!makeSpecialNode(kind, node, &why))
+        QSKIP(qPrintable(why));
+    const QString chosen = throughLink ? folder + "/link.csv" : node;
+    if (throughLink)
+        QVERIFY(QFile::link(node, chosen));
+    const QString nodeType = nodeTypeAt(node);
+    QString error;
+    QVERIFY(!writeExportFile(chosen, "x", &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(nodeTypeAt(node), nodeType);
+    if (throughLink)
+        QCOMPARE(nodeTypeAt(chosen), QStringLiteral("link"));
+    const auto everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(folder).entryList(everything).size(), throughLink ? 2 : 1);
 }
 
 QTEST_MAIN(TestResultsExport)

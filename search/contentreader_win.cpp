@@ -4,6 +4,7 @@
 
 #include "collectedfiles.h"
 #include "fileidentity_win.h"
+#include "testhooks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,6 +99,7 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 // Bytes read (0 at the end), or -1 on a read error.
 qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 {
+    runReadHook();
     QFile *file = openFiles[size_t(fd)];
     if (!file->seek(offset))
         return -1;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -510,11 +511,16 @@ void TestMainWindow::exitWhileReadHangs()
     QVERIFY(writeFile(folder + "/b.txt", "pair"));
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(STALLED_EXIT_PATH), {folder});
+    // On Windows the build gives the path relative to this test's folder.
+    const QString stalledExit = QStringLiteral(STALLED_EXIT_PATH);
+    program.start(QDir::isRelativePath(stalledExit) ? QCoreApplication::applicationDirPath() + '/' + stalledExit
+                                                    : stalledExit,
+                  {folder});
     QVERIFY(program.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; },
                             120000));
-    QCOMPARE(program.readLine(), QByteArray("closing\n"));
+    // A line ends in "\r\n" on Windows.
+    QCOMPARE(program.readLine().trimmed(), QByteArray("closing"));
     QElapsedTimer clock;
     clock.start();
     const bool ended = program.waitForFinished(10000);

@@ -377,6 +377,8 @@ void TestWindowTrash::clearAndSearchForgetTheMove()
 // space to free, and the bulk move sends only what equals a kept file.
 void TestWindowTrash::byNameOnlyCopiesGo()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     const QString folder = sandbox->makeFolder("names");
     const QList<QPair<QString, QByteArray>> files = {
         {"p/a.txt", "3"}, {"p/b.txt", "x"}, {"q/a.txt", "4"}, {"q/b.txt", "x"}};

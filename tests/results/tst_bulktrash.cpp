@@ -317,6 +317,8 @@ void TestBulkTrash::groupWhoseKeptCopiesChangedIsLeftAlone()
     QFETCH(QString, change);
     QFETCH(QList<int>, changed);
     QFETCH(QList<int>, moved);
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable(layout);
     const QList<int> sent = rowsForBulkTrash(table.get());
     for (const int row : changed) {
@@ -344,6 +346,8 @@ void TestBulkTrash::groupWhoseKeptCopiesChangedIsLeftAlone()
 // The kept copies are looked at before each file goes, not once per group.
 void TestBulkTrash::keptCopyGoneDuringTheMove()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("Hmmm");
     SlicedRun::setSliceBudgetMsecs(0);
     connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
@@ -396,6 +400,8 @@ void TestBulkTrash::sameNameOnlyMovesOnlyEqualContent()
     QFETCH(QString, layout);
     QFETCH(QList<QByteArray>, contents);
     QFETCH(QList<int>, moved);
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable(layout, QString(), contents);
     results->setSameNameOnly(true);
     const QList<int> sent = rowsForBulkTrash(table.get());
@@ -456,6 +462,8 @@ void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
 // counts as failed; no record is left without its file or cut short.
 void TestBulkTrash::fullDiskCountsEachFileAsFailed()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     const ScratchMount disk(sandbox->root() + "/full-disk", "size=4m");
     if (!disk.isMounted())
         QSKIP("a tmpfs cannot be mounted here (needs root)");
@@ -781,6 +789,8 @@ void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone_data()
 void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone()
 {
     QFETCH(bool, otherFileSystem);
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     std::unique_ptr<ScratchMount> disk;
     QString folder = sandbox->makeFolder("gone-folder") + "/in";
     if (otherFileSystem) {

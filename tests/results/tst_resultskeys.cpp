@@ -2,6 +2,7 @@
 // the current row do what a click on its controls does, Tab leaves the
 // table, every cell has a name, and long names can be read in full.
 #include "fileentry.h"
+#include "filesystemfixtures.h"
 #include "resultsharness.h"
 #include "tabkeyrows.h"
 #include "testsandbox.h"
@@ -159,6 +160,9 @@ void TestResultsKeys::keysOnTheCurrentRow()
 
 void TestResultsKeys::deleteMovesOnToTheNextRow()
 {
+    // Into the real bin, which wine has not.
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     showTable(1, PathCol);
     harness->trashForReal = true;
     QTest::keyClick(&harness->table, Qt::Key_Delete);

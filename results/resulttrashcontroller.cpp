@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -61,7 +62,7 @@ ResultTrashController::ResultTrashController(ResultsTable *results, QObject *par
 
 void ResultTrashController::trashRow(int row, const DupEntry &entry)
 {
-    if (!hasTable())
+    if (!hasTable() || isTakenByBulk(row))
         return;
     const RowTrashResult result = results->trashRow(row, entry);
     if (result.outcome != RowTrashOutcome::Moved)
@@ -182,6 +183,18 @@ void ResultTrashController::trashBulkRow(int index)
         break;
     }
     bulkSends << PendingSend{results->rowHandle(row), results->rowEntry(row)};
+}
+
+// Whether the running bulk move has taken the row to send it: it is the
+// move's, which may be renaming it on its thread this very moment.
+bool ResultTrashController::isTakenByBulk(int row) const
+{
+    const auto holds = [row](const QList<PendingSend> &sends) {
+        return std::any_of(sends.begin(), sends.end(), [row](const PendingSend &send) {
+            return ResultsTable::rowOf(send.row) == row;
+        });
+    };
+    return holds(bulkSends) || holds(bulkFlying);
 }
 
 // A batch goes on a thread of its own: making its records durable waits for

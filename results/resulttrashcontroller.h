@@ -38,6 +38,7 @@ public:
 
     // The trash button of a row: the file to the bin, the row hidden once it
     // went; a failed move is told. The move becomes the next step to take back.
+    // A row a running bulk move has taken is left to that move.
     void trashRow(int row, const DupEntry &entry);
     // Both actions are off while a search runs or its rows still go in.
     void setSearchActive(bool active);
@@ -68,6 +69,7 @@ private:
     void keepForUndo(const RowTrashResult &result, int row);
     void pushUndoStep(const QList<TrashedRow> &step);
     void trashBulkRow(int index);
+    bool isTakenByBulk(int row) const;
     void startSendingRows();
     // What a batch on its way did, once it is done (waitMsecs < 0: waits
     // for it); false while it still goes.

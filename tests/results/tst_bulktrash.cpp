@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -99,6 +100,7 @@ private slots:
     void undoKeepsAFileWhoseFolderIsGone();
     void actionsFollowSearchAndRecord();
     void undoOfAStepAcrossTwoFileSystems();
+    void buttonOfARowTheMoveHasTakenDoesNothing();
 
 private:
     // Builds one row per layout letter in a fresh table: 'H' a group head
@@ -855,6 +857,32 @@ void TestBulkTrash::undoOfAStepAcrossTwoFileSystems()
     runUndo();
     QCOMPARE(contentOf(fileOfRow(3)), QByteArray("content of row 3"));
     QVERIFY(!table->isRowHidden(3));
+    QVERIFY(!controller->canUndo());
+}
+
+// A row the running move has taken but not yet sent is the move's to send:
+// its button then neither moves the file itself nor makes the move count it
+// as changed.
+void TestBulkTrash::buttonOfARowTheMoveHasTakenDoesNothing()
+{
+    buildTable("H" + QString(5, 'm'));
+    SlicedRun::setSliceBudgetMsecs(0);
+    bool pressed = false;
+    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+            [this, &pressed] {
+                if (!std::exchange(pressed, true))
+                    controller->trashRow(1, resultRowEntry(table.get(), 1));
+            });
+    const qint64 bytes = sizeOfRows({1, 2, 3, 4, 5});
+    NoticeBoxes notices;
+
+    runBulk();
+
+    QVERIFY(pressed);
+    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({5, bytes, 0, 0, {}, 0}));
+    verifyMovedRows({1, 2, 3, 4, 5}, "H" + QString(5, 'm'));
+    QCOMPARE(controller->undoAction()->text(), undoStepText(5));
+    runUndo();
     QVERIFY(!controller->canUndo());
 }
 

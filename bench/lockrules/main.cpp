@@ -10,6 +10,7 @@
 #include "resultrows.h"
 #include "resultsexport.h"
 #include "resultstable.h"
+#include "rowsandruns.h"
 #include "stallmeter.h"
 
 #include <QApplication>
@@ -23,27 +24,12 @@
 
 namespace {
 
-struct Options
+// Each rule is quick, so it is run more often than the table's default.
+RowsAndRuns defaultOptions()
 {
-    int rows = 1000;
-    int runs = 20;
-};
-
-bool parse(const QStringList &args, Options *options)
-{
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        bool ok = i + 1 < args.size();
-        if (arg == QLatin1String("--rows") && ok)
-            options->rows = args[++i].toInt(&ok);
-        else if (arg == QLatin1String("--runs") && ok)
-            options->runs = args[++i].toInt(&ok);
-        else
-            ok = false;
-        if (!ok || options->rows <= 0 || options->runs <= 0)
-            return false;
-    }
-    return true;
+    RowsAndRuns options;
+    options.runs = 20;
+    return options;
 }
 
 } // namespace
@@ -53,8 +39,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Options options;
-    if (!parse(app.arguments(), &options)) {
+    RowsAndRuns options = defaultOptions();
+    if (!parseRowsAndRuns(app.arguments(), &options)) {
         std::fprintf(stderr, "usage: lockrulesbench [--rows N] [--runs N]\n");
         return 2;
     }

@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "resultsbatch.h"
 #include "resultrows.h"
+#include "rowsandruns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,30 +21,11 @@
 
 namespace {
 
-struct Options
+struct Options : RowsAndRuns
 {
-    int rows = 1000;
-    int runs = 7;
     double targetSecs = 0.1;
     double clearTargetSecs = 0.03;
 };
-
-bool parse(const QStringList &args, Options *options)
-{
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        bool ok = i + 1 < args.size();
-        if (arg == QLatin1String("--rows") && ok)
-            options->rows = args[++i].toInt(&ok);
-        else if (arg == QLatin1String("--runs") && ok)
-            options->runs = args[++i].toInt(&ok);
-        else
-            ok = false;
-        if (!ok || options->rows <= 0 || options->runs <= 0)
-            return false;
-    }
-    return true;
-}
 
 // Pairs of files, head then copy, as a search of many small pairs stores them.
 std::vector<DupEntry> pairEntries(int rows)
@@ -153,7 +135,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Options options;
-    if (!parse(app.arguments(), &options)) {
+    if (!parseRowsAndRuns(app.arguments(), &options)) {
         std::fprintf(stderr, "usage: tablefill [--rows N] [--runs N]\n");
         return 2;
     }

@@ -339,10 +339,11 @@ void TestDupscan::interrupts()
     QByteArray err;
     // Waits for text on stderr while the process runs.
     auto errHas = [&](const QByteArray &text) {
-        QTest::qWaitFor([&] {
+        // What stderr holds decides, not how the wait ended.
+        static_cast<void>(QTest::qWaitFor([&] {
             err += process.readAllStandardError();
             return err.contains(text) || process.state() == QProcess::NotRunning;
-        }, hangGuardMsecs);
+        }, hangGuardMsecs));
         err += process.readAllStandardError();
         return err.contains(text);
     };

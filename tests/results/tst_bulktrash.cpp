@@ -865,6 +865,8 @@ void TestBulkTrash::undoOfAStepAcrossTwoFileSystems()
 // as changed.
 void TestBulkTrash::buttonOfARowTheMoveHasTakenDoesNothing()
 {
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
     buildTable("H" + QString(5, 'm'));
     SlicedRun::setSliceBudgetMsecs(0);
     bool pressed = false;

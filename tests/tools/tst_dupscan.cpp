@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +52,21 @@ QString programPath(const QString &path)
 }
 
 // unprivileged: as root, the child runs as nobody so that permission bits hold.
+#ifdef Q_OS_UNIX
+// Whether a user other than the owner may run the program: every folder above
+// it must let others pass (a build under a private temporary folder does not).
+bool othersMayRun(const QString &program)
+{
+    for (QString path = program; !path.isEmpty() && path != QLatin1String("/");
+         path = QFileInfo(path).absolutePath()) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return false;
+    }
+    return true;
+}
+#endif
+
 Outcome runDupscan(const QStringList &arguments, const QString &stdoutFile = QString(), bool unprivileged = false)
 {
     QProcess process;
@@ -216,6 +232,8 @@ void TestDupscan::unusableFolders()
     Outcome refused;
     Outcome kept;
 #ifdef Q_OS_UNIX
+    if (::geteuid() == 0 && !othersMayRun(programPath(QStringLiteral(DUPSCAN_PATH))))
+        QSKIP("run as root, dupscan is tried as nobody, who cannot reach the build folder here");
     openUpForOthers(sandbox->root(), root);
     QVERIFY(::chmod(QFile::encodeName(root + "/closed").constData(), 0) == 0);
 #else

@@ -47,7 +47,7 @@ void TestFolderKeys::init()
     setupDirPathsTable(table);
     removed.clear();
     // As the window wires each row's button.
-    for (const QString &path : {"/a", "/b", "/c"}) {
+    for (const QString &path : QStringList{"/a", "/b", "/c"}) {
         const int row = table->rowCount();
         QPushButton *remove = appendDirPathRow(table, path);
         QCOMPARE(remove->focusPolicy(), Qt::NoFocus);

@@ -398,7 +398,7 @@ void TestResultsTable::trashHidesOnlyItsRow()
     const QString folder = sandbox->makeFolder("trashrow");
     ResultsHarness harness;
     harness.trashForReal = true;
-    for (const QString &name : {"keep.txt", "go.txt", "other.txt"})
+    for (const QString &name : QStringList{"keep.txt", "go.txt", "other.txt"})
         QVERIFY(writeFile(folder + "/" + name, name.toUtf8()));
     harness.addRow(0, entryOfFile(folder + "/keep.txt", true));
     harness.addRow(1, entryOfFile(folder + "/go.txt", false));

@@ -230,7 +230,7 @@ void TestFolderWalk::filters()
 void TestFolderWalk::walkOrder()
 {
     const QString top = allRoot + "/order";
-    for (const QString &name : {"b", "a", "s/c", "s/t/d", "s/u/e", "s/t/v/f"})
+    for (const QString &name : QStringList{"b", "a", "s/c", "s/t/d", "s/u/e", "s/t/v/f"})
         QVERIFY(writeFile(top + "/" + name, QByteArray(name.toUtf8()).repeated(3)));
     const WalkFilter filter = makeWalkFilter(plainSettings());
 

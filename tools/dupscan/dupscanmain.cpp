@@ -121,7 +121,7 @@ int parseOptions(const QCoreApplication &app, Options *options)
     parser.addPositionalArgument("folders", "The folders to search, the first one first.", "folder...");
     // Not process(): it ends a wrong option with status 1, which here means
     // results that could not be written.
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(app.arguments())) {
         std::fprintf(stderr, "dupscan: %s\n", qPrintable(parser.errorText()));
         return 2;
     }

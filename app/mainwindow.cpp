@@ -16,7 +16,7 @@
 #include "resultlockactions.h"
 #include "resultstable.h"
 #include "resulttrashcontroller.h"
-#include "workerfind.h"
+#include "searchsession.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -34,27 +33,9 @@ namespace {
 const char homePageUrl[] = "https://www.veldaro.com/";
 const char helpPageUrl[] = "https://www.veldaro.com/help/dupfinder";
 
-// Beyond this many rows the table would make the program freeze.
-const int maxResultRows = 1000;
-
 QString stoppingText()
 {
     return QStringLiteral("正在停止…");
-}
-
-SearchProgress progressOf(const WorkerFind &worker)
-{
-    SearchProgress progress;
-    progress.stage = worker.stage();
-    progress.filesCollected = worker.filesCollected();
-    // The read bytes only grow and never pass the total; read before it,
-    // they stay within it.
-    progress.bytesDigested = worker.bytesDigested();
-    progress.bytesToDigest = worker.bytesToDigest();
-    progress.groupsStored = worker.groupsStored();
-    progress.filesStored = worker.filesStored();
-    progress.sameNameOnly = comparesByName(worker.searchSettings());
-    return progress;
 }
 
 } // namespace
@@ -80,14 +61,23 @@ MainWindow::MainWindow(QWidget *parent)
     ui->clearBtn->setEnabled(false);
     ui->stopBtn->setEnabled(false);
 
-    progressTimer = new QTimer(this);
-    progressTimer->setInterval(100);
-    connect(progressTimer, &QTimer::timeout, this, &MainWindow::showSearchProgress);
+    session = new SearchSession(this);
+    connect(session, &SearchSession::noticed, this, &MainWindow::onSearchNoticed);
+    connect(session, &SearchSession::rowsReady, this, &MainWindow::onRowsReady);
+    connect(session, &SearchSession::rowCapReached, this, &MainWindow::onRowCapReached);
+    connect(session, &SearchSession::progressChanged, this, &MainWindow::showSearchProgress);
+    connect(session, &SearchSession::finished, this, &MainWindow::onSearchFinished);
 
+    // The session holds rows to its cap: every row handed over has room.
     pendingRows = new PendingRows(
-        ui->tableWidget, [this](const DupBatchEntry &element) { return addPendingRow(element); },
+        ui->tableWidget,
+        [this](const DupBatchEntry &element) {
+            results->addResultRow(element.row, element.entry);
+            return true;
+        },
         this);
     connect(pendingRows, &PendingRows::sliceAdded, this, &MainWindow::onRowsAdded);
+    connect(session, &SearchSession::allRowsDue, pendingRows, &PendingRows::flush);
 
     resultTrash = new ResultTrashController(results, this);
     lockActions = new ResultLockActions(results, this);
@@ -117,11 +107,10 @@ MainWindow::~MainWindow()
     // Its rows would go into a table on its way out.
     delete pendingRows;
     pendingRows = nullptr;
-    if (worker) {
-        disconnect(worker, nullptr, this, nullptr);
-        abandonWorker(worker);
-        worker = nullptr;
-    }
+    // A search still running is let go of, and tells the window nothing.
+    disconnect(session, nullptr, this, nullptr);
+    delete session;
+    session = nullptr;
     delete ui;
 }
 
@@ -132,10 +121,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     resultTrash->forget();
     pendingRows->clear();
-    if (worker) {
-        worker->setStopFlag();
-        endSearch(WorkerRelease::LetGo);
-    }
+    session->abandon();
     QMainWindow::closeEvent(event);
 }
 
@@ -150,7 +136,8 @@ void MainWindow::on_addDirBtn_clicked()
 // The rules of the folder list, or the notice that refuses the folder.
 void MainWindow::addSearchFolder(const QString &folder)
 {
-    const QString refusal = folderRefusal(folder, dirPaths, QDir::rootPath(), folderNamesIgnoreCase());
+    const QString refusal =
+        folderRefusal(folder, dirPaths, QDir::rootPath(), folderNamesIgnoreCase());
     if (!refusal.isEmpty()) {
         showNotice(QStringLiteral("温馨提示"), refusal, QStringLiteral("information"));
         return;
@@ -159,7 +146,8 @@ void MainWindow::addSearchFolder(const QString &folder)
     dirPaths.append(folder);
     const int row = ui->dirPathsTab->rowCount();
     QPushButton *removeBtn = appendDirPathRow(ui->dirPathsTab, folder);
-    connect(removeBtn, &QPushButton::clicked, this, [this, row, folder] { removeDirPath(row, folder); });
+    connect(removeBtn, &QPushButton::clicked, this,
+            [this, row, folder] { removeDirPath(row, folder); });
 }
 
 // Each folder in the order dropped, as "添加文件夹" adds it; then a word on
@@ -189,8 +177,8 @@ void MainWindow::on_settingBtn_clicked()
 
 void MainWindow::on_runBtn_clicked()
 {
-    // One worker at a time: every notice handled below works on `worker`.
-    if (worker || resultTrash->isBusy())
+    // One search at a time; files going to the bin keep the table as it is.
+    if (session->isActive() || resultTrash->isBusy())
         return;
     if (dirPaths.isEmpty()) {
         showNotice(QStringLiteral("温馨提示"), QStringLiteral("请先选择文件夹"),
@@ -209,34 +197,23 @@ void MainWindow::on_runBtn_clicked()
     results->removeRows();
     ui->progressBar->setValue(0);
     ui->progressBar->resetFormat();
-    searchRun = searchRun.next();
+    rowCapNoticeDue = false;
     lockActions->setFirstFolder(dirPaths.first());
 
-    worker = new WorkerFind(this);
-    results->setSameNameOnly(comparesByName(worker->searchSettings()));
-    worker->setDirPaths(dirPaths);
-    worker->setMode(ui->compAllChk->isChecked() ? QStringLiteral("compAll")
-                                                : QStringLiteral("compFirst"));
-    connect(worker, &WorkerFind::signalRet, this,
-            [this, number = searchRun.number](const MysignalRetType &ret) {
-                onSignalRet(number, ret);
-            });
-    worker->start(QThread::InheritPriority);
-    if (!worker->isRunning() && !worker->isFinished()) {
-        // The system gave no thread (out of memory or of processes): without
-        // one no notice would ever come and the window would wait for ever.
-        delete worker;
-        worker = nullptr;
-        searchRun.phase = SearchPhase::Idle;
-        showNotice(QStringLiteral("温馨提示"), QStringLiteral("无法启动查找，系统资源不足，请稍后再试"),
+    const QString mode =
+        ui->compAllChk->isChecked() ? QStringLiteral("compAll") : QStringLiteral("compFirst");
+    if (!session->start(dirPaths, mode)) {
+        showNotice(QStringLiteral("温馨提示"),
+                   QStringLiteral("无法启动查找，系统资源不足，请稍后再试"),
                    QStringLiteral("fail"));
         return;
     }
+    // Its rows come by queued notices, after this.
+    results->setSameNameOnly(session->sameNameOnly());
     keepFocusFrom(ui->runBtn);
     updateSearchActive();
     ui->runBtn->setEnabled(false);
     ui->clearBtn->setEnabled(true);
-    progressTimer->start();
 }
 
 void MainWindow::on_stopBtn_clicked()
@@ -245,118 +222,62 @@ void MainWindow::on_stopBtn_clicked()
         resultTrash->stop();
         return;
     }
-    if (!worker)
-        return;
-    // The search itself has ended; only its last rows are still going in.
-    if (searchRun.phase == SearchPhase::AddingLastRows) {
-        endWithAllRows();
-        return;
-    }
-    searchRun.phase = SearchPhase::Stopping;
-    worker->setStopFlag();
+    session->stop();
     // Until the search ends: a read in progress finishes first.
-    ui->progressBar->setFormat(stoppingText());
+    if (session->phase() == SearchPhase::Stopping)
+        ui->progressBar->setFormat(stoppingText());
 }
 
-void MainWindow::onSignalRet(quint64 searchNumber, const MysignalRetType &ret)
+void MainWindow::onSearchNoticed()
 {
-    // Notices still queued from a search that closing the window released,
-    // which may come after the next search has started.
-    if (!worker || searchNumber != searchRun.number)
-        return;
-    if (ret.type != QLatin1String("progress")) {
-        // A stop is answered at once, with every row still waiting; otherwise
-        // the search's last rows go in a slice at a time before it shows as
-        // ended. Either way the bar reaches 100 with the last row.
-        if (searchRun.phase == SearchPhase::Stopping) {
-            endWithAllRows();
-        } else {
-            searchRun.phase = SearchPhase::AddingLastRows;
-            // The last rows may have just gone in with the last notice:
-            // releasing a large search is a turn of its own.
-            if (pendingRows->isEmpty())
-                QTimer::singleShot(0, this, &MainWindow::endAddedSearch);
-        }
-        return;
-    }
     ui->stopBtn->setEnabled(true);
     passParkedFocusTo(ui->stopBtn);
     ui->progressBar->setValue(ui->progressBar->value() + 10);
-    const QList<DupBatchEntry> batch = takeNewEntries(worker, maxResultRows);
-    // Past the cap nothing more goes in. The first slice may show the cap
-    // notice, whose event loop may release the worker: this comes last.
-    if (!searchRun.rowCapReached)
-        pendingRows->append(batch);
 }
 
-// False when the table ran full: the search is asked to stop and the rest of
-// the rows taken are dropped.
-bool MainWindow::addPendingRow(const DupBatchEntry &element)
+void MainWindow::onRowsReady(const QList<DupBatchEntry> &rows)
 {
-    if (results->rowCount() >= maxResultRows) {
-        if (worker)
-            worker->setStopFlag();
-        searchRun.rowCapReached = true;
-        return false;
-    }
-    results->addResultRow(searchRun.appendRows ? results->rowCount() : element.row, element.entry);
-    return true;
+    pendingRows->append(rows);
+}
+
+void MainWindow::onRowCapReached()
+{
+    rowCapNoticeDue = true;
+    // Otherwise after the slice that puts the last of them in.
+    if (pendingRows->isEmpty())
+        showRowCapNotice();
 }
 
 void MainWindow::onRowsAdded()
 {
     updateSearchActive();
-    if (!worker)
+    if (!session->isActive())
         showSummary();
-    else if (searchRun.phase == SearchPhase::AddingLastRows && pendingRows->isEmpty())
-        // Releasing a large search takes a while of its own: on the next turn.
-        QTimer::singleShot(0, this, &MainWindow::endAddedSearch);
-    if (!searchRun.rowCapReached || searchRun.rowCapNoticeShown)
+    if (!pendingRows->isEmpty())
         return;
-    searchRun.rowCapNoticeShown = true;
-    // The box runs an event loop in which the end notice may release the
-    // worker, so nothing after it may touch the worker.
+    session->rowsShown();
+    showRowCapNotice();
+}
+
+void MainWindow::showRowCapNotice()
+{
+    if (!rowCapNoticeDue)
+        return;
+    rowCapNoticeDue = false;
+    // The box runs an event loop in which the search may end, so nothing
+    // after it may count on the search still running.
     showNotice(QStringLiteral("温馨提示"),
-               QStringLiteral("行数已超过") + QString::number(maxResultRows)
+               QStringLiteral("行数已超过") + QString::number(session->rowCap())
                    + QStringLiteral("行，为避免程序卡死，已停止执行。\n"
                                     "您可以先处理现有结果，或缩减查找范围后再运行程序。"),
                QStringLiteral("information"));
 }
 
-void MainWindow::endAddedSearch()
+void MainWindow::onSearchFinished()
 {
-    // A stop, a clear or a close may have ended it since.
-    if (worker && searchRun.phase == SearchPhase::AddingLastRows && pendingRows->isEmpty())
-        endSearch();
-}
-
-void MainWindow::endWithAllRows()
-{
-    searchRun.phase = SearchPhase::AddingLastRows;
-    pendingRows->flush();
-    // The row cap's notice, shown by the last slice, may have ended it.
-    if (worker)
-        endSearch();
-}
-
-void MainWindow::endSearch(WorkerRelease release)
-{
-    progressTimer->stop();
-    searchRun.phase = SearchPhase::Idle;
     keepFocusFrom(ui->stopBtn);
     ui->stopBtn->setEnabled(false);
     ui->progressBar->setValue(100);
-    searchRun.stopped = worker->stopRequested();
-    searchRun.unreadable = worker->filesUnreadable();
-    searchRun.justCreated = worker->itemsJustCreated();
-    if (release == WorkerRelease::Wait) {
-        freeWorker(worker);
-    } else {
-        // Its notices still queued must not reach the next search.
-        disconnect(worker, nullptr, this, nullptr);
-        abandonWorker(worker);
-    }
-    worker = nullptr;
     showSummary();
     ui->runBtn->setEnabled(true);
     updateSearchActive();
@@ -370,8 +291,9 @@ void MainWindow::endSearch(WorkerRelease release)
 void MainWindow::showSummary()
 {
     const ResultsTally tally = results->tally();
+    const SearchEnd &end = session->lastEnd();
     // Nothing went into the table since "清空": no line to speak of it.
-    if (searchRun.appendRows && tally.files == 0 && tally.binnedFiles == 0) {
+    if (end.rowsForgotten && tally.files == 0 && tally.binnedFiles == 0) {
         ui->progressBar->resetFormat();
         return;
     }
@@ -381,32 +303,23 @@ void MainWindow::showSummary()
     summary.duplicateBytes = tally.duplicateBytes;
     summary.binnedFiles = tally.binnedFiles;
     summary.binnedBytes = tally.binnedBytes;
-    summary.unreadable = searchRun.unreadable;
-    summary.justCreated = searchRun.justCreated;
+    summary.unreadable = end.unreadable;
+    summary.justCreated = end.justCreated;
     summary.sameNameOnly = results->sameNameOnly();
-    summary.outcome = searchRun.rowCapReached ? SearchOutcome::RowCapReached
-        : searchRun.stopped                   ? SearchOutcome::Stopped
-                                              : SearchOutcome::Completed;
-    ui->progressBar->setFormat(summaryText(summary, maxResultRows));
+    summary.outcome = end.outcome;
+    ui->progressBar->setFormat(summaryText(summary, session->rowCap()));
 }
 
 // The summary follows every row a move hid or an undo showed again; while a
 // move runs the bar shows its progress, and the summary comes at its end.
 void MainWindow::onShownRowsChanged()
 {
-    if (!worker && pendingRows->isEmpty() && !resultTrash->isBusy())
+    if (!session->isActive() && pendingRows->isEmpty() && !resultTrash->isBusy())
         showSummary();
 }
 
-void MainWindow::showSearchProgress()
+void MainWindow::showSearchProgress(const SearchProgress &progress)
 {
-    if (!worker || searchRun.phase == SearchPhase::Stopping)
-        return;
-    SearchProgress progress = progressOf(*worker);
-    // The engine sorts again after its digests; the text never steps back.
-    if (int(progress.stage) < int(searchRun.shownStage))
-        progress.stage = searchRun.shownStage;
-    searchRun.shownStage = progress.stage;
     ui->progressBar->setFormat(progressText(progress));
 }
 
@@ -455,18 +368,14 @@ void MainWindow::on_clearBtn_clicked()
     dirPaths.clear();
     // The value stays; the text no longer speaks of the rows just cleared.
     ui->progressBar->resetFormat();
-    if (worker)
-        searchRun.appendRows = true;
-    // The end notice was waiting for the rows just dropped.
-    if (searchRun.phase == SearchPhase::AddingLastRows)
-        endSearch();
+    session->forgetRows();
     updateSearchActive();
 }
 
 // Moves to the bin wait until the search has ended and its rows are in.
 void MainWindow::updateSearchActive()
 {
-    const bool active = worker || !pendingRows->isEmpty();
+    const bool active = session->isActive() || !pendingRows->isEmpty();
     resultTrash->setSearchActive(active);
     lockActions->setSearchActive(active);
     exportAction->setSearchActive(active);
@@ -483,7 +392,7 @@ void MainWindow::onTrashBusy(bool busy)
     } else {
         ui->progressBar->setFormat(formatBeforeTrash);
         // Rows went or came back: the summary counts them again.
-        if (!worker && pendingRows->isEmpty() && results->rowCount() > 0) {
+        if (!session->isActive() && pendingRows->isEmpty() && results->rowCount() > 0) {
             showSummary();
             const QString note = resultTrash->closingNote();
             if (!note.isEmpty())

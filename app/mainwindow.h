@@ -1,8 +1,6 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "searchrun.h"
-
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -12,16 +10,16 @@ namespace Ui {
 class MainWindow;
 }
 class QCloseEvent;
-class QTimer;
 class PendingRows;
 class ResultExportAction;
 class ResultLockActions;
 class ResultTrashController;
 class ResultsTable;
-class WorkerFind;
+class SearchSession;
 struct DupBatchEntry;
 struct DupEntry;
-struct MysignalRetType;
+struct SearchEnd;
+struct SearchProgress;
 
 class MainWindow : public QMainWindow
 {
@@ -52,18 +50,15 @@ private:
     void addDroppedFolders(const QStringList &folders, int others);
     void removeDirPath(int row, const QString &path);
 
-    void onSignalRet(quint64 searchNumber, const MysignalRetType &ret);
-    bool addPendingRow(const DupBatchEntry &element);
+    void onSearchNoticed();
+    void onRowsReady(const QList<DupBatchEntry> &rows);
+    void onRowCapReached();
     void onRowsAdded();
-    void endAddedSearch();
-    // Wait: the search has ended and its thread is about to. LetGo: it is
-    // not waited for (see abandonWorker).
-    enum class WorkerRelease { Wait, LetGo };
-    void endSearch(WorkerRelease release = WorkerRelease::Wait);
-    void endWithAllRows();
+    void showRowCapNotice();
+    void onSearchFinished();
     void showSummary();
     void onShownRowsChanged();
-    void showSearchProgress();
+    void showSearchProgress(const SearchProgress &progress);
     void keepFocusFrom(QWidget *leaving);
     void passParkedFocusTo(QWidget *target);
 
@@ -73,11 +68,11 @@ private:
 
     Ui::MainWindow *ui = nullptr;
     QStringList dirPaths;
-    WorkerFind *worker = nullptr;
+    // The running search, and how the last one ended.
+    SearchSession *session = nullptr;
 
     // The results table with its column keys and group count.
     ResultsTable *results = nullptr;
-    QTimer *progressTimer = nullptr;
     // Moves of result files to the bin and the taking back of the last one.
     ResultTrashController *resultTrash = nullptr;
     // "按规则锁定" and the folder locks of the path cell's menu.
@@ -88,8 +83,8 @@ private:
     QString formatBeforeTrash;
     // Rows taken from the search that are not in the table yet.
     PendingRows *pendingRows = nullptr;
-    // The running search, or the last one once it has ended.
-    SearchRun searchRun;
+    // The row cap's notice waits for the rows that filled the table.
+    bool rowCapNoticeDue = false;
     // The focus was put on the results table to keep it off "退出" while a
     // button it was on is disabled; it goes on to the next button enabled.
     bool focusParked = false;

@@ -1,41 +1,50 @@
 #ifndef SEARCHRUN_H
 #define SEARCHRUN_H
 
+#include "progresstext.h"
 #include "searchcounters.h"
 
 #include <QtGlobal>
 
-// Where the window's search is.
+// Where the session's search is.
 enum class SearchPhase {
     Idle,
     Running,
     // "终止" was pressed: the end notice ends the search at once, and the
-    // rows still waiting go in afterwards.
+    // rows still waiting go in with it.
     Stopping,
     // The end notice came while rows were waiting: the search ends once
     // they are in.
     AddingLastRows,
 };
 
-// The window's record of one search, replaced whole when a search starts.
-// What it says of the end outlives the worker: the summary speaks of it.
+// How a search ended, for the summary; it outlives the worker.
+struct SearchEnd
+{
+    SearchOutcome outcome = SearchOutcome::Completed;
+    qint64 unreadable = 0;  // files left out: unreadable, gone, changed
+    qint64 justCreated = 0; // files and folders born in the last two seconds
+    // "清空" during the search: what the table holds is not all it found.
+    bool rowsForgotten = false;
+};
+
+// The session's record of one search, replaced whole when a search starts.
 struct SearchRun
 {
     // Tells the notices of this search from those an earlier one left queued.
     quint64 number = 0;
     SearchPhase phase = SearchPhase::Idle;
+    bool sameNameOnly = false;
     // The furthest stage the progress text has shown.
     SearchStage shownStage = SearchStage::NotStarted;
-    // The row cap ended the search.
+    // The worker's entries before this position have been taken.
+    qsizetype taken = 0;
+    // The position of the entry that goes to table row 0: moves on a "清空".
+    qsizetype firstRowAt = 0;
+    // Rows handed out and not yet reported in the table.
+    bool rowsWaiting = false;
     bool rowCapReached = false;
-    bool rowCapNoticeShown = false;
-    // The search was asked to stop before it ended.
-    bool stopped = false;
-    qint64 unreadable = 0;
-    qint64 justCreated = 0;
-    // "清空" during the search: its row numbers no longer match the table,
-    // so its later rows go to the end.
-    bool appendRows = false;
+    SearchEnd end;
 
     // The record of the search started after this one.
     SearchRun next() const

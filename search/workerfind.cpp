@@ -10,7 +10,9 @@
 #include <algorithm>
 
 WorkerFind::WorkerFind(QObject *parent)
-    : QThread(parent), settings(loadSearchSettings()), mode(QStringLiteral("compAll"))
+    : QThread(parent)
+    , settings(loadSearchSettings())
+    , mode(QStringLiteral("compAll"))
 {
     qRegisterMetaType<MysignalRetType>("MysignalRetType");
 }
@@ -54,23 +56,52 @@ QList<DupEntry> WorkerFind::resultsSnapshot() const
     return results;
 }
 
+QList<DupEntry> WorkerFind::entriesFrom(qsizetype first) const
+{
+    std::lock_guard<std::mutex> lock(resultsMutex);
+    if (first >= results.size())
+        return {};
+    return results.mid(first);
+}
+
 SearchStage WorkerFind::stage() const
 {
     return SearchStage(counters.stage.load(std::memory_order_relaxed));
 }
 
-qint64 WorkerFind::filesCollected() const { return counters.filesCollected.load(std::memory_order_relaxed); }
-qint64 WorkerFind::filesDigested() const { return counters.filesDigested.load(std::memory_order_relaxed); }
-qint64 WorkerFind::filesUnreadable() const { return counters.filesUnreadable.load(std::memory_order_relaxed); }
+qint64 WorkerFind::filesCollected() const
+{
+    return counters.filesCollected.load(std::memory_order_relaxed);
+}
+qint64 WorkerFind::filesDigested() const
+{
+    return counters.filesDigested.load(std::memory_order_relaxed);
+}
+qint64 WorkerFind::filesUnreadable() const
+{
+    return counters.filesUnreadable.load(std::memory_order_relaxed);
+}
 qint64 WorkerFind::itemsJustCreated() const
 {
     return counters.itemsJustCreated.load(std::memory_order_relaxed);
 }
 
-qint64 WorkerFind::bytesToDigest() const { return counters.bytesToDigest.load(std::memory_order_relaxed); }
-qint64 WorkerFind::bytesDigested() const { return counters.bytesDigested.load(std::memory_order_relaxed); }
-qint64 WorkerFind::groupsStored() const { return counters.groupsStored.load(std::memory_order_relaxed); }
-qint64 WorkerFind::filesStored() const { return counters.filesStored.load(std::memory_order_relaxed); }
+qint64 WorkerFind::bytesToDigest() const
+{
+    return counters.bytesToDigest.load(std::memory_order_relaxed);
+}
+qint64 WorkerFind::bytesDigested() const
+{
+    return counters.bytesDigested.load(std::memory_order_relaxed);
+}
+qint64 WorkerFind::groupsStored() const
+{
+    return counters.groupsStored.load(std::memory_order_relaxed);
+}
+qint64 WorkerFind::filesStored() const
+{
+    return counters.filesStored.load(std::memory_order_relaxed);
+}
 
 qint64 WorkerFind::duplicateBytesStored() const
 {
@@ -132,7 +163,8 @@ void WorkerFind::runCompFirst()
     {
         SearchEngine engine(settings, stopFlag, &counters);
         bool ready = !stopRequested() && engine.collect(dirPaths);
-        const qsizetype firstCount = ready && !engine.files().folderEnds.empty() ? engine.files().folderEnds[0] : 0;
+        const qsizetype firstCount =
+            ready && !engine.files().folderEnds.empty() ? engine.files().folderEnds[0] : 0;
         ready = ready && firstCount > 0 && engine.buildClasses(firstCount);
         if (ready && !stopRequested())
             groupFirst(engine, firstCount);
@@ -147,7 +179,10 @@ namespace {
 class SetsListed
 {
 public:
-    explicit SetsListed(const KeyClasses &classes) : stretchOf(classes.members.size() + 1, -1) {}
+    explicit SetsListed(const KeyClasses &classes)
+        : stretchOf(classes.members.size() + 1, -1)
+    {
+    }
     void nextStretch() { ++stretch; }
     bool firstTime(qint32 setEnd)
     {
@@ -164,8 +199,8 @@ private:
 
 // The files the pass of groupAll asks about at the positions [begin, end):
 // each set is looked at whole where its first file not yet stored comes.
-void askedInAll(const KeyClasses &classes, const std::vector<bool> &stored, bool depthAll, qsizetype begin,
-                qsizetype end, SetsListed *listed, std::vector<qint32> *asked)
+void askedInAll(const KeyClasses &classes, const std::vector<bool> &stored, bool depthAll,
+                qsizetype begin, qsizetype end, SetsListed *listed, std::vector<qint32> *asked)
 {
     listed->nextStretch();
     for (qsizetype i = begin; i < end; ++i) {
@@ -175,7 +210,8 @@ void askedInAll(const KeyClasses &classes, const std::vector<bool> &stored, bool
         const qint32 setEnd = classes.setEnd[size_t(slot)];
         if (depthAll) {
             if (listed->firstTime(setEnd))
-                asked->insert(asked->end(), classes.members.begin() + slot, classes.members.begin() + setEnd);
+                asked->insert(asked->end(), classes.members.begin() + slot,
+                              classes.members.begin() + setEnd);
         } else {
             asked->push_back(qint32(i));
             if (slot + 1 < setEnd)
@@ -186,7 +222,8 @@ void askedInAll(const KeyClasses &classes, const std::vector<bool> &stored, bool
 
 // The first of the files of the set at slot that are not in the first
 // folder, or the set's end.
-std::vector<qint32>::const_iterator firstOtherOf(const KeyClasses &classes, qint32 slot, qsizetype firstCount)
+std::vector<qint32>::const_iterator firstOtherOf(const KeyClasses &classes, qint32 slot,
+                                                 qsizetype firstCount)
 {
     const auto setBegin = classes.members.begin() + slot + 1;
     const auto setEnd = classes.members.begin() + classes.setEnd[size_t(slot)];
@@ -195,8 +232,8 @@ std::vector<qint32>::const_iterator firstOtherOf(const KeyClasses &classes, qint
 
 // The files the pass of groupFirst asks about at the first folder's
 // positions [begin, end).
-void askedInFirst(const KeyClasses &classes, qsizetype firstCount, bool depthAll, qsizetype begin, qsizetype end,
-                  SetsListed *listed, std::vector<qint32> *asked)
+void askedInFirst(const KeyClasses &classes, qsizetype firstCount, bool depthAll, qsizetype begin,
+                  qsizetype end, SetsListed *listed, std::vector<qint32> *asked)
 {
     listed->nextStretch();
     for (qsizetype a = begin; a < end; ++a) {
@@ -245,7 +282,8 @@ void WorkerFind::groupAll(const SearchEngine &engine)
         if (i == n - 1 || stopRequested())
             break;
         if (noticed || i == 0) {
-            askedInAll(classes, stored, settings.depthAll, i, std::min(n, i + step + 1 - counter), &listed, &asked);
+            askedInAll(classes, stored, settings.depthAll, i, std::min(n, i + step + 1 - counter),
+                       &listed, &asked);
             looks.lookAhead(&asked);
         }
         const qint32 slot = classes.slotOf[size_t(i)];
@@ -300,8 +338,8 @@ void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
         if (stopRequested())
             break;
         if (noticed || a == 0) {
-            askedInFirst(classes, firstCount, settings.depthAll, a, std::min(firstCount, a + step + 1 - counter),
-                         &listed, &asked);
+            askedInFirst(classes, firstCount, settings.depthAll, a,
+                         std::min(firstCount, a + step + 1 - counter), &listed, &asked);
             looks.lookAhead(&asked);
         }
         const qint32 slot = classes.slotOf[size_t(a)];
@@ -354,29 +392,6 @@ void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32
     counters.add(counters.groupsStored, 1);
     counters.add(counters.filesStored, qint64(group.size()));
     counters.add(counters.duplicateBytesStored, duplicateBytes);
-}
-
-QList<DupBatchEntry> takeNewEntries(WorkerFind *worker, int limit)
-{
-    QList<DupBatchEntry> batch;
-    std::lock_guard<std::mutex> lock(worker->resultsMutex);
-    const qsizetype n = worker->results.size();
-    const qsizetype bound = qsizetype(limit) + limit / 20;
-    for (qsizetype pos = 0; pos < n; ++pos) {
-        if (pos > bound) {
-            worker->setStopFlag();
-            break;
-        }
-        DupEntry &entry = worker->results[pos];
-        if (entry.delivered == 0) {
-            DupBatchEntry element;
-            element.row = qint32(pos);
-            element.entry = entry;
-            batch.append(element);
-            entry.delivered = 1;
-        }
-    }
-    return batch;
 }
 
 void freeWorker(WorkerFind *worker)

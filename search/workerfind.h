@@ -16,9 +16,9 @@
 
 class SearchEngine;
 
-// One search on a thread of its own. Created by the window per search, given
-// the folders and the mode, started, and released by freeWorker after its
-// "End Signal". results is shared with the GUI thread's batch take.
+// One search on a thread of its own. Created per search, given the folders
+// and the mode, started, and released by freeWorker after its "End Signal".
+// results is shared with the GUI thread, which takes entries by position.
 class WorkerFind : public QThread
 {
     Q_OBJECT
@@ -37,6 +37,10 @@ public:
 
     // A copy of results taken under the lock.
     QList<DupEntry> resultsSnapshot() const;
+    // The entries from position first on, in order. Entries are only ever
+    // appended, a whole group at a time, so a reader that keeps count of
+    // what it has taken gets each entry once and never half a group.
+    QList<DupEntry> entriesFrom(qsizetype first) const;
 
     // Progress figures, cheap to read from any thread while the search runs.
     SearchStage stage() const;
@@ -63,8 +67,6 @@ protected:
     void run() override;
 
 private:
-    friend QList<DupBatchEntry> takeNewEntries(WorkerFind *worker, int limit);
-
     void sendRet(const QString &type, const QString &msg);
     void runCompAll();
     void runCompFirst();
@@ -86,7 +88,6 @@ private:
     std::vector<bool> stored;
 };
 
-QList<DupBatchEntry> takeNewEntries(WorkerFind *worker, int limit);
 void freeWorker(WorkerFind *worker);
 
 // Lets go of a search no one waits for any more (the window is closing): it

@@ -44,8 +44,8 @@ class TestWorkerHandoff : public QObject
 private slots:
     void initTestCase();
 
-    void batchTake_data();
-    void batchTake();
+    void takeFrom_data();
+    void takeFrom();
     void takesDuringSearchSeeWholeGroups();
     void queuedNoticesAndRelease();
     void constructionDefaults();
@@ -65,45 +65,37 @@ void TestWorkerHandoff::initTestCase()
     SearchClock::setOffsetMsecs(10000);
 }
 
-void TestWorkerHandoff::batchTake_data()
+void TestWorkerHandoff::takeFrom_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("first");
     QTest::addColumn<int>("expectedCount");
-    QTest::addColumn<bool>("stops");
-    QTest::newRow("1051 entries, window limit") << "take1051" << 1000 << 1051 << false;
-    QTest::newRow("1052 entries, window limit") << "take1052" << 1000 << 1051 << true;
-    QTest::newRow("22 of 30 entries, limit 20") << "take30" << 20 << 22 << true;
-    QTest::newRow("30 entries, limit 40") << "take30" << 40 << 30 << false;
+    QTest::newRow("1052 entries from the start") << "take1052" << 0 << 1052;
+    QTest::newRow("30 entries from the middle") << "take30" << 12 << 18;
+    QTest::newRow("30 entries from the last") << "take30" << 29 << 1;
+    QTest::newRow("30 entries from the end") << "take30" << 30 << 0;
+    QTest::newRow("30 entries from past the end") << "take30" << 40 << 0;
 }
 
-void TestWorkerHandoff::batchTake()
+// The entries from a position on, as they are stored; taking them changes
+// nothing, however many there are.
+void TestWorkerHandoff::takeFrom()
 {
     QFETCH(QString, folder);
-    QFETCH(int, limit);
+    QFETCH(int, first);
     QFETCH(int, expectedCount);
-    QFETCH(bool, stops);
 
     WorkerFind *worker = finishedSearch({root + "/" + folder});
     const QList<DupEntry> before = worker->resultsSnapshot();
-    QVERIFY2(before.size() >= expectedCount, qPrintable(QString::number(before.size())));
-    QVERIFY(!worker->stopRequested());
 
-    const QList<DupBatchEntry> batch = takeNewEntries(worker, limit);
-    QCOMPARE(batch.size(), expectedCount);
-    for (int i = 0; i < batch.size(); ++i) {
-        QCOMPARE(batch[i].row, i);
-        QCOMPARE(batch[i].entry.path, before[i].path);
-        QCOMPARE(batch[i].entry.isFirst, before[i].isFirst);
-        QCOMPARE(batch[i].entry.delivered, 0);
+    const QList<DupEntry> taken = worker->entriesFrom(first);
+    QCOMPARE(taken.size(), expectedCount);
+    for (int i = 0; i < taken.size(); ++i) {
+        QCOMPARE(taken[i].path, before[first + i].path);
+        QCOMPARE(taken[i].isFirst, before[first + i].isFirst);
     }
-    QCOMPARE(worker->stopRequested(), stops);
-    const QList<DupEntry> after = worker->resultsSnapshot();
-    for (int i = 0; i < after.size(); ++i)
-        QCOMPARE(after[i].delivered, i < expectedCount ? 1 : 0);
-
-    // Nothing new: an empty batch.
-    QVERIFY(takeNewEntries(worker, limit).isEmpty());
+    QVERIFY(!worker->stopRequested());
+    QCOMPARE(worker->entriesFrom(first).size(), expectedCount);
     freeWorker(worker);
 }
 
@@ -112,27 +104,23 @@ void TestWorkerHandoff::takesDuringSearchSeeWholeGroups()
     auto *worker = new WorkerFind;
     worker->setSettings(plainSettings());
     worker->setDirPaths({root + "/take1052", root + "/take1051"});
-    QList<DupBatchEntry> taken;
+    QList<DupEntry> taken;
     QList<int> batchEnds;
     worker->start();
     while (!worker->isFinished()) {
-        const QList<DupBatchEntry> batch = takeNewEntries(worker, 5000);
-        for (int i = 1; i < batch.size(); ++i)
-            QVERIFY(batch[i - 1].row < batch[i].row);
-        taken.append(batch);
+        taken.append(worker->entriesFrom(taken.size()));
         batchEnds.append(taken.size());
     }
-    taken.append(takeNewEntries(worker, 5000));
+    taken.append(worker->entriesFrom(taken.size()));
     const QList<DupEntry> results = worker->resultsSnapshot();
     QCOMPARE(taken.size(), results.size());
-    for (int i = 0; i < taken.size(); ++i) {
-        QCOMPARE(taken[i].row, i);
-        QCOMPARE(taken[i].entry.path, results[i].path);
-    }
+    for (int i = 0; i < taken.size(); ++i)
+        QCOMPARE(taken[i].path, results[i].path);
     // Each batch ends where a group ends: none was seen half stored.
     for (int end : batchEnds) {
         if (end > 0 && end < results.size())
-            QVERIFY2(results[end].isFirst, qPrintable(QString("batch ended inside a group at %1").arg(end)));
+            QVERIFY2(results[end].isFirst,
+                     qPrintable(QString("batch ended inside a group at %1").arg(end)));
     }
     freeWorker(worker);
 }

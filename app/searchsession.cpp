@@ -1,0 +1,215 @@
+#include "searchsession.h"
+
+#include "workerfind.h"
+
+#include <QTimer>
+
+namespace {
+
+SearchProgress progressOf(const WorkerFind &worker, bool sameNameOnly)
+{
+    SearchProgress progress;
+    progress.stage = worker.stage();
+    progress.filesCollected = worker.filesCollected();
+    // The read bytes only grow and never pass the total; read before it,
+    // they stay within it.
+    progress.bytesDigested = worker.bytesDigested();
+    progress.bytesToDigest = worker.bytesToDigest();
+    progress.groupsStored = worker.groupsStored();
+    progress.filesStored = worker.filesStored();
+    progress.sameNameOnly = sameNameOnly;
+    return progress;
+}
+
+} // namespace
+
+SearchSession::SearchSession(QObject *parent, int rowCap)
+    : QObject(parent)
+    , cap(rowCap)
+    , progressTimer(new QTimer(this))
+{
+    progressTimer->setInterval(100);
+    connect(progressTimer, &QTimer::timeout, this, &SearchSession::showProgress);
+}
+
+SearchSession::~SearchSession()
+{
+    if (!worker)
+        return;
+    disconnect(worker, nullptr, this, nullptr);
+    abandonWorker(worker);
+    worker = nullptr;
+}
+
+bool SearchSession::start(const QStringList &folders, const QString &mode)
+{
+    // One worker at a time: every notice handled below works on `worker`.
+    if (worker)
+        return false;
+    run = run.next();
+    worker = new WorkerFind(this);
+    run.sameNameOnly = comparesByName(worker->searchSettings());
+    worker->setDirPaths(folders);
+    worker->setMode(mode);
+    connect(worker, &WorkerFind::signalRet, this,
+            [this, number = run.number](const MysignalRetType &ret) { onSignalRet(number, ret); });
+    worker->start(QThread::InheritPriority);
+    if (!worker->isRunning() && !worker->isFinished()) {
+        // The system gave no thread (out of memory or of processes): without
+        // one no notice would ever come and the window would wait for ever.
+        delete worker;
+        worker = nullptr;
+        run.phase = SearchPhase::Idle;
+        return false;
+    }
+    progressTimer->start();
+    return true;
+}
+
+void SearchSession::stop()
+{
+    if (!worker)
+        return;
+    // The search itself has ended; only its last rows are still going in.
+    if (run.phase == SearchPhase::AddingLastRows) {
+        endWithAllRows();
+        return;
+    }
+    // Until the search ends: a read in progress finishes first.
+    run.phase = SearchPhase::Stopping;
+    worker->setStopFlag();
+}
+
+void SearchSession::rowsShown()
+{
+    run.rowsWaiting = false;
+    // Releasing a large search takes a while of its own: on the next turn.
+    if (worker && run.phase == SearchPhase::AddingLastRows)
+        QTimer::singleShot(0, this, &SearchSession::endAddedSearch);
+}
+
+void SearchSession::forgetRows()
+{
+    if (!worker)
+        return;
+    run.firstRowAt = run.taken;
+    run.rowsWaiting = false;
+    run.end.rowsForgotten = true;
+    // The end notice was waiting for the rows just dropped.
+    if (run.phase == SearchPhase::AddingLastRows)
+        finish(Release::Wait);
+}
+
+void SearchSession::abandon()
+{
+    if (!worker)
+        return;
+    worker->setStopFlag();
+    finish(Release::LetGo);
+}
+
+void SearchSession::onSignalRet(quint64 searchNumber, const MysignalRetType &ret)
+{
+    // Notices still queued from a search that was let go of, which may come
+    // after the next search has started.
+    if (!worker || searchNumber != run.number)
+        return;
+    if (ret.type != QLatin1String("progress")) {
+        // A stop is answered at once, with every row still waiting; otherwise
+        // the search's last rows go in a slice at a time before it ends.
+        if (run.phase == SearchPhase::Stopping) {
+            endWithAllRows();
+            return;
+        }
+        run.phase = SearchPhase::AddingLastRows;
+        // The last rows may have just gone in with the last notice.
+        if (!run.rowsWaiting)
+            QTimer::singleShot(0, this, &SearchSession::endAddedSearch);
+        return;
+    }
+    emit noticed();
+    takeRows();
+}
+
+// The entries stored since the last take, up to the cap on the rows the
+// table holds since it was last emptied.
+void SearchSession::takeRows()
+{
+    if (run.rowCapReached)
+        return;
+    QList<DupEntry> entries = worker->entriesFrom(run.taken);
+    const qsizetype room = cap - (run.taken - run.firstRowAt);
+    const bool capped = entries.size() > room;
+    if (capped) {
+        entries.resize(room);
+        worker->setStopFlag();
+        run.rowCapReached = true;
+    }
+    if (!entries.isEmpty()) {
+        QList<DupBatchEntry> rows;
+        rows.reserve(entries.size());
+        for (DupEntry &entry : entries) {
+            DupBatchEntry element;
+            element.row = qint32(run.taken - run.firstRowAt);
+            element.entry = std::move(entry);
+            rows.append(std::move(element));
+            ++run.taken;
+        }
+        run.rowsWaiting = true;
+        emit rowsReady(rows);
+    }
+    // Its receiver may show a notice, whose event loop may end the search:
+    // this comes last.
+    if (capped)
+        emit rowCapReached();
+}
+
+void SearchSession::endWithAllRows()
+{
+    run.phase = SearchPhase::AddingLastRows;
+    emit allRowsDue();
+    // The row cap's notice, shown with the last rows, may have ended it.
+    if (worker)
+        finish(Release::Wait);
+}
+
+void SearchSession::endAddedSearch()
+{
+    // A stop, a clear or a close may have ended it since.
+    if (worker && run.phase == SearchPhase::AddingLastRows && !run.rowsWaiting)
+        finish(Release::Wait);
+}
+
+void SearchSession::finish(Release release)
+{
+    progressTimer->stop();
+    run.phase = SearchPhase::Idle;
+    run.end.outcome = run.rowCapReached ? SearchOutcome::RowCapReached
+        : worker->stopRequested()       ? SearchOutcome::Stopped
+                                        : SearchOutcome::Completed;
+    run.end.unreadable = worker->filesUnreadable();
+    run.end.justCreated = worker->itemsJustCreated();
+    WorkerFind *ended = worker;
+    worker = nullptr;
+    if (release == Release::Wait) {
+        // Its end notice was its last act: the wait is short.
+        freeWorker(ended);
+    } else {
+        // Its notices still queued must not reach the next search.
+        disconnect(ended, nullptr, this, nullptr);
+        abandonWorker(ended);
+    }
+    emit finished(run.end);
+}
+
+void SearchSession::showProgress()
+{
+    if (!worker || run.phase == SearchPhase::Stopping)
+        return;
+    SearchProgress progress = progressOf(*worker, run.sameNameOnly);
+    // The engine sorts again after its digests; the text never steps back.
+    if (int(progress.stage) < int(run.shownStage))
+        progress.stage = run.shownStage;
+    run.shownStage = progress.stage;
+    emit progressChanged(progress);
+}

@@ -3,11 +3,16 @@
 // it tells its end.
 #include "searchclock.h"
 #include "searchsession.h"
+#include "stalledreads.h"
 #include "testsandbox.h"
+#include "workerfind.h"
 
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -84,6 +89,41 @@ struct Listener
     SearchEnd end;
 };
 
+// Holds the worker's thread at its first notice after a group was stored,
+// once the session's queued call for it is posted, until released.
+class HoldWithRows
+{
+public:
+    explicit HoldWithRows(WorkerFind *worker)
+    {
+        QObject::connect(
+            worker, &WorkerFind::signalRet, worker,
+            [this, worker](const MysignalRetType &) {
+                if (worker->groupsStored() == 0 || fired.exchange(true))
+                    return;
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return released; });
+            },
+            Qt::DirectConnection);
+    }
+    ~HoldWithRows() { release(); }
+
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+    }
+
+private:
+    std::atomic<bool> fired{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false; // under mutex
+};
+
 } // namespace
 
 class TestSearchSession : public QObject
@@ -97,6 +137,7 @@ private slots:
     void rowsByPositionUpToTheCap();
     void endWaitsForTheLastRows_data();
     void endWaitsForTheLastRows();
+    void rowsAfterAClearStartAtTheTop();
     void stopEndsWithTheRowsFound();
     void noSecondSearchWhileOneRuns();
 
@@ -205,6 +246,48 @@ void TestSearchSession::endWaitsForTheLastRows()
     QCOMPARE(listener.end.outcome, SearchOutcome::Completed);
     QCOMPARE(listener.end.rowsForgotten, forgotten);
     QCOMPARE(session.lastEnd().rowsForgotten, forgotten);
+}
+
+// "清空" while the search runs: the rows that come later go to the top of
+// the emptied table, and the cap counts them afresh.
+void TestSearchSession::rowsAfterAClearStartAtTheTop()
+{
+    SearchSession session(nullptr, 70);
+    QList<DupBatchEntry> before;
+    QList<DupBatchEntry> after;
+    bool cleared = false;
+    std::unique_ptr<HoldWithRows> hold;
+    connect(&session, &SearchSession::rowsReady, &session, [&](const QList<DupBatchEntry> &rows) {
+        (cleared ? after : before).append(rows);
+        session.rowsShown();
+        if (cleared || !hold)
+            return;
+        session.forgetRows();
+        cleared = true;
+        hold->release();
+    });
+    SearchEnd end;
+    connect(&session, &SearchSession::finished, &session,
+            [&end](const SearchEnd &how) { end = how; });
+
+    // Held in its first read, before any group: the hold is in place in time.
+    StalledReads stall;
+    QVERIFY(session.start({root + QStringLiteral("/pairs40")}, QStringLiteral("compAll")));
+    hold = std::make_unique<HoldWithRows>(session.findChild<WorkerFind *>());
+    QTRY_VERIFY_WITH_TIMEOUT(stall.stalled(), 30000);
+    stall.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), 30000);
+
+    QVERIFY(cleared);
+    QVERIFY(!before.isEmpty());
+    QVERIFY2(!after.isEmpty() && before.size() + after.size() == names.size(),
+             qPrintable(QStringLiteral("%1 + %2").arg(before.size()).arg(after.size())));
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(after[i].row, i);
+        QCOMPARE(QFileInfo(after[i].entry.path).fileName(), names[before.size() + i]);
+    }
+    QCOMPARE(end.outcome, SearchOutcome::Completed);
+    QVERIFY(end.rowsForgotten);
 }
 
 // "终止" before anything is found: the search ends by its end notice, with

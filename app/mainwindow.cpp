@@ -79,7 +79,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(pendingRows, &PendingRows::sliceAdded, this, &MainWindow::onRowsAdded);
     connect(session, &SearchSession::allRowsDue, pendingRows, &PendingRows::flush);
 
-    resultTrash = new ResultTrashController(results, this);
+    resultTrash = new ResultTrashController(results->model(), this);
     lockActions = new ResultLockActions(results, this);
     connect(resultTrash, &ResultTrashController::busyChanged, lockActions,
             &ResultLockActions::setTrashBusy);

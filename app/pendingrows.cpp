@@ -1,9 +1,9 @@
 #include "pendingrows.h"
 
 #include "resultsbatch.h"
+#include "resultsview.h"
 
 #include <QElapsedTimer>
-#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,7 +18,7 @@ std::atomic<int> sliceBudget{25};
 
 } // namespace
 
-PendingRows::PendingRows(QTableWidget *table, AddRow addRow, QObject *parent)
+PendingRows::PendingRows(ResultsView *table, AddRow addRow, QObject *parent)
     : QObject(parent)
     , table(table)
     , addRow(std::move(addRow))

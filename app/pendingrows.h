@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class QTableWidget;
+class ResultsView;
 class QTimer;
 
 // Rows taken from a search wait here and go into the table a slice at a
@@ -27,7 +27,7 @@ public:
     // row and every row still waiting.
     using AddRow = std::function<bool(const DupBatchEntry &element)>;
 
-    PendingRows(QTableWidget *table, AddRow addRow, QObject *parent);
+    PendingRows(ResultsView *table, AddRow addRow, QObject *parent);
 
     // Queued behind the rows still waiting. With none waiting, a first slice
     // goes in before this returns.
@@ -51,7 +51,7 @@ signals:
 private:
     void addSlice(bool followsSlice, bool all = false);
 
-    QPointer<QTableWidget> table;
+    QPointer<ResultsView> table;
     AddRow addRow;
     QList<DupBatchEntry> waiting;
     qsizetype next = 0;

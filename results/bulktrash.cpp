@@ -1,19 +1,16 @@
 #include "bulktrash.h"
 
 #include "progresstext.h"
-#include "resultgroups.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
 
-#include <QTableWidget>
-
-QList<BulkTrashGroup> groupsForBulkTrash(const QTableWidget *table)
+QList<BulkTrashGroup> groupsForBulkTrash(const ResultsModel &model)
 {
     QList<BulkTrashGroup> groups;
-    for (const ResultGroupRows &rows : resultGroups(table)) {
+    for (const ResultGroupRows &rows : model.groups()) {
         BulkTrashGroup group;
         for (int row = rows.first; row <= rows.last; ++row) {
-            if (!isResultRowHidden(table, row))
-                (resultRowLocked(table, row) ? group.kept : group.sent) << row;
+            if (!model.isHidden(row))
+                (model.isLocked(row) ? group.kept : group.sent) << row;
         }
         if (group.kept.isEmpty() && !group.sent.isEmpty())
             group.kept << group.sent.takeFirst();
@@ -23,10 +20,10 @@ QList<BulkTrashGroup> groupsForBulkTrash(const QTableWidget *table)
     return groups;
 }
 
-QList<int> rowsForBulkTrash(const QTableWidget *table)
+QList<int> rowsForBulkTrash(const ResultsModel &model)
 {
     QList<int> rows;
-    for (const BulkTrashGroup &group : groupsForBulkTrash(table))
+    for (const BulkTrashGroup &group : groupsForBulkTrash(model))
         rows += group.sent;
     return rows;
 }

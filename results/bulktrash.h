@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class QTableWidget;
+class ResultsModel;
 
 // One group's part in a move of every unlocked copy, rows in table order:
 // the shown rows it sends to the bin and the shown rows it keeps.
@@ -21,9 +21,9 @@ struct BulkTrashGroup
 // whose lock box is not checked is sent, except that a group whose shown
 // rows are all unlocked keeps its first shown row, so no group is emptied.
 // Groups that send nothing are left out.
-QList<BulkTrashGroup> groupsForBulkTrash(const QTableWidget *table);
+QList<BulkTrashGroup> groupsForBulkTrash(const ResultsModel &model);
 // Their sent rows, in table order.
-QList<int> rowsForBulkTrash(const QTableWidget *table);
+QList<int> rowsForBulkTrash(const ResultsModel &model);
 
 struct BulkTrashTally
 {

@@ -1,7 +1,7 @@
 #include "bulktrashplan.h"
 
 #include "contentmatch.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
 #include "searchedfile.h"
 
 BulkTrashPlan::BulkTrashPlan() = default;
@@ -9,17 +9,26 @@ BulkTrashPlan::~BulkTrashPlan() = default;
 BulkTrashPlan::BulkTrashPlan(BulkTrashPlan &&other) noexcept = default;
 BulkTrashPlan &BulkTrashPlan::operator=(BulkTrashPlan &&other) noexcept = default;
 
-BulkTrashPlan::BulkTrashPlan(const QTableWidget *table, const QList<BulkTrashGroup> &groups,
+namespace {
+
+int rowOf(const QPersistentModelIndex &handle)
+{
+    return handle.isValid() ? handle.row() : -1;
+}
+
+} // namespace
+
+BulkTrashPlan::BulkTrashPlan(const ResultsModel *model, const QList<BulkTrashGroup> &groups,
                              bool sameNameOnly)
-    : table(table)
+    : model(model)
     , sameNameOnly(sameNameOnly)
 {
     for (const BulkTrashGroup &group : groups) {
         Group planned;
         for (const int row : group.kept)
-            planned.kept << resultRowHandle(table, row);
+            planned.kept << QPersistentModelIndex(model->index(row, 0));
         for (const int row : group.sent)
-            sent << SentRow{resultRowHandle(table, row), int(this->groups.size())};
+            sent << SentRow{QPersistentModelIndex(model->index(row, 0)), int(this->groups.size())};
         this->groups << planned;
     }
 }
@@ -28,10 +37,10 @@ void BulkTrashPlan::lookAtKept(Group &group) const
 {
     group.keptAsSearched.clear();
     for (const QPersistentModelIndex &handle : std::as_const(group.kept)) {
-        const int row = resultRowOf(handle);
-        if (row < 0 || isResultRowHidden(table, row))
+        const int row = rowOf(handle);
+        if (row < 0 || model->isHidden(row))
             continue;
-        const DupEntry entry = resultRowEntry(table, row);
+        const DupEntry entry = model->entry(row);
         if (isStillAsSearched(entry))
             group.keptAsSearched << entry.path;
     }
@@ -48,7 +57,7 @@ BulkTrashPlan::Verdict BulkTrashPlan::verdict(int index, int msecs)
         return Verdict::KeptChanged;
     if (!sameNameOnly)
         return Verdict::Send;
-    const DupEntry entry = resultRowEntry(table, resultRowOf(sent.at(index).row));
+    const DupEntry entry = model->entry(rowOf(sent.at(index).row));
     // A file changed since the search stays whatever it now holds; the
     // move's own check says so without reading it.
     if (!isStillAsSearched(entry))

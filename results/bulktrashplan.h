@@ -10,7 +10,7 @@
 #include <memory>
 
 class ContentMatch;
-class QTableWidget;
+class ResultsModel;
 
 // What a move of every unlocked copy works through, one sent row at a time,
 // and what becomes of each. Before each row of a group goes, the rows the
@@ -29,7 +29,7 @@ public:
     };
 
     BulkTrashPlan();
-    BulkTrashPlan(const QTableWidget *table, const QList<BulkTrashGroup> &groups,
+    BulkTrashPlan(const ResultsModel *model, const QList<BulkTrashGroup> &groups,
                   bool sameNameOnly);
     ~BulkTrashPlan();
     BulkTrashPlan(BulkTrashPlan &&other) noexcept;
@@ -56,7 +56,7 @@ private:
 
     void lookAtKept(Group &group) const;
 
-    const QTableWidget *table = nullptr;
+    const ResultsModel *model = nullptr;
     QList<SentRow> sent;
     QList<Group> groups;
     bool sameNameOnly = false;

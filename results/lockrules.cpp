@@ -1,10 +1,7 @@
 #include "lockrules.h"
 
-#include "resultgroups.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
 
-#include <QSignalBlocker>
-#include <QTableWidget>
 #include <QTextBoundaryFinder>
 
 #include <functional>
@@ -62,10 +59,12 @@ QList<bool> locksForGroup(const QList<DupEntry> &group, LockRule rule, const QSt
         return locks;
     switch (rule) {
     case LockRule::Newest:
-        locks[firstBest(group, [](const DupEntry &a, const DupEntry &b) { return a.mtime > b.mtime; })] = true;
+        locks[firstBest(
+            group, [](const DupEntry &a, const DupEntry &b) { return a.mtime > b.mtime; })] = true;
         break;
     case LockRule::Oldest:
-        locks[firstBest(group, [](const DupEntry &a, const DupEntry &b) { return a.mtime < b.mtime; })] = true;
+        locks[firstBest(
+            group, [](const DupEntry &a, const DupEntry &b) { return a.mtime < b.mtime; })] = true;
         break;
     case LockRule::ShortestPath:
         locks[firstBest(group, [](const DupEntry &a, const DupEntry &b) {
@@ -86,19 +85,19 @@ QList<bool> locksForGroup(const QList<DupEntry> &group, LockRule rule, const QSt
     return locks;
 }
 
-QList<QPair<int, bool>> rowLocksByRule(const QTableWidget *table, LockRule rule,
+QList<QPair<int, bool>> rowLocksByRule(const ResultsModel &model, LockRule rule,
                                        const QString &folder)
 {
     QList<QPair<int, bool>> locks;
-    const QList<ResultGroupRows> groups = resultGroups(table);
+    const QList<ResultGroupRows> groups = model.groups();
     for (const ResultGroupRows &group : groups) {
         QList<int> rows;
         QList<DupEntry> shown;
         for (int row = group.first; row <= group.last; ++row) {
-            if (isResultRowHidden(table, row))
+            if (model.isHidden(row))
                 continue;
             rows << row;
-            shown << resultRowEntry(table, row);
+            shown << model.entry(row);
         }
         const QList<bool> groupLocks = locksForGroup(shown, rule, folder);
         for (int at = 0; at < rows.size(); ++at)
@@ -107,36 +106,13 @@ QList<QPair<int, bool>> rowLocksByRule(const QTableWidget *table, LockRule rule,
     return locks;
 }
 
-QList<QPair<int, bool>> rowLocksInFolder(const QTableWidget *table, const QString &folder,
+QList<QPair<int, bool>> rowLocksInFolder(const ResultsModel &model, const QString &folder,
                                          bool locked)
 {
     QList<QPair<int, bool>> locks;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (!isResultRowHidden(table, row) && isPathInFolder(resultRowEntry(table, row).path, folder))
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (!model.isHidden(row) && isPathInFolder(model.entry(row).path, folder))
             locks.append({row, locked});
     }
     return locks;
-}
-
-void setResultRowLocks(QTableWidget *table, const QList<QPair<int, bool>> &locks)
-{
-    int first = table->rowCount();
-    int last = -1;
-    {
-        // Each item would tell the view on its own, and the view repaint and
-        // tell a screen reader cell by cell.
-        const QSignalBlocker quiet(table->model());
-        for (const auto &lock : locks) {
-            if (lock.first < 0 || lock.first >= table->rowCount()
-                || resultRowLocked(table, lock.first) == lock.second)
-                continue;
-            setResultRowLocked(table, lock.first, lock.second);
-            applyLockToRow(table, lock.first);
-            first = qMin(first, lock.first);
-            last = qMax(last, lock.first);
-        }
-    }
-    if (last >= 0)
-        emit table->model()->dataChanged(table->model()->index(first, 0),
-                                         table->model()->index(last, table->columnCount() - 1));
 }

@@ -7,7 +7,7 @@
 #include <QPair>
 #include <QString>
 
-class QTableWidget;
+class ResultsModel;
 
 // The rules of "按规则锁定": which copies of each group to keep.
 enum class LockRule {
@@ -29,14 +29,10 @@ QString folderOfPath(const QString &path);
 QList<bool> locksForGroup(const QList<DupEntry> &group, LockRule rule, const QString &folder);
 
 // (row, locked) for every shown row of the table under the rule.
-QList<QPair<int, bool>> rowLocksByRule(const QTableWidget *table, LockRule rule,
+QList<QPair<int, bool>> rowLocksByRule(const ResultsModel &model, LockRule rule,
                                        const QString &folder = QString());
 // (row, locked) for every shown row in folder, sub-folders included.
-QList<QPair<int, bool>> rowLocksInFolder(const QTableWidget *table, const QString &folder,
+QList<QPair<int, bool>> rowLocksInFolder(const ResultsModel &model, const QString &folder,
                                          bool locked);
-
-// Sets the locks, each trash button following its lock box as a click
-// makes it, in one change of the table: a thousand rows are one repaint.
-void setResultRowLocks(QTableWidget *table, const QList<QPair<int, bool>> &locks);
 
 #endif

@@ -1,26 +1,11 @@
 #include "resultactions.h"
 
-#include "localopen.h"
 #include "notice.h"
 #include "recyclebin.h"
-#include "resultcolumns.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
 #include "searchedfile.h"
 
 #include <QFileInfo>
-#include <QPoint>
-#include <QTableWidget>
-#include <QTableWidgetItem>
-
-namespace {
-
-bool isPathItem(const QTableWidgetItem *item, const QStringList &columnKeys)
-{
-    return item && item->column() >= 0
-        && item->column() == ResultColumns(columnKeys).path;
-}
-
-} // namespace
 
 RowTrashResult sendEntryToBin(const DupEntry &entry)
 {
@@ -60,19 +45,20 @@ bool rowGoesAfter(RowTrashOutcome outcome)
     return outcome == RowTrashOutcome::Moved;
 }
 
-RowTrashResult trashRowFile(QTableWidget *table, int row, const DupEntry &entry)
+RowTrashResult trashRowFile(ResultsModel &model, int row)
 {
-    const RowTrashResult result = sendEntryToBin(entry);
+    const RowTrashResult result = sendEntryToBin(model.entry(row));
     if (rowGoesAfter(result.outcome)) {
-        setResultRowInBin(table, row, result.outcome == RowTrashOutcome::Moved);
-        setResultRowHidden(table, row, true);
+        model.setInBin(row, result.outcome == RowTrashOutcome::Moved);
+        model.setRowHidden(row, true);
     }
     return result;
 }
 
-RowTrashResult trashResultRow(QTableWidget *table, int row, const DupEntry &entry)
+RowTrashResult trashResultRow(ResultsModel &model, int row)
 {
-    const RowTrashResult result = trashRowFile(table, row, entry);
+    const DupEntry entry = model.entry(row);
+    const RowTrashResult result = trashRowFile(model, row);
     if (result.outcome == RowTrashOutcome::Failed)
         showNotice(QStringLiteral("温馨提示"), QStringLiteral("移入回收站失败：") + entry.path,
                    QStringLiteral("fail"));
@@ -81,23 +67,4 @@ RowTrashResult trashResultRow(QTableWidget *table, int row, const DupEntry &entr
                    QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + entry.path,
                    QStringLiteral("information"));
     return result;
-}
-
-void openResultItem(const QTableWidgetItem *item, const QStringList &columnKeys)
-{
-    if (isPathItem(item, columnKeys))
-        openLocalFile(item->text());
-}
-
-void runResultMenu(QTableWidget *table, const QStringList &columnKeys, const QPoint &pos,
-                   const QList<QAction *> &furtherActions)
-{
-    const QTableWidgetItem *item = table->itemAt(pos);
-    if (!isPathItem(item, columnKeys))
-        return;
-    // The item may go while the menu runs its own event loop (a new search
-    // clears the table), so its path is read first.
-    const QString path = item->text();
-    if (runOpenFolderMenu(table->viewport()->mapToGlobal(pos), furtherActions))
-        openLocalFolder(folderToOpenFor(path));
 }

@@ -6,12 +6,8 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
-class QAction;
-class QPoint;
-class QTableWidget;
-class QTableWidgetItem;
+class ResultsModel;
 
 enum class RowTrashOutcome {
     Moved,   // the file is in the bin, its row hidden
@@ -36,21 +32,12 @@ QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries);
 // Whether the row of a file sent goes: only once the file has left its place.
 bool rowGoesAfter(RowTrashOutcome outcome);
 
-// sendEntryToBin, then the row hidden when it goes.
-RowTrashResult trashRowFile(QTableWidget *table, int row, const DupEntry &entry);
+// sendEntryToBin for the entry of row, then the row hidden when it goes.
+RowTrashResult trashRowFile(ResultsModel &model, int row);
 
 // The trash button's action: trashRowFile; a failed move is told with the
 // notice "移入回收站失败：" and the path, a file changed or gone since the
 // search with "文件在查找之后已更改或已不存在，未移入回收站：" and the path.
-RowTrashResult trashResultRow(QTableWidget *table, int row, const DupEntry &entry);
-
-// Double click: opens the file of a path item; any other item does nothing.
-void openResultItem(const QTableWidgetItem *item, const QStringList &columnKeys);
-
-// Context menu at pos (viewport coordinates): on a path item offers
-// "打开文件夹", then after a separator the further actions, which trigger
-// themselves; opens the folder of the file when "打开文件夹" is picked.
-void runResultMenu(QTableWidget *table, const QStringList &columnKeys, const QPoint &pos,
-                   const QList<QAction *> &furtherActions = {});
+RowTrashResult trashResultRow(ResultsModel &model, int row);
 
 #endif

@@ -3,6 +3,7 @@
 #include "celllabel.h"
 #include "celllook.h"
 #include "cellwidget.h"
+#include "resultsmodel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -10,7 +11,8 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractItemView>
+#include <QMouseEvent>
 
 namespace {
 
@@ -34,22 +36,44 @@ QString elidedName(const QFontMetrics &metrics, const QString &name, int width)
 
 } // namespace
 
-ResultCellDelegate::ResultCellDelegate(QTableWidget *table, const ResultColumns &columns)
-    : QStyledItemDelegate(table), table(table), columns(columns)
+ResultCellDelegate::ResultCellDelegate(QAbstractItemView *view)
+    : QStyledItemDelegate(view)
+    , view(view)
 {
+}
+
+ResultCellDelegate::Kind ResultCellDelegate::kindOf(int column)
+{
+    switch (column) {
+    case ResultsModel::LockColumn:
+        return Lock;
+    case ResultsModel::PathColumn:
+        return Path;
+    case ResultsModel::NameColumn:
+        return Name;
+    case ResultsModel::TimeColumn:
+        return Time;
+    case ResultsModel::DetailsColumn:
+        return Details;
+    case ResultsModel::TrashColumn:
+        return Trash;
+    default:
+        return Other;
+    }
 }
 
 void ResultCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
-    const ResultColumns::Kind kind = columns.kindOf(index.column());
-    if (kind == ResultColumns::Path || kind == ResultColumns::Other) {
+    const Kind kind = kindOf(index.column());
+    if (kind == Path || kind == Other) {
         QStyledItemDelegate::paint(painter, option, index);
     } else {
         QWidget *cell = prepared(kind, index, option.rect.size());
-        const bool hovered = pointerInside && controlRect(index).contains(pointer);
-        const bool down = hovered && pressedIndex.isValid() && pressedIndex == index;
-        painter->drawPixmap(option.rect.topLeft(), cellPicture(cell, option, hovered, down));
+        const bool isHovered = (option.state & QStyle::State_MouseOver) && hovered == index
+            && controlRect(index).contains(pointer);
+        const bool down = isHovered && pressedIndex == index;
+        painter->drawPixmap(option.rect.topLeft(), cellPicture(cell, option, isHovered, down));
     }
     if (option.state & QStyle::State_HasFocus) {
         // The toolkit's dotted frame is hard to see: the current cell is
@@ -64,12 +88,105 @@ void ResultCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
 }
 
+bool ResultCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
+                                     const QStyleOptionViewItem &, const QModelIndex &)
+{
+    // The view goes on with each event as it would: it makes the cell
+    // current, where the keys then act, and opens a path on a double click.
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // A press let go of outside the rows holds nothing down any more.
+        if (!(mouse->buttons() & Qt::LeftButton) && pressedIndex.isValid()) {
+            updateCell(pressedIndex);
+            pressedIndex = QPersistentModelIndex();
+        }
+        pointerAt(mouse->position().toPoint());
+        return false;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        pointerAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton) {
+            updateCell(pressedIndex);
+            pressedIndex = controlAt(mouse->position().toPoint());
+            updateCell(pressedIndex);
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QModelIndex pressed = pressedIndex;
+        pressedIndex = QPersistentModelIndex();
+        updateCell(pressed);
+        // Released over what was pressed, as a button clicks.
+        if (pressed.isValid() && controlAt(mouse->position().toPoint()) == pressed)
+            emit controlClicked(pressed);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+QRect ResultCellDelegate::controlRect(const QModelIndex &index) const
+{
+    const Kind kind = kindOf(index.column());
+    if (kind != Lock && kind != Details && kind != Trash)
+        return {};
+    const QRect cellRect = view->visualRect(index);
+    if (!cellRect.isValid())
+        return {};
+    QWidget *cell = prototype(kind, index);
+    fitTo(cell, cellRect.size());
+    QWidget *inner = control(cell);
+    return inner ? inner->geometry().translated(cellRect.topLeft()) : QRect();
+}
+
+void ResultCellDelegate::forgetPointer()
+{
+    hovered = QPersistentModelIndex();
+    pressedIndex = QPersistentModelIndex();
+}
+
+void ResultCellDelegate::pointerAt(const QPoint &pos)
+{
+    pointer = pos;
+    const QModelIndex hit = controlAt(pos);
+    if (hit == QModelIndex(hovered))
+        return;
+    updateCell(hovered);
+    hovered = hit;
+    updateCell(hit);
+    const Kind kind = kindOf(hit.column());
+    if (hit.isValid() && (kind == Details || kind == Trash))
+        view->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        view->viewport()->unsetCursor();
+}
+
+QModelIndex ResultCellDelegate::controlAt(const QPoint &pos) const
+{
+    const QModelIndex index = view->indexAt(pos);
+    if (!index.isValid() || !controlRect(index).contains(pos))
+        return {};
+    return index;
+}
+
+void ResultCellDelegate::updateCell(const QModelIndex &index) const
+{
+    if (index.isValid())
+        view->update(index);
+}
+
 QPixmap ResultCellDelegate::cellPicture(QWidget *cell, const QStyleOptionViewItem &option,
                                         bool hovered, bool down) const
 {
     // The widget is drawn on the cell's own background, as a widget in the
     // cell is drawn over it: the same pixels as on screen.
-    const qreal ratio = table->viewport()->devicePixelRatioF();
+    const qreal ratio = view->viewport()->devicePixelRatioF();
     QPixmap picture(option.rect.size() * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(option.palette.color(QPalette::Base));
@@ -78,7 +195,7 @@ QPixmap ResultCellDelegate::cellPicture(QWidget *cell, const QStyleOptionViewIte
         QStyleOptionViewItem local = option;
         local.rect.moveTo(0, 0);
         const QWidget *view = option.widget;
-        QStyle *style = view ? view->style() : table->style();
+        QStyle *style = view ? view->style() : view->style();
         style->drawPrimitive(QStyle::PE_PanelItemViewRow, &local, &painter, view);
     }
     QWidget *inner = control(cell);
@@ -100,56 +217,15 @@ QPixmap ResultCellDelegate::cellPicture(QWidget *cell, const QStyleOptionViewIte
     return picture;
 }
 
-bool ResultCellDelegate::editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &,
-                                     const QModelIndex &)
-{
-    return false;
-}
-
-void ResultCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                              const QModelIndex &) const
-{
-    // A widget in a cell fills it, without a style sheet lookup per layout.
-    if (editor)
-        editor->setGeometry(option.rect);
-}
-
-QRect ResultCellDelegate::controlRect(const QModelIndex &index) const
-{
-    const ResultColumns::Kind kind = columns.kindOf(index.column());
-    if (kind != ResultColumns::Lock && kind != ResultColumns::Details
-        && kind != ResultColumns::Trash)
-        return {};
-    const QRect cellRect = table->visualRect(index);
-    if (!cellRect.isValid())
-        return {};
-    QWidget *cell = prototype(kind, index);
-    fitTo(cell, cellRect.size());
-    QWidget *inner = control(cell);
-    return inner ? inner->geometry().translated(cellRect.topLeft()) : QRect();
-}
-
-void ResultCellDelegate::setPointer(const QPoint &pos, bool inside)
-{
-    pointer = pos;
-    pointerInside = inside;
-}
-
-void ResultCellDelegate::setPressed(const QModelIndex &index)
-{
-    pressedIndex = index;
-}
-
-QWidget *ResultCellDelegate::prepared(ResultColumns::Kind kind, const QModelIndex &index,
-                                      const QSize &size) const
+QWidget *ResultCellDelegate::prepared(Kind kind, const QModelIndex &index, const QSize &size) const
 {
     QWidget *cell = prototype(kind, index);
-    if (auto *label = qobject_cast<QLabel *>(cell); label && (kind == ResultColumns::Name
-                                                               || kind == ResultColumns::Time)) {
+    if (auto *label = qobject_cast<QLabel *>(cell); label && (kind == Name || kind == Time)) {
         QString text = index.data(Qt::DisplayRole).toString();
-        if (kind == ResultColumns::Name) {
+        if (kind == Name) {
             const QMargins margins = label->contentsMargins();
-            text = elidedName(label->fontMetrics(), text, size.width() - margins.left() - margins.right());
+            text = elidedName(label->fontMetrics(), text,
+                              size.width() - margins.left() - margins.right());
         }
         if (label->text() != text)
             label->setText(text);
@@ -158,35 +234,35 @@ QWidget *ResultCellDelegate::prepared(ResultColumns::Kind kind, const QModelInde
     return cell;
 }
 
-QWidget *ResultCellDelegate::prototype(ResultColumns::Kind kind, const QModelIndex &index) const
+QWidget *ResultCellDelegate::prototype(Kind kind, const QModelIndex &index) const
 {
     switch (kind) {
-    case ResultColumns::Lock: {
+    case Lock: {
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         QWidget *&cell = lockCells[checked ? 1 : 0];
         if (!cell)
             cell = makeLockCell(checked);
         return cell;
     }
-    case ResultColumns::Name:
-        return nameLabel(index.data(ResultRole::Colour).toString());
-    case ResultColumns::Time:
+    case Name:
+        return nameLabel(index.data(ResultsModel::ColourRole).toString());
+    case Time:
         if (!timeLabel) {
             timeLabel = makeCellLabel(QString(), 5);
             timeLabel->setAlignment(Qt::AlignCenter);
             timeLabel->setTextFormat(Qt::PlainText);
             // Named, a text change tells no screen reader about a hidden label.
-            timeLabel->setAccessibleName(ResultKey::time());
-            timeLabel->setParent(table->viewport());
+            timeLabel->setAccessibleName(QStringLiteral("修改时间"));
+            timeLabel->setParent(view->viewport());
             timeLabel->hide();
         }
         return timeLabel;
-    case ResultColumns::Details:
+    case Details:
         if (!detailsCell)
             detailsCell = makeButtonCell(QStringLiteral("查看"), true, true);
         return detailsCell;
-    case ResultColumns::Trash: {
-        const bool enabled = index.data(ResultRole::TrashEnabled).toBool();
+    case Trash: {
+        const bool enabled = index.data(ResultsModel::TrashEnabledRole).toBool();
         QWidget *&cell = trashCells[enabled ? 1 : 0];
         if (!cell)
             cell = makeButtonCell(QStringLiteral("移入回收站"), false, enabled);
@@ -205,8 +281,8 @@ QLabel *ResultCellDelegate::nameLabel(const QString &colour) const
         label->setAlignment(Qt::AlignCenter);
         label->setTextFormat(Qt::PlainText);
         label->setStyleSheet("background-color:" + colour + ";");
-        label->setAccessibleName(ResultKey::name());
-        label->setParent(table->viewport());
+        label->setAccessibleName(QStringLiteral("文件名"));
+        label->setParent(view->viewport());
         label->hide();
     }
     return label;
@@ -222,7 +298,7 @@ QWidget *ResultCellDelegate::makeButtonCell(const QString &text, bool details, b
         button->setMinimumSize(60, 20);
     button->setEnabled(enabled);
     QWidget *cell = wrapCellWidget(button, 5);
-    cell->setParent(table->viewport());
+    cell->setParent(view->viewport());
     cell->hide();
     return cell;
 }
@@ -233,7 +309,7 @@ QWidget *ResultCellDelegate::makeLockCell(bool checked) const
     box->setChecked(checked);
     box->setMaximumWidth(14);
     QWidget *cell = wrapCellWidget(box, 5);
-    cell->setParent(table->viewport());
+    cell->setParent(view->viewport());
     cell->hide();
     return cell;
 }

@@ -2,6 +2,7 @@
 
 #include "notice.h"
 #include "resultsexport.h"
+#include "resultsmodel.h"
 #include "resultstable.h"
 
 #include <QAction>
@@ -16,7 +17,8 @@ const QString jsonFilter = QStringLiteral("JSON 文件 (*.json)");
 
 } // namespace
 
-ResultExportAction::ResultExportAction(ResultsTable *results, QWidget *dialogParent, QObject *parent)
+ResultExportAction::ResultExportAction(ResultsTable *results, QWidget *dialogParent,
+                                       QObject *parent)
     : QObject(parent)
     , results(results)
     , dialogParent(dialogParent)
@@ -45,19 +47,20 @@ void ResultExportAction::exportResults()
     if (!canAct())
         return;
     // Read now: the rows as they were when the user asked.
-    const QList<ExportRow> rows = shownRowsForExport(results->widget());
+    const QList<ExportRow> rows = shownRowsForExport(*results->model());
     QString filter = csvFilter;
-    QString path = QFileDialog::getSaveFileName(
-        dialogParent, QStringLiteral("导出结果"), QDir::current().filePath(QStringLiteral("重复文件.csv")),
-        csvFilter + QStringLiteral(";;") + jsonFilter, &filter);
+    QString path =
+        QFileDialog::getSaveFileName(dialogParent, QStringLiteral("导出结果"),
+                                     QDir::current().filePath(QStringLiteral("重复文件.csv")),
+                                     csvFilter + QStringLiteral(";;") + jsonFilter, &filter);
     if (path.isEmpty())
         return;
     // A name without an extension gets the one of the chosen type.
     if (QFileInfo(path).suffix().isEmpty())
         path += filter == jsonFilter ? QStringLiteral(".json") : QStringLiteral(".csv");
-    const QByteArray bytes =
-        exportFormatOf(path) == ExportFormat::Json ? exportJson(rows, results->sameNameOnly())
-                                                   : exportCsv(rows);
+    const QByteArray bytes = exportFormatOf(path) == ExportFormat::Json
+        ? exportJson(rows, results->sameNameOnly())
+        : exportCsv(rows);
     QString error;
     if (!writeExportFile(path, bytes, &error)) {
         showNotice(QStringLiteral("温馨提示"),
@@ -65,14 +68,15 @@ void ResultExportAction::exportResults()
                    QStringLiteral("fail"));
         return;
     }
-    showNotice(QStringLiteral("温馨提示"),
-               QStringLiteral("已导出 %1 个文件：%2").arg(rows.size()).arg(QDir::toNativeSeparators(path)),
-               QStringLiteral("success"));
+    showNotice(
+        QStringLiteral("温馨提示"),
+        QStringLiteral("已导出 %1 个文件：%2").arg(rows.size()).arg(QDir::toNativeSeparators(path)),
+        QStringLiteral("success"));
 }
 
 bool ResultExportAction::canAct() const
 {
-    return results && results->widget() && !searchActive && !trashBusy;
+    return results && results->model() && !searchActive && !trashBusy;
 }
 
 void ResultExportAction::updateAction()

@@ -1,7 +1,7 @@
 #include "resultlockactions.h"
 
 #include "popupaccessible.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
 #include "resultstable.h"
 
 #include <QAction>
@@ -24,10 +24,12 @@ ResultLockActions::ResultLockActions(ResultsTable *results, QObject *parent)
 
     lockFolderAction = new QAction(QStringLiteral("锁定此文件夹中的所有文件"), this);
     unlockFolderAction = new QAction(QStringLiteral("取消锁定此文件夹中的所有文件"), this);
-    connect(lockFolderAction, &QAction::triggered, this,
-            [this] { lockFolder(menuFolder, true); }, Qt::QueuedConnection);
-    connect(unlockFolderAction, &QAction::triggered, this,
-            [this] { lockFolder(menuFolder, false); }, Qt::QueuedConnection);
+    connect(
+        lockFolderAction, &QAction::triggered, this, [this] { lockFolder(menuFolder, true); },
+        Qt::QueuedConnection);
+    connect(
+        unlockFolderAction, &QAction::triggered, this, [this] { lockFolder(menuFolder, false); },
+        Qt::QueuedConnection);
     if (results)
         connect(results, &ResultsTable::menuOpening, this, &ResultLockActions::menuOpening);
     updateActions();
@@ -56,35 +58,37 @@ void ResultLockActions::applyRule(LockRule rule, const QString &folder)
 {
     if (!canAct())
         return;
-    QTableWidget *table = results->widget();
-    setResultRowLocks(table, rowLocksByRule(table, rule, folder));
+    ResultsModel *model = results->model();
+    model->setLocks(rowLocksByRule(*model, rule, folder));
 }
 
 void ResultLockActions::lockFolder(const QString &folder, bool locked)
 {
     if (!canAct() || folder.isEmpty())
         return;
-    QTableWidget *table = results->widget();
-    setResultRowLocks(table, rowLocksInFolder(table, folder, locked));
+    ResultsModel *model = results->model();
+    model->setLocks(rowLocksInFolder(*model, folder, locked));
 }
 
-void ResultLockActions::addRule(const QString &text, LockRule rule, QString ResultLockActions::*folder)
+void ResultLockActions::addRule(const QString &text, LockRule rule,
+                                QString ResultLockActions::*folder)
 {
     QAction *action = rules->addAction(text);
     // Queued, as every pick of the menu: it runs once the menu has closed.
-    connect(action, &QAction::triggered, this,
-            [this, rule, folder] { applyRule(rule, folder ? this->*folder : QString()); },
-            Qt::QueuedConnection);
+    connect(
+        action, &QAction::triggered, this,
+        [this, rule, folder] { applyRule(rule, folder ? this->*folder : QString()); },
+        Qt::QueuedConnection);
 }
 
 void ResultLockActions::menuOpening(int row)
 {
-    menuFolder = results ? folderOfPath(results->rowEntry(row).path) : QString();
+    menuFolder = results ? folderOfPath(results->model()->entry(row).path) : QString();
 }
 
 bool ResultLockActions::canAct() const
 {
-    return results && results->widget() && !searchActive && !trashBusy;
+    return results && results->model() && !searchActive && !trashBusy;
 }
 
 void ResultLockActions::updateActions()

@@ -1,24 +1,22 @@
 #include "resultsbatch.h"
 
-#include "resultstablecontrols.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 
 #include <QScrollBar>
-#include <QTableWidget>
 
-ResultsTableBatch::ResultsTableBatch(QTableWidget *table)
+ResultsTableBatch::ResultsTableBatch(ResultsView *table)
     : table(table)
 {
     if (!table)
         return;
     autoScroll = table->hasAutoScroll();
     table->setAutoScroll(false);
-    ResultsTableControls *controls = ResultsTableControls::of(table);
-    if (!controls)
+    table->beginBatch();
+    table->resultsModel()->beginBatch();
+    if (!table->holdsStill())
         return;
-    controls->beginBatch();
-    if (!controls->holdsStill())
-        return;
-    anchorRow = controls->anchorRow();
+    anchorRow = table->anchorRow();
     if (anchorRow < 0)
         return;
     anchor = table->model()->index(anchorRow, 0);
@@ -29,8 +27,9 @@ ResultsTableBatch::~ResultsTableBatch()
 {
     if (!table)
         return;
-    if (ResultsTableControls *controls = ResultsTableControls::of(table))
-        controls->endBatch();
+    // The rows go in first, then the current cell moves to them.
+    table->resultsModel()->endBatch();
+    table->endBatch();
     table->setAutoScroll(autoScroll);
     if (!anchor.isValid() || anchor.row() == anchorRow)
         return;

@@ -1,15 +1,13 @@
 #include "resultsexport.h"
 
 #include "pathnames.h"
-#include "resultgroups.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
 #include "resultsjson.h"
 #include "timetext.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QTableWidget>
 
 namespace {
 
@@ -26,7 +24,8 @@ bool readAsFormula(const QString &text)
 QByteArray csvField(const QString &text)
 {
     QByteArray field = readAsFormula(text) ? "'" + text.toUtf8() : text.toUtf8();
-    if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
+    if (!field.contains(',') && !field.contains('"') && !field.contains('\n')
+        && !field.contains('\r'))
         return field;
     field.replace("\"", "\"\"");
     return '"' + field + '"';
@@ -34,20 +33,20 @@ QByteArray csvField(const QString &text)
 
 } // namespace
 
-QList<ExportRow> shownRowsForExport(const QTableWidget *table)
+QList<ExportRow> shownRowsForExport(const ResultsModel &model)
 {
     QList<ExportRow> rows;
     int group = 0;
-    const QList<ResultGroupRows> groups = resultGroups(table);
+    const QList<ResultGroupRows> groups = model.groups();
     for (const ResultGroupRows &span : groups) {
         bool counted = false;
         for (int row = span.first; row <= span.last; ++row) {
-            if (isResultRowHidden(table, row))
+            if (model.isHidden(row))
                 continue;
             if (!counted)
                 ++group;
             counted = true;
-            rows.append({group, resultRowEntry(table, row), resultRowLocked(table, row)});
+            rows.append({group, model.entry(row), model.isLocked(row)});
         }
     }
     return rows;
@@ -55,8 +54,8 @@ QList<ExportRow> shownRowsForExport(const QTableWidget *table)
 
 QByteArray exportCsv(const QList<ExportRow> &rows)
 {
-    const QStringList header = {QStringLiteral("组"),   QStringLiteral("路径"),
-                                QStringLiteral("文件名"), QStringLiteral("大小"),
+    const QStringList header = {QStringLiteral("组"),       QStringLiteral("路径"),
+                                QStringLiteral("文件名"),   QStringLiteral("大小"),
                                 QStringLiteral("修改时间"), QStringLiteral("锁定")};
     QByteArray csv("\xEF\xBB\xBF");
     QList<QByteArray> fields;
@@ -99,7 +98,7 @@ QByteArray exportJson(const QList<ExportRow> &rows, bool sameNameOnly)
 ExportFormat exportFormatOf(const QString &path)
 {
     return path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? ExportFormat::Json
-                                                                       : ExportFormat::Csv;
+                                                                      : ExportFormat::Csv;
 }
 
 bool writeExportFile(const QString &path, const QByteArray &bytes, QString *error)

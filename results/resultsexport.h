@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-class QTableWidget;
+class ResultsModel;
 
 enum class ExportFormat { Csv, Json };
 
@@ -21,7 +21,7 @@ struct ExportRow
 };
 
 // The shown rows in table order.
-QList<ExportRow> shownRowsForExport(const QTableWidget *table);
+QList<ExportRow> shownRowsForExport(const ResultsModel &model);
 
 // UTF-8 with a byte-order mark, so that spreadsheet programs read the
 // Chinese; a header line, then one line per row: group, path, file name,

@@ -1,108 +1,84 @@
 #include "resultstable.h"
 
-#include "bulktrash.h"
-#include "resultcolumns.h"
-#include "resultrows.h"
+#include "localopen.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 
-#include <QTableWidget>
-
-ResultsTable::ResultsTable(QTableWidget *table, QObject *parent)
+ResultsTable::ResultsTable(ResultsView *view, QObject *parent)
     : QObject(parent)
-    , table(table)
-    , keys(resultColumnKeys())
+    , table(view)
+    , rows(view->resultsModel())
 {
-    setupResultsTable(table, keys);
-    connect(table, &QTableWidget::customContextMenuRequested, this, &ResultsTable::showMenu);
-    connect(table, &QTableWidget::itemDoubleClicked, this, &ResultsTable::open);
-    ResultRowActions rowActions;
-    rowActions.lockChanged = [this](int row) { applyLockToRow(this->table, row); };
-    rowActions.trash = [this](int row, const DupEntry &entry) { emit trashRequested(row, entry); };
-    rowActions.details = [this](const DupEntry &entry) { emit detailsRequested(entry); };
-    rowActions.open = [this](int row) {
-        open(this->table->item(row, ResultColumns(keys).path));
-    };
-    setResultRowActions(table, rowActions);
+    connect(view, &QWidget::customContextMenuRequested, this, &ResultsTable::showMenu);
+    connect(view, &QAbstractItemView::doubleClicked, this, &ResultsTable::open);
+    connect(view, &ResultsView::openRequested, this,
+            [this](int row) { open(rows->index(row, ResultsModel::PathColumn)); });
+    connect(view, &ResultsView::trashRequested, this, &ResultsTable::trashRequested);
+    connect(view, &ResultsView::detailsRequested, this,
+            [this](int row) { emit detailsRequested(rows->entry(row)); });
+    connect(rows, &ResultsModel::shownRowsChanged, this, &ResultsTable::shownRowsChanged);
+}
+
+ResultsView *ResultsTable::view() const
+{
+    return table;
+}
+
+ResultsModel *ResultsTable::model() const
+{
+    return rows;
 }
 
 void ResultsTable::addResultRow(int row, const DupEntry &entry)
 {
-    if (entry.isFirst)
-        ++groups;
-    buildResultRow(table, keys, row, entry, groupColour(groups));
+    rows->addEntry(row, entry);
 }
 
 int ResultsTable::rowCount() const
 {
-    return table ? table->rowCount() : 0;
-}
-
-DupEntry ResultsTable::rowEntry(int row) const
-{
-    return resultRowEntry(table, row);
-}
-
-QPersistentModelIndex ResultsTable::rowHandle(int row) const
-{
-    return resultRowHandle(table, row);
-}
-
-int ResultsTable::rowOf(const QPersistentModelIndex &handle)
-{
-    return resultRowOf(handle);
-}
-
-void ResultsTable::setRowHidden(int row, bool hidden)
-{
-    if (isResultRowHidden(table, row) == hidden)
-        return;
-    setResultRowHidden(table, row, hidden);
-    emit shownRowsChanged();
-}
-
-void ResultsTable::setRowInBin(int row, bool inBin)
-{
-    setResultRowInBin(table, row, inBin);
-}
-
-ResultsTally ResultsTable::tally() const
-{
-    return tallyResultRows(table);
-}
-
-QList<int> ResultsTable::rowsForBulkTrash() const
-{
-    return ::rowsForBulkTrash(table);
-}
-
-RowTrashResult ResultsTable::trashRow(int row, const DupEntry &entry)
-{
-    const RowTrashResult result = trashResultRow(table, row, entry);
-    if (rowGoesAfter(result.outcome))
-        emit shownRowsChanged();
-    return result;
+    return rows ? rows->entryCount() : 0;
 }
 
 void ResultsTable::removeRows()
 {
-    table->clearContents();
-    table->setRowCount(0);
+    rows->removeAll();
 }
 
 void ResultsTable::clear()
 {
-    removeRows();
-    groups = 0;
+    rows->clear();
+}
+
+ResultsTally ResultsTable::tally() const
+{
+    return tallyResultRows(*rows);
+}
+
+void ResultsTable::setSameNameOnly(bool only)
+{
+    rows->setSameNameOnly(only);
+}
+
+bool ResultsTable::sameNameOnly() const
+{
+    return rows->sameNameOnly();
 }
 
 void ResultsTable::showMenu(const QPoint &pos)
 {
-    const QTableWidgetItem *item = table->itemAt(pos);
-    if (item && item->column() == ResultColumns(keys).path)
-        emit menuOpening(item->row());
-    runResultMenu(table, keys, pos, menuActions);
+    const QModelIndex index = table->indexAt(pos);
+    if (index.column() != ResultsModel::PathColumn)
+        return;
+    emit menuOpening(index.row());
+    // The row may go while the menu runs its own event loop (a new search
+    // clears the table), so its path is read first.
+    const QString path = rows->entry(index.row()).path;
+    if (runOpenFolderMenu(table->viewport()->mapToGlobal(pos), menuActions))
+        openLocalFolder(folderToOpenFor(path));
 }
 
-void ResultsTable::open(const QTableWidgetItem *item)
+void ResultsTable::open(const QModelIndex &index)
 {
-    openResultItem(item, keys);
+    if (index.isValid() && index.column() == ResultsModel::PathColumn)
+        openLocalFile(rows->entry(index.row()).path);
 }

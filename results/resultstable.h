@@ -2,64 +2,46 @@
 #define RESULTSTABLE_H
 
 #include "dupentry.h"
-#include "resultactions.h"
 #include "resultstally.h"
 
 #include <QList>
 #include <QObject>
-#include <QPersistentModelIndex>
 #include <QPointer>
-#include <QStringList>
-#include <QTableWidget>
 
 class QAction;
+class QModelIndex;
 class QPoint;
-class QTableWidgetItem;
+class ResultsModel;
+class ResultsView;
 
-// The results table as the window sees it: the table widget with its column
-// keys and the number of groups shown. It sets the widget up, adds rows in
-// their group colours, keeps each trash button in step with its lock box and
-// opens a file or its folder; what needs the window is asked by a signal.
+// The results table as the window sees it: the view and its model. Rows go
+// in a batch at a time; a double click on a path opens its file, the path's
+// context menu its folder and the further actions; what needs the window is
+// asked by a signal.
 class ResultsTable : public QObject
 {
     Q_OBJECT
 
 public:
-    ResultsTable(QTableWidget *table, QObject *parent);
+    ResultsTable(ResultsView *view, QObject *parent);
 
-    QTableWidget *widget() const { return table; }
-    const QStringList &columnKeys() const { return keys; }
-    // Group-opening rows added since construction or the last clear().
-    int groupCount() const { return groups; }
+    ResultsView *view() const;
+    ResultsModel *model() const;
 
-    // Inserts a row for entry at row (past the end: appended), coloured by its group.
+    // Puts a row for entry in at row (past the end: appended), coloured by
+    // its group; inside a ResultsTableBatch it goes in with the batch.
     void addResultRow(int row, const DupEntry &entry);
+    // The rows, with those the running batch still holds.
     int rowCount() const;
     // Empties the table; the group colours go on where they were, as after
     // a new search.
     void removeRows();
     // Empties the table and starts the group colours again ("清空").
     void clear();
-    // The rows as the moves to the bin see them; a row number is good until
-    // the next insert, a handle follows its row.
-    DupEntry rowEntry(int row) const;
-    QPersistentModelIndex rowHandle(int row) const;
-    // The row a handle is at now, or -1 once the table was cleared.
-    static int rowOf(const QPersistentModelIndex &handle);
-    void setRowHidden(int row, bool hidden);
-    // Marks a row hidden by a move as one whose file went to the bin.
-    void setRowInBin(int row, bool inBin);
     // The groups, rows and bytes shown now, and what went to the bin.
     ResultsTally tally() const;
-    // The rows "将所有未锁定的文件移入回收站" moves.
-    QList<int> rowsForBulkTrash() const;
-    // The groups of the rows put in since the last search started only
-    // share a name: their contents were never compared.
-    void setSameNameOnly(bool only) { groupsShareNameOnly = only; }
-    bool sameNameOnly() const { return groupsShareNameOnly; }
-    // A row's trash button: its file to the bin, the row hidden once it
-    // went, a failed move told.
-    RowTrashResult trashRow(int row, const DupEntry &entry);
+    void setSameNameOnly(bool only);
+    bool sameNameOnly() const;
 
     // The further actions of the path cell's context menu, after "打开文件夹".
     void setMenuActions(const QList<QAction *> &actions) { menuActions = actions; }
@@ -69,17 +51,15 @@ signals:
     void shownRowsChanged();
     // The path cell's menu is about to open on row.
     void menuOpening(int row);
-    void trashRequested(int row, const DupEntry &entry);
+    void trashRequested(int row);
     void detailsRequested(const DupEntry &entry);
 
 private:
     void showMenu(const QPoint &pos);
-    void open(const QTableWidgetItem *item);
+    void open(const QModelIndex &index);
 
-    QPointer<QTableWidget> table;
-    QStringList keys;
-    int groups = 0;
-    bool groupsShareNameOnly = false;
+    QPointer<ResultsView> table;
+    QPointer<ResultsModel> rows;
     QList<QAction *> menuActions;
 };
 

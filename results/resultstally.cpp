@@ -1,9 +1,6 @@
 #include "resultstally.h"
 
-#include "resultgroups.h"
-#include "resultrows.h"
-
-#include <QTableWidget>
+#include "resultsmodel.h"
 
 namespace {
 
@@ -14,16 +11,16 @@ qint64 knownSize(const DupEntry &entry)
 
 } // namespace
 
-ResultsTally tallyResultRows(const QTableWidget *table)
+ResultsTally tallyResultRows(const ResultsModel &model)
 {
     ResultsTally tally;
-    const QList<ResultGroupRows> groups = resultGroups(table);
+    const QList<ResultGroupRows> groups = model.groups();
     for (const ResultGroupRows &group : groups) {
         bool firstShown = true;
         for (int row = group.first; row <= group.last; ++row) {
-            const qint64 size = knownSize(resultRowEntry(table, row));
-            if (isResultRowHidden(table, row)) {
-                if (resultRowInBin(table, row)) {
+            const qint64 size = knownSize(model.entry(row));
+            if (model.isHidden(row)) {
+                if (model.isInBin(row)) {
                     ++tally.binnedFiles;
                     tally.binnedBytes += size;
                 }
@@ -39,17 +36,4 @@ ResultsTally tallyResultRows(const QTableWidget *table)
         }
     }
     return tally;
-}
-
-ResultGroupShare shownShareOfGroup(const QTableWidget *table, int row)
-{
-    ResultGroupShare share;
-    const ResultGroupRows group = resultGroupOf(table, row);
-    for (int at = group.first; at >= 0 && at <= group.last; ++at) {
-        if (isResultRowHidden(table, at))
-            continue;
-        ++share.files;
-        share.bytes += knownSize(resultRowEntry(table, at));
-    }
-    return share;
 }

@@ -3,7 +3,7 @@
 
 #include <QtGlobal>
 
-class QTableWidget;
+class ResultsModel;
 
 // What the results table holds now, counted again from its rows after
 // every change: moves to the bin, undo and bulk moves all hide or show rows.
@@ -16,14 +16,6 @@ struct ResultsTally
     qint64 binnedBytes = 0;
 };
 
-ResultsTally tallyResultRows(const QTableWidget *table);
-
-// The shown rows of row's group and their bytes, for the file name cell.
-struct ResultGroupShare
-{
-    int files = 0;
-    qint64 bytes = 0;
-};
-ResultGroupShare shownShareOfGroup(const QTableWidget *table, int row);
+ResultsTally tallyResultRows(const ResultsModel &model);
 
 #endif

@@ -2,13 +2,12 @@
 
 #include "notice.h"
 #include "recyclebin.h"
-#include "resultstable.h"
+#include "resultsmodel.h"
 #include "slicedrun.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMessageBox>
-#include <QTableWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -34,11 +33,16 @@ const int bulkSendsAtMost = 32;
 // How long a slice waits for a batch on its way before the window's turn.
 const int sendWaitMsecs = 2;
 
+int rowOf(const QPersistentModelIndex &handle)
+{
+    return handle.isValid() ? handle.row() : -1;
+}
+
 } // namespace
 
-ResultTrashController::ResultTrashController(ResultsTable *results, QObject *parent)
+ResultTrashController::ResultTrashController(ResultsModel *model, QObject *parent)
     : QObject(parent)
-    , results(results)
+    , model(model)
     , bulkAction(new QAction(QStringLiteral("将所有未锁定的文件移入回收站"), this))
     , undo(new QAction(undoActionText, this))
     , run(new SlicedRun(this))
@@ -60,11 +64,11 @@ ResultTrashController::ResultTrashController(ResultsTable *results, QObject *par
     updateActions();
 }
 
-void ResultTrashController::trashRow(int row, const DupEntry &entry)
+void ResultTrashController::trashRow(int row)
 {
-    if (!hasTable() || isTakenByBulk(row))
+    if (!hasTable() || row < 0 || row >= model->rowCount() || isTakenByBulk(row))
         return;
-    const RowTrashResult result = results->trashRow(row, entry);
+    const RowTrashResult result = trashResultRow(*model, row);
     if (result.outcome != RowTrashOutcome::Moved)
         return;
     // A move during a running one joins what that one leaves to take back.
@@ -113,7 +117,7 @@ void ResultTrashController::trashUnlocked()
 {
     if (!hasTable() || searchActive || isBusy())
         return;
-    const QList<int> rows = results->rowsForBulkTrash();
+    const QList<int> rows = rowsForBulkTrash(*model);
     if (rows.isEmpty()) {
         showNotice(noticeTitle, QStringLiteral("没有可移入回收站的未锁定文件"),
                    QStringLiteral("information"));
@@ -121,8 +125,8 @@ void ResultTrashController::trashUnlocked()
     }
     qint64 bytes = 0;
     for (const int row : rows)
-        bytes += qMax<qint64>(0, results->rowEntry(row).size);
-    const bool sameNameOnly = results->sameNameOnly();
+        bytes += qMax<qint64>(0, model->entry(row).size);
+    const bool sameNameOnly = model->sameNameOnly();
     if (showNotice(noticeTitle, bulkTrashQuestion(int(rows.size()), bytes, sameNameOnly),
                    QStringLiteral("question"))
         != QMessageBox::Yes)
@@ -134,8 +138,7 @@ void ResultTrashController::trashUnlocked()
 
     bulkTally = BulkTrashTally();
     // Handles, since a row trashed meanwhile by its button must not shift them.
-    bulkPlan =
-        BulkTrashPlan(results->widget(), groupsForBulkTrash(results->widget()), sameNameOnly);
+    bulkPlan = BulkTrashPlan(model, groupsForBulkTrash(*model), sameNameOnly);
     building.clear();
     setJob(Job::Bulk);
     run->start(
@@ -154,7 +157,7 @@ void ResultTrashController::trashBulkRow(int index)
             run->repeatStep();
         return;
     }
-    const int row = ResultsTable::rowOf(bulkPlan.row(index));
+    const int row = rowOf(bulkPlan.row(index));
     if (!hasTable() || row < 0)
         return;
     if (bulkSends.size() >= bulkSendsAtMost) {
@@ -182,7 +185,7 @@ void ResultTrashController::trashBulkRow(int index)
     case BulkTrashPlan::Verdict::Send:
         break;
     }
-    bulkSends << PendingSend{results->rowHandle(row), results->rowEntry(row)};
+    bulkSends << PendingSend{QPersistentModelIndex(model->index(row, 0)), model->entry(row)};
 }
 
 // Whether the running bulk move has taken the row to send it: it is the
@@ -190,9 +193,8 @@ void ResultTrashController::trashBulkRow(int index)
 bool ResultTrashController::isTakenByBulk(int row) const
 {
     const auto holds = [row](const QList<PendingSend> &sends) {
-        return std::any_of(sends.begin(), sends.end(), [row](const PendingSend &send) {
-            return ResultsTable::rowOf(send.row) == row;
-        });
+        return std::any_of(sends.begin(), sends.end(),
+                           [row](const PendingSend &send) { return rowOf(send.row) == row; });
     };
     return holds(bulkSends) || holds(bulkFlying);
 }
@@ -227,9 +229,9 @@ bool ResultTrashController::takeSentRows(int waitMsecs)
     for (qsizetype i = 0; i < sends.size(); ++i) {
         const RowTrashResult &result = sent.at(i);
         const DupEntry &entry = sends.at(i).entry;
-        const int row = ResultsTable::rowOf(sends.at(i).row);
+        const int row = rowOf(sends.at(i).row);
         if (rowGoesAfter(result.outcome) && hasTable() && row >= 0) {
-            results->setRowInBin(row, result.outcome == RowTrashOutcome::Moved);
+            model->setInBin(row, result.outcome == RowTrashOutcome::Moved);
             flipRow(sends.at(i).row);
         }
         if (result.outcome == RowTrashOutcome::Moved) {
@@ -321,8 +323,8 @@ void ResultTrashController::finishUndo(int done, bool stopped)
         pushUndoStep(building);
     building.clear();
     const bool forgotten = jobForgotten;
-    const bool allBack = undoTally.placeTaken == 0 && undoTally.failed == 0
-        && undoTally.lost == 0 && undoTally.notReached == 0;
+    const bool allBack = undoTally.placeTaken == 0 && undoTally.failed == 0 && undoTally.lost == 0
+        && undoTally.notReached == 0;
     // Set before the end is told, for the bar to show; a box only when there
     // is a why to tell.
     if (allBack && !forgotten)
@@ -346,7 +348,7 @@ void ResultTrashController::pushUndoStep(const QList<TrashedRow> &step)
 void ResultTrashController::keepForUndo(const RowTrashResult &result, int row)
 {
     if (!result.binned.pathInBin.isEmpty())
-        building << TrashedRow{results->rowHandle(row), result.binned};
+        building << TrashedRow{QPersistentModelIndex(model->index(row, 0)), result.binned};
 }
 
 void ResultTrashController::flipRow(const QPersistentModelIndex &row)
@@ -357,13 +359,14 @@ void ResultTrashController::flipRow(const QPersistentModelIndex &row)
 // A move hides its rows, a taking back shows them.
 void ResultTrashController::flipRows()
 {
-    const bool hide = job == Job::Bulk;
+    QList<int> rows;
     for (const QPersistentModelIndex &handle : std::as_const(rowsToFlip)) {
-        const int row = ResultsTable::rowOf(handle);
-        if (hasTable() && row >= 0)
-            results->setRowHidden(row, hide);
+        if (const int row = rowOf(handle); row >= 0)
+            rows << row;
     }
     rowsToFlip.clear();
+    if (hasTable())
+        model->setRowsHidden(rows, job == Job::Bulk);
     sinceFlip.start();
 }
 
@@ -384,7 +387,8 @@ void ResultTrashController::updateActions()
 {
     bulkAction->setEnabled(!searchActive && !isBusy());
     undo->setEnabled(canUndo());
-    undo->setText(undoSteps.isEmpty() ? undoActionText : undoStepText(int(undoSteps.last().size())));
+    undo->setText(undoSteps.isEmpty() ? undoActionText
+                                      : undoStepText(int(undoSteps.last().size())));
     // Why it is off, when that is why; otherwise the tip is the text.
     const QString why = undoSteps.isEmpty() ? QStringLiteral("没有可撤销的操作") : QString();
     undo->setToolTip(why);

@@ -5,7 +5,6 @@
 #include "bulktrashplan.h"
 #include "dupentry.h"
 #include "resultactions.h"
-#include "resultstable.h"
 #include "trashundo.h"
 
 #include <QElapsedTimer>
@@ -17,6 +16,7 @@
 #include <future>
 
 class QAction;
+class ResultsModel;
 class SlicedRun;
 
 // Every move of result files to the bin, and the taking back of them step
@@ -30,7 +30,7 @@ class ResultTrashController : public QObject
     Q_OBJECT
 
 public:
-    ResultTrashController(ResultsTable *results, QObject *parent);
+    ResultTrashController(ResultsModel *model, QObject *parent);
 
     QAction *bulkTrashAction() const { return bulkAction; }
     QAction *undoAction() const { return undo; }
@@ -39,7 +39,7 @@ public:
     // The trash button of a row: the file to the bin, the row hidden once it
     // went; a failed move is told. The move becomes the next step to take back.
     // A row a running bulk move has taken is left to that move.
-    void trashRow(int row, const DupEntry &entry);
+    void trashRow(int row);
     // Both actions are off while a search runs or its rows still go in.
     void setSearchActive(bool active);
     // The rows are about to go ("清空", a new search, the window closing):
@@ -80,10 +80,10 @@ private:
     void flipRow(const QPersistentModelIndex &row);
     void flipRows();
 
-    // Whether the table is still there to act on.
-    bool hasTable() const { return results && results->widget(); }
+    // Whether the rows are still there to act on.
+    bool hasTable() const { return !model.isNull(); }
 
-    QPointer<ResultsTable> results;
+    QPointer<ResultsModel> model;
     QAction *bulkAction = nullptr;
     QAction *undo = nullptr;
     SlicedRun *run = nullptr;

@@ -10,7 +10,7 @@
 // back and show its row again.
 struct TrashedRow
 {
-    QPersistentModelIndex row; // from resultRowHandle
+    QPersistentModelIndex row; // an index of the row in the results model
     BinnedFile binned;
 };
 
@@ -22,8 +22,8 @@ struct UndoTally
 {
     int restored = 0;
     int placeTaken = 0;
-    int failed = 0; // the rename was refused (the folder gone, no rights)
-    int lost = 0; // gone from the bin, or the bin's record names another place
+    int failed = 0;     // the rename was refused (the folder gone, no rights)
+    int lost = 0;       // gone from the bin, or the bin's record names another place
     int notReached = 0; // after a stop
 };
 

@@ -11,8 +11,8 @@
 // byte for byte with its kept file before it goes; --bytes sets the size.
 #include "dupentry.h"
 #include "fileentry.h"
-#include "resultrows.h"
-#include "resultstable.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "resulttrashcontroller.h"
 #include "stallmeter.h"
 
@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -95,18 +94,17 @@ struct Run
 // One move and its taking back in a fresh table; the files stay for the next.
 Run runOnce(const QStringList &paths, bool pairs, bool byName)
 {
-    const QStringList keys = resultColumnKeys();
-    QTableWidget table;
-    ResultsTable results(&table, nullptr);
-    results.setSameNameOnly(byName);
+    ResultsView table;
+    ResultsModel *model = table.resultsModel();
+    model->setSameNameOnly(byName);
     table.resize(1100, 700);
-    ResultTrashController controller(&results, nullptr);
-    int groups = 0;
+    ResultTrashController controller(model, nullptr);
+    QList<DupEntry> entries;
     for (int row = 0; row < paths.size(); ++row) {
         const bool head = pairs ? row % 2 == 0 : row == 0;
-        groups += head ? 1 : 0;
-        buildResultRow(&table, keys, row, entryOfFile(paths.at(row), head), groupColour(groups));
+        entries << entryOfFile(paths.at(row), head);
     }
+    model->insertEntries(0, entries);
     table.show();
     QApplication::processEvents();
 
@@ -165,7 +163,8 @@ int main(int argc, char **argv)
     }
     QTemporaryDir root(QDir(options.dir).filePath("bulktrash-XXXXXX"));
     if (!root.isValid()) {
-        std::fprintf(stderr, "bulktrashbench: no temporary folder in %s\n", qPrintable(options.dir));
+        std::fprintf(stderr, "bulktrashbench: no temporary folder in %s\n",
+                     qPrintable(options.dir));
         return 1;
     }
     // Set before anything asks where the bin is.
@@ -193,10 +192,11 @@ int main(int argc, char **argv)
         const int rows = shape.rows;
         QStringList paths;
         for (int row = 0; row < rows; ++row) {
-            const QString folder = root.path()
-                + QStringLiteral("/shape %1/album %2").arg(shapeIndex).arg(row / 100);
+            const QString folder =
+                root.path() + QStringLiteral("/shape %1/album %2").arg(shapeIndex).arg(row / 100);
             QDir().mkpath(folder);
-            const QString path = folder + QStringLiteral("/IMG_%1.jpg").arg(row, 5, 10, QLatin1Char('0'));
+            const QString path =
+                folder + QStringLiteral("/IMG_%1.jpg").arg(row, 5, 10, QLatin1Char('0'));
             QFile file(path);
             const QByteArray content(options.bytes, options.byName ? 'a' : char('a' + row % 26));
             if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {

@@ -12,7 +12,7 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include "resultsview.h"
 #include <QTimer>
 
 namespace {
@@ -87,7 +87,7 @@ WindowSearch::WindowSearch()
     mainWindow->resize(1280, 800);
     mainWindow->show();
     stallMeter->setProbe([this] {
-        const QTableWidget *table = driver->results();
+        const ResultsView *table = driver->results();
         return QStringLiteral("%1, %2 rows")
             .arg(QLatin1String(currentWorker ? stageName(currentWorker->stage()) : "no search"))
             .arg(table ? table->rowCount() : -1);
@@ -156,16 +156,17 @@ WindowSearchRun WindowSearch::run(SearchStage stopStage, int stopDelayMs, int ti
             loop.quit();
             return;
         }
-        QObject::connect(currentWorker, &WorkerFind::signalRet, currentWorker,
-                         [worker = currentWorker.data(), figures](const MysignalRetType &ret) {
-                             if (ret.type != QLatin1String("End Signal"))
-                                 return;
-                             figures->filesCollected = worker->filesCollected();
-                             figures->filesStored = worker->filesStored();
-                             for (int s = 0; s < searchStageCount; ++s)
-                                 figures->stageMsecs[size_t(s)] = worker->stageMsecs(SearchStage(s));
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            currentWorker, &WorkerFind::signalRet, currentWorker,
+            [worker = currentWorker.data(), figures](const MysignalRetType &ret) {
+                if (ret.type != QLatin1String("End Signal"))
+                    return;
+                figures->filesCollected = worker->filesCollected();
+                figures->filesStored = worker->filesStored();
+                for (int s = 0; s < searchStageCount; ++s)
+                    figures->stageMsecs[size_t(s)] = worker->stageMsecs(SearchStage(s));
+            },
+            Qt::DirectConnection);
         // Sent from the worker's destructor, which the window runs while it
         // handles the end notice.
         QObject::connect(currentWorker, &QObject::destroyed, &loop, [&] {

@@ -7,7 +7,8 @@
 #include "dupentry.h"
 #include "lockrules.h"
 #include "resultlockactions.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "resultsexport.h"
 #include "resultstable.h"
 #include "rowsandruns.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -50,12 +50,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "lockrulesbench: no temporary folder\n");
         return 1;
     }
-    QTableWidget table;
+    ResultsView table;
     ResultsTable results(&table, nullptr);
     ResultLockActions locks(&results, nullptr);
     table.resize(1100, 700);
-    const QStringList keys = resultColumnKeys();
-    int groups = 0;
+    QList<DupEntry> entries;
     for (int row = 0; row < options.rows; ++row) {
         DupEntry entry;
         const bool head = row % 2 == 0;
@@ -66,9 +65,9 @@ int main(int argc, char **argv)
         entry.isFirst = head;
         entry.mtime = 1600000000 + (head ? 0 : 1000) + row;
         entry.size = 4096;
-        groups += head ? 1 : 0;
-        buildResultRow(&table, keys, row, entry, groupColour(groups));
+        entries << entry;
     }
+    table.resultsModel()->insertEntries(0, entries);
     table.show();
     QApplication::processEvents();
 
@@ -117,7 +116,7 @@ int main(int argc, char **argv)
         for (int run = 0; run < options.runs; ++run) {
             QElapsedTimer wall;
             wall.start();
-            const QList<ExportRow> rows = shownRowsForExport(&table);
+            const QList<ExportRow> rows = shownRowsForExport(*table.resultsModel());
             const QByteArray bytes = json ? exportJson(rows) : exportCsv(rows);
             QString error;
             if (!writeExportFile(out.filePath(json ? "r.json" : "r.csv"), bytes, &error)) {
@@ -128,9 +127,9 @@ int main(int argc, char **argv)
             size = bytes.size();
             QApplication::processEvents();
         }
-        std::printf("  median %6.2f ms, max %6.2f ms  导出结果 %s, %lld bytes\n", percentile(times, 50),
-                    *std::max_element(times.begin(), times.end()), json ? "JSON" : "CSV",
-                    static_cast<long long>(size));
+        std::printf("  median %6.2f ms, max %6.2f ms  导出结果 %s, %lld bytes\n",
+                    percentile(times, 50), *std::max_element(times.begin(), times.end()),
+                    json ? "JSON" : "CSV", static_cast<long long>(size));
     }
     meter.stop();
     std::printf("  longest event-loop stall over all runs: %.2f ms (%s -> %s)\n", meter.longestMs(),

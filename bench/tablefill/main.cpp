@@ -6,12 +6,12 @@
 // rows and for the eight batches a long search delivers.
 #include "mainwindow.h"
 #include "resultsbatch.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "rowsandruns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableWidget>
 #include <QTextStream>
 
 #include <algorithm>
@@ -57,8 +57,8 @@ class TableFill
 {
 public:
     explicit TableFill(MainWindow *window)
-        : window(window), table(window->findChild<QTableWidget *>(QStringLiteral("tableWidget"))),
-          columnKeys(resultColumnKeys())
+        : window(window)
+        , table(window->findChild<ResultsView *>(QStringLiteral("tableWidget")))
     {
     }
 
@@ -84,7 +84,8 @@ public:
             {
                 ResultsTableBatch guard(table);
                 for (size_t i = begin; i < std::min(entries.size(), begin + perBatch); ++i)
-                    addRow(table->rowCount(), entries[i]);
+                    table->resultsModel()->addEntry(table->resultsModel()->entryCount(),
+                                                    entries[i]);
             }
             times.rows += double(timer.nsecsElapsed() - start) / 1e9;
             // Each notice is its own event: the window lays out and paints
@@ -96,8 +97,7 @@ public:
         times.cpu = threadCpuSecs() - cpuStart;
 
         timer.restart();
-        table->clearContents();
-        table->setRowCount(0);
+        table->resultsModel()->removeAll();
         QApplication::processEvents();
         // Whatever the clear left for later goes too, as the window's event
         // loop would let it.
@@ -107,17 +107,8 @@ public:
     }
 
 private:
-    void addRow(int row, const DupEntry &entry)
-    {
-        if (entry.isFirst)
-            ++groupCount;
-        buildResultRow(table, columnKeys, row, entry, groupColour(groupCount));
-    }
-
     MainWindow *window;
-    QTableWidget *table;
-    QStringList columnKeys;
-    int groupCount = 0;
+    ResultsView *table;
 };
 
 double median(std::vector<double> values)

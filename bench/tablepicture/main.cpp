@@ -21,7 +21,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QTableWidget>
+#include "resultsview.h"
 #include <QTest>
 
 #include <cstdio>
@@ -60,8 +60,8 @@ bool writeTree(const QString &root)
         if (!writeFile(path, file.content))
             return false;
         QFile written(path);
-        const QDateTime mtime = QDateTime::fromString(QLatin1String(file.mtime),
-                                                      QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime mtime =
+            QDateTime::fromString(QLatin1String(file.mtime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (!written.open(QIODevice::ReadWrite)
             || !written.setFileTime(QDateTime(mtime.date(), mtime.time(), Qt::UTC),
                                     QFileDevice::FileModificationTime))
@@ -77,9 +77,9 @@ int main(int argc, char *argv[])
     TestSandbox sandbox;
     QApplication app(argc, argv);
     const QString look = argc == 3 ? QString::fromLatin1(argv[2]) : QString();
-    if (argc < 2 || argc > 3 || !(look.isEmpty() || look == QLatin1String("hover")
-                                  || look == QLatin1String("press")
-                                  || look == QLatin1String("lock"))) {
+    if (argc < 2 || argc > 3
+        || !(look.isEmpty() || look == QLatin1String("hover") || look == QLatin1String("press")
+             || look == QLatin1String("lock"))) {
         std::fprintf(stderr, "usage: tablepicture ROOT [hover|press|lock]\n");
         return 2;
     }
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     QCursor::setPos(screen.bottomRight() - QPoint(2, 2));
-    const QTableWidget *table = driver.results();
+    const ResultsView *table = driver.results();
     if (!look.isEmpty()) {
         // The middle of the second row's trash cell, where its button is,
         // or of its lock cell.
@@ -118,8 +118,9 @@ int main(int argc, char *argv[])
                                                                        : QStringLiteral("操作"));
         const QRect cell = table->visualRect(table->model()->index(1, column));
         // The lock box sits at the left of its cell, 5 pixels in, 14 wide.
-        const QPoint at = look == QLatin1String("lock") ? QPoint(cell.left() + 12, cell.center().y())
-                                                        : cell.center();
+        const QPoint at = look == QLatin1String("lock")
+            ? QPoint(cell.left() + 12, cell.center().y())
+            : cell.center();
         const QPoint global = table->viewport()->mapToGlobal(at);
         QCursor::setPos(global);
         QTest::qWait(300);

@@ -2,12 +2,12 @@
 // its own cell, after a batch of rows, when a column is resized, when the
 // table scrolls and when rows go in above; and a click there works it.
 #include "resultsbatch.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "testsandbox.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -26,23 +26,28 @@ DupEntry entryAt(int row)
 }
 
 // "row, column: control rect not inside cell" for every misplaced control.
-QStringList misplacedControls(const QTableWidget &table)
+QStringList misplacedControls(const ResultsView &table)
 {
     QStringList misplaced;
     const int first = qMax(0, table.rowAt(0));
     for (int row = first; row < table.rowCount(); ++row) {
-        for (int column = 0; column < table.columnCount(); ++column) {
-            const QRect control = resultControlRect(&table, row, column);
+        for (int column = 0; column < table.model()->columnCount(); ++column) {
+            const QRect control = table.controlRect(row, column);
             if (control.isEmpty())
                 continue;
             const QRect cell = table.visualRect(table.model()->index(row, column));
             if (!cell.contains(control) || control.width() < 10 || control.height() < 10)
                 misplaced << QStringLiteral("%1, %2: %3,%4 %5x%6 not in %7,%8 %9x%10")
-                                 .arg(row).arg(column)
-                                 .arg(control.x()).arg(control.y())
-                                 .arg(control.width()).arg(control.height())
-                                 .arg(cell.x()).arg(cell.y())
-                                 .arg(cell.width()).arg(cell.height());
+                                 .arg(row)
+                                 .arg(column)
+                                 .arg(control.x())
+                                 .arg(control.y())
+                                 .arg(control.width())
+                                 .arg(control.height())
+                                 .arg(cell.x())
+                                 .arg(cell.y())
+                                 .arg(cell.width())
+                                 .arg(cell.height());
         }
     }
     return misplaced;
@@ -82,24 +87,22 @@ void TestCellGeometry::controlsSitInTheirCells()
 {
     QFETCH(QString, change);
 
-    QTableWidget table;
-    const QStringList keys = resultColumnKeys();
-    setupResultsTable(&table, keys);
+    ResultsView table;
+    ResultsModel *model = table.resultsModel();
     table.resize(700, 400);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     QList<int> trashed;
-    ResultRowActions actions;
-    actions.trash = [&trashed](int row, const DupEntry &) { trashed << row; };
-    setResultRowActions(&table, actions);
+    QObject::connect(&table, &ResultsView::trashRequested, &table,
+                     [&trashed](int row) { trashed << row; });
     {
         ResultsTableBatch batch(&table);
         for (int row = 0; row < rowCount; ++row)
-            buildResultRow(&table, keys, row, entryAt(row), groupColour(row / 2 + 1));
+            model->addEntry(row, entryAt(row));
     }
 
     if (change == QLatin1String("widen"))
-        table.setColumnWidth(resultColumn(keys, QStringLiteral("文件名")), 180);
+        table.setColumnWidth(ResultsModel::NameColumn, 180);
     else if (change == QLatin1String("narrow"))
         table.resize(450, 400);
     else if (change == QLatin1String("scroll"))
@@ -107,16 +110,16 @@ void TestCellGeometry::controlsSitInTheirCells()
     else if (change == QLatin1String("insert")) {
         ResultsTableBatch batch(&table);
         for (int row = 0; row < 4; ++row)
-            buildResultRow(&table, keys, 0, entryAt(row), groupColour(1));
+            model->addEntry(0, entryAt(row));
     }
 
     QCOMPARE(misplacedControls(table), QStringList());
     // The first member row in view, clicked where its trash button is drawn.
     int row = qMax(0, table.rowAt(0));
-    while (row < table.rowCount() && !resultRowTrashEnabled(&table, row))
+    while (row < table.rowCount() && model->isLocked(row))
         ++row;
     QVERIFY(row < table.rowCount());
-    const QRect trash = resultControlRect(&table, row, resultColumn(keys, QStringLiteral("操作")));
+    const QRect trash = table.controlRect(row, ResultsModel::TrashColumn);
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, trash.center());
     QCOMPARE(trashed, QList<int>{row});
 }

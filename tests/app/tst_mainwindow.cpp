@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "testsandbox.h"
 
 #include <QAbstractButton>
@@ -159,7 +161,7 @@ void TestMainWindow::startupState()
 
     QCOMPARE(child<QTableWidget>(window, "dirPathsTab")->rowCount(), 0);
     QCOMPARE(child<QTableWidget>(window, "dirPathsTab")->columnCount(), 2);
-    QCOMPARE(child<QTableWidget>(window, "tableWidget")->rowCount(), 0);
+    QCOMPARE(child<ResultsView>(window, "tableWidget")->rowCount(), 0);
     QVERIFY(window.searchFolders().isEmpty());
 
     QVERIFY(window.findChildren<QStatusBar *>().isEmpty());
@@ -187,7 +189,7 @@ void TestMainWindow::widgetTree_data()
         {"dirPathsTab", "QTableWidget", "groupBox"},
         {"groupBox_2", "QGroupBox", "centralwidget"},
         {"gridLayout", "QGridLayout", "groupBox_2"},
-        {"tableWidget", "QTableWidget", "groupBox_2"},
+        {"tableWidget", "ResultsView", "groupBox_2"},
         {"progressBar", "QProgressBar", "groupBox_2"},
         {"horizontalLayout_2", "QHBoxLayout", "verticalLayout_2"},
         {"clearBtn", "QPushButton", "centralwidget"},
@@ -327,7 +329,7 @@ void TestMainWindow::onlyTablesHaveStyleSheets()
     QVERIFY(window.styleSheet().isEmpty());
     const auto widgets = window.findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
-        if (qobject_cast<QTableWidget *>(widget) || qobject_cast<QHeaderView *>(widget))
+        if (qobject_cast<QTableView *>(widget) || qobject_cast<QHeaderView *>(widget))
             continue;
         QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
     }
@@ -372,10 +374,10 @@ void TestMainWindow::clearEmptiesTablesAndList()
     child<QPushButton>(window, "addDirBtn")->click();
     QCOMPARE(window.searchFolders(), QStringList{folder});
 
-    auto *results = child<QTableWidget>(window, "tableWidget");
-    results->setColumnCount(1);
-    results->setRowCount(3);
-    results->setItem(0, 0, new QTableWidgetItem("x"));
+    auto *results = child<ResultsView>(window, "tableWidget");
+    DupEntry entry;
+    entry.path = folder + "/x";
+    results->resultsModel()->insertEntries(0, {entry, entry, entry});
     auto *progress = child<QProgressBar>(window, "progressBar");
     progress->setValue(70);
     // A finished search leaves the clear button enabled.

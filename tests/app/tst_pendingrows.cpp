@@ -2,8 +2,9 @@
 // runs between slices, rows keep the order of their batches, and a full
 // table, a clear or a table that is gone drop what still waits.
 #include "pendingrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 
-#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,30 +25,29 @@ QList<DupBatchEntry> batchOf(const QString &text)
     return batch;
 }
 
-QStringList tablePaths(const QTableWidget &table)
+QStringList tablePaths(const ResultsView &table)
 {
     QStringList paths;
     for (int row = 0; row < table.rowCount(); ++row)
-        paths << (table.item(row, 0) ? table.item(row, 0)->text() : QStringLiteral("<none>"));
+        paths << table.resultsModel()->entry(row).path;
     return paths;
 }
 
-// A shown one-column table that takes rows up to capacity, as the window's
+// A shown results table that takes rows up to capacity, as the window's
 // does up to its row cap.
 struct Fixture
 {
     explicit Fixture(int capacity)
     {
-        table->setColumnCount(1);
         table->show();
         pending = std::make_unique<PendingRows>(
             table.get(),
             [this, capacity](const DupBatchEntry &element) {
                 ++offered;
-                if (table->rowCount() >= capacity)
+                ResultsModel *model = table->resultsModel();
+                if (model->entryCount() >= capacity)
                     return false;
-                table->insertRow(element.row);
-                table->setItem(element.row, 0, new QTableWidgetItem(element.entry.path));
+                model->addEntry(element.row, element.entry);
                 return true;
             },
             nullptr);
@@ -55,7 +55,7 @@ struct Fixture
                          [this] { shownAfterEverySlice = shownAfterEverySlice && table->isVisible(); });
     }
 
-    std::unique_ptr<QTableWidget> table = std::make_unique<QTableWidget>();
+    std::unique_ptr<ResultsView> table = std::make_unique<ResultsView>();
     std::unique_ptr<PendingRows> pending;
     int offered = 0;
     bool shownAfterEverySlice = true;

@@ -10,6 +10,7 @@
 #include "testsandbox.h"
 #include "windowdriver.h"
 #include "workerfind.h"
+#include "resultsview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome, qi
     SearchSummary summary;
     summary.outcome = outcome;
     summary.unreadable = leftOut;
-    const QTableWidget *table = driver.results();
+    const ResultsView *table = driver.results();
     for (int row = 0; row < table->rowCount(); ++row) {
         ++summary.files;
         const CellControl lock = driver.lockBox(row);

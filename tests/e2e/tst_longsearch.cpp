@@ -7,6 +7,7 @@
 #include "testsandbox.h"
 #include "windowdriver.h"
 #include "workerfind.h"
+#include "resultsview.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -5,11 +5,12 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "pendingrows.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
 #include "windowdriver.h"
+#include "resultsview.h"
 
 #include <QFileInfo>
 #include <QProgressBar>
@@ -44,13 +45,13 @@ bool duringSearch(WindowDriver &driver, const std::function<bool()> &step)
 
 // The first row in view, at least `from` rows from the top, whose trash
 // button can be pressed.
-int memberInView(const QTableWidget *table, int from)
+int memberInView(const ResultsView *table, int from)
 {
     for (int row = qMax(0, table->rowAt(0)) + from; row < table->rowCount(); ++row) {
         const QRect cell = table->visualRect(table->model()->index(row, 0));
         if (!table->viewport()->rect().contains(cell))
             return -1;
-        if (!table->isRowHidden(row) && resultRowTrashEnabled(table, row))
+        if (!table->isRowHidden(row) && !table->resultsModel()->isLocked(row))
             return row;
     }
     return -1;
@@ -107,7 +108,7 @@ void TestTableHold::aimedRowsStayPut()
     const QString folder = sandbox->makeFolder(QStringLiteral("aimed"));
     QVERIFY(writePairs(folder, pairCount));
     driver.addFolder(folder);
-    QTableWidget *table = driver.results();
+    ResultsView *table = driver.results();
 
     QString clickedPath;
     QString keyedPath;
@@ -132,7 +133,7 @@ void TestTableHold::aimedRowsStayPut()
             step = 1;
         } else if (step == 1 && rows >= 40) {
             // Rows went in; the row is where it was and still current.
-            const int row = table->currentRow();
+            const int row = table->currentIndex().row();
             if (driver.pathAt(row) != keyedPath || table->rowViewportPosition(row) != keyedY) {
                 keyedNext = QStringLiteral("moved");
                 return true;
@@ -142,7 +143,7 @@ void TestTableHold::aimedRowsStayPut()
             step = 2;
         } else if (step == 2 && rows >= 70) {
             // After Delete the keys act on the row that took its place.
-            afterDelete = driver.pathAt(table->currentRow());
+            afterDelete = driver.pathAt(table->currentIndex().row());
             // A click on a trash button in view moves that row's file.
             const int row = memberInView(table, 1);
             if (row < 0)

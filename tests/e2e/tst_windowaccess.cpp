@@ -8,6 +8,7 @@
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
+#include "resultsview.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -183,7 +184,7 @@ void TestWindowAccess::quietForAScreenReader()
             driver.folders()->setFocus(Qt::TabFocusReason);
             QTest::keyClick(driver.folders(), Qt::Key_Down);
             QVERIFY(driver.runToEnd());
-            QTableWidget *results = driver.results();
+            ResultsView *results = driver.results();
             results->setFocus(Qt::TabFocusReason);
             QTest::keyClick(results, Qt::Key_Down);
             QTest::keyClick(results, Qt::Key_Right);
@@ -281,9 +282,9 @@ void TestWindowAccess::resultMenuOnTheBus()
     });
     reader.start();
     MenuWalk walk({QStringLiteral("按规则锁定"), QStringLiteral("保留最新的文件")});
-    QTableWidget *results = driver.results();
+    ResultsView *results = driver.results();
     results->setFocus(Qt::TabFocusReason);
-    results->setCurrentCell(0, driver.column(QStringLiteral("路径（双击或右键打开）")));
+    results->setCurrentIndex(results->model()->index(0, driver.column(QStringLiteral("路径（双击或右键打开）"))));
     QTest::keyClick(results, Qt::Key_F10, Qt::ShiftModifier);
     reader.stop();
     // Closed, the menus are gone from the tree.

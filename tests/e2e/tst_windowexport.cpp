@@ -9,6 +9,7 @@
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
+#include "resultsview.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,9 +100,9 @@ void TestWindowExport::searchAndTrashOne(MainWindow &window, WindowDriver &drive
 void TestWindowExport::pickExport(WindowDriver &driver)
 {
     MenuWalk walk({QStringLiteral("导出结果…")});
-    QTableWidget *table = driver.results();
+    ResultsView *table = driver.results();
     table->setFocus(Qt::TabFocusReason);
-    table->setCurrentCell(0, driver.column(QStringLiteral("路径（双击或右键打开）")));
+    table->setCurrentIndex(table->model()->index(0, driver.column(QStringLiteral("路径（双击或右键打开）"))));
     QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(walk.picked);
 }

@@ -10,6 +10,7 @@
 #include "trashedfile.h"
 #include "windowdriver.h"
 #include "workerfind.h"
+#include "resultsview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -493,9 +494,9 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(searchBothFolders(driver));
-    QTableWidget *table = driver.results();
+    ResultsView *table = driver.results();
     const int pathColumn = driver.column(QStringLiteral("路径（双击或右键打开）"));
-    const QPoint pathCell = table->visualItemRect(table->item(1, pathColumn)).center();
+    const QPoint pathCell = table->visualRect(table->model()->index(1, pathColumn)).center();
     catcher.urls.clear();
 
     // A view takes a double click only on the cell its press went to.

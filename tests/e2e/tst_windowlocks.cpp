@@ -7,6 +7,7 @@
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
+#include "resultsview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,9 +98,9 @@ void TestWindowLocks::showWith(MainWindow &window, WindowDriver &driver, const Q
 
 void TestWindowLocks::openMenuOn(WindowDriver &driver, int row)
 {
-    QTableWidget *table = driver.results();
+    ResultsView *table = driver.results();
     table->setFocus(Qt::TabFocusReason);
-    table->setCurrentCell(row, driver.column(QStringLiteral("路径（双击或右键打开）")));
+    table->setCurrentIndex(table->model()->index(row, driver.column(QStringLiteral("路径（双击或右键打开）"))));
     QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
 }
 

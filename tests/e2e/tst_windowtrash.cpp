@@ -8,6 +8,7 @@
 #include "testsandbox.h"
 #include "trashedfile.h"
 #include "windowdriver.h"
+#include "resultsview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -231,7 +232,7 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     WindowDriver driver(window, answerer);
     openWindow(window, driver, pairsFolder("menu"));
     QVERIFY(driver.runToEnd());
-    QTableWidget *table = driver.results();
+    ResultsView *table = driver.results();
     QCOMPARE(table->rowCount(), 6);
     const QString summaryBefore = driver.progress()->format();
     QStringList progress;
@@ -244,7 +245,7 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
 
     MenuPick pick(bulkText);
     const int pathColumn = driver.column(QStringLiteral("路径（双击或右键打开）"));
-    const QPoint cell = table->visualItemRect(table->item(0, pathColumn)).center();
+    const QPoint cell = table->visualRect(table->model()->index(0, pathColumn)).center();
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell, table->viewport()->mapToGlobal(cell));
     // The undo item's tip says why it is off.
     QCOMPARE(controllerOf(window)->undoAction()->toolTip(), QStringLiteral("没有可撤销的操作"));

@@ -3,7 +3,8 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "pendingrows.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "searchcounters.h"
 #include "searchsettings.h"
 #include "testsandbox.h"
@@ -30,9 +31,9 @@ QPushButton *WindowDriver::button(const char *name) const
     return window.findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
-QTableWidget *WindowDriver::results() const
+ResultsView *WindowDriver::results() const
 {
-    return window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    return window.findChild<ResultsView *>(QStringLiteral("tableWidget"));
 }
 
 QTableWidget *WindowDriver::folders() const
@@ -97,10 +98,9 @@ bool WindowDriver::runToEnd()
 
 int WindowDriver::column(const QString &headerLabel) const
 {
-    const QTableWidget *table = results();
-    for (int c = 0; c < table->columnCount(); ++c) {
-        const QTableWidgetItem *header = table->horizontalHeaderItem(c);
-        if (header && header->text() == headerLabel)
+    const QAbstractItemModel *rows = results()->model();
+    for (int c = 0; c < rows->columnCount(); ++c) {
+        if (rows->headerData(c, Qt::Horizontal).toString() == headerLabel)
             return c;
     }
     return -1;
@@ -128,8 +128,7 @@ QString WindowDriver::cellText(int row, const QString &headerLabel) const
 
 QString WindowDriver::pathAt(int row) const
 {
-    const QTableWidgetItem *item = results()->item(row, column(QStringLiteral("路径（双击或右键打开）")));
-    return item ? item->text() : QString();
+    return resultCellText(results(), row, column(QStringLiteral("路径（双击或右键打开）")));
 }
 
 QString WindowDriver::describeRow(int row, const QString &root) const
@@ -151,7 +150,7 @@ QString WindowDriver::describeRow(int row, const QString &root) const
     QString shown = path;
     if (shown.startsWith(root + QLatin1Char('/')))
         shown = shown.mid(root.size() + 1);
-    return QStringList{role, resultRowColour(results(), row), shown,
+    return QStringList{role, results()->resultsModel()->colour(row), shown,
                        cellText(row, QStringLiteral("文件名")),
                        cellText(row, QStringLiteral("修改时间"))}
         .join(QLatin1Char(' '));

@@ -16,6 +16,7 @@ class ModalAnswerer;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class ResultsView;
 class WorkerFind;
 
 // Works a MainWindow through its widgets as a user would, and reads back what
@@ -26,7 +27,7 @@ public:
     WindowDriver(MainWindow &window, ModalAnswerer &answerer);
 
     QPushButton *button(const char *name) const;
-    QTableWidget *results() const;
+    ResultsView *results() const;
     QTableWidget *folders() const;
     QProgressBar *progress() const;
 

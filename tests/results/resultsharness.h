@@ -3,13 +3,20 @@
 
 #include "cellcontrol.h"
 #include "resultactions.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 
 #include <QList>
 #include <QPair>
-#include <QTableWidget>
 
-enum Column { LockCol, PathCol, NameCol, TimeCol, DetailsCol, TrashCol };
+enum Column {
+    LockCol = ResultsModel::LockColumn,
+    PathCol = ResultsModel::PathColumn,
+    NameCol = ResultsModel::NameColumn,
+    TimeCol = ResultsModel::TimeColumn,
+    DetailsCol = ResultsModel::DetailsColumn,
+    TrashCol = ResultsModel::TrashColumn,
+};
 
 inline DupEntry makeEntry(const QString &path, bool isFirst, qint64 mtime = 0)
 {
@@ -26,43 +33,41 @@ struct ResultsHarness
 {
     ResultsHarness()
     {
-        setupResultsTable(&table, keys);
-        ResultRowActions actions;
-        actions.lockChanged = [this](int row) { applyLockToRow(&table, row); };
-        actions.trash = [this](int clickedRow, const DupEntry &clicked) {
-            trashCalls << qMakePair(clickedRow, clicked.path);
+        QObject::connect(&table, &ResultsView::trashRequested, &table, [this](int clickedRow) {
+            trashCalls << qMakePair(clickedRow, model().entry(clickedRow).path);
             if (trashForReal)
-                trashResultRow(&table, clickedRow, clicked);
-        };
-        actions.details = [this](const DupEntry &clicked) { detailsCalls << clicked.path; };
-        actions.open = [this](int row) { openCalls << row; };
-        setResultRowActions(&table, actions);
-        QObject::connect(&table, &QTableWidget::customContextMenuRequested, &table,
+                trashResultRow(model(), clickedRow);
+        });
+        QObject::connect(&table, &ResultsView::detailsRequested, &table,
+                         [this](int row) { detailsCalls << model().entry(row).path; });
+        QObject::connect(&table, &ResultsView::openRequested, &table,
+                         [this](int row) { openCalls << row; });
+        QObject::connect(&table, &ResultsView::customContextMenuRequested, &table,
                          [this](const QPoint &pos) {
                              const QModelIndex at = table.indexAt(pos);
                              menuCalls << qMakePair(at.row(), at.column());
                          });
     }
 
+    ResultsModel &model() const { return *table.resultsModel(); }
+
+    // Puts the row in as the window does; returns the row it went in at.
     int addRow(int row, const DupEntry &entry)
     {
         if (entry.isFirst)
             ++groupCount;
-        return buildResultRow(&table, keys, row, entry, groupColour(groupCount));
+        const int at = qBound(0, row, model().entryCount());
+        model().addEntry(row, entry);
+        return at;
     }
 
     CellControl lockBox(int row) { return CellControl(&table, row, LockCol); }
     CellControl detailsButton(int row) { return CellControl(&table, row, DetailsCol); }
     CellControl trashButton(int row) { return CellControl(&table, row, TrashCol); }
     QString text(int row, int column) const { return resultCellText(&table, row, column); }
-    QString pathAt(int row) const
-    {
-        const QTableWidgetItem *item = table.item(row, PathCol);
-        return item ? item->text() : QString();
-    }
+    QString pathAt(int row) const { return model().entry(row).path; }
 
-    QTableWidget table;
-    const QStringList keys = resultColumnKeys();
+    ResultsView table;
     int groupCount = 0;
     bool trashForReal = false;
     QList<QPair<int, QString>> trashCalls;

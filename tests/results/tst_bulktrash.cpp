@@ -2,8 +2,8 @@
 #include "fileentry.h"
 #include "filesystemfixtures.h"
 #include "modalanswerer.h"
-#include "resultrows.h"
-#include "resultstable.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "resulttrashcontroller.h"
 #include "scratchmount.h"
 #include "slicedrun.h"
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTableWidget>
 #include <QUrl>
 #include <QtTest>
 
@@ -122,11 +121,10 @@ private:
     void runUndo();
 
     std::unique_ptr<TestSandbox> sandbox;
-    std::unique_ptr<QTableWidget> table;
-    std::unique_ptr<ResultsTable> results;
+    std::unique_ptr<ResultsView> table;
+    ResultsModel *model = nullptr;
     std::unique_ptr<ResultTrashController> controller;
     QStringList files;
-    const QStringList keys = resultColumnKeys();
     int fixtureCount = 0;
     int defaultSliceBudget = 0;
 };
@@ -140,7 +138,6 @@ void TestBulkTrash::initTestCase()
 void TestBulkTrash::cleanup()
 {
     controller.reset();
-    results.reset();
     table.reset();
     SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
 }
@@ -158,13 +155,11 @@ void TestBulkTrash::buildTableIn(const QString &layout, const QStringList &rowFo
                                  const QList<QByteArray> &contents)
 {
     controller.reset();
-    results.reset();
-    table = std::make_unique<QTableWidget>();
-    results = std::make_unique<ResultsTable>(table.get(), nullptr);
-    controller = std::make_unique<ResultTrashController>(results.get(), nullptr);
-    ResultRowActions actions;
-    actions.trash = [this](int clicked, const DupEntry &entry) { controller->trashRow(clicked, entry); };
-    setResultRowActions(table.get(), actions);
+    table = std::make_unique<ResultsView>();
+    model = table->resultsModel();
+    controller = std::make_unique<ResultTrashController>(model, nullptr);
+    QObject::connect(table.get(), &ResultsView::trashRequested, controller.get(),
+                     &ResultTrashController::trashRow);
     files.clear();
     ++fixtureCount;
     for (int row = 0; row < layout.size(); ++row) {
@@ -175,14 +170,12 @@ void TestBulkTrash::buildTableIn(const QString &layout, const QStringList &rowFo
                                                 : "content of row " + QByteArray::number(row)));
         files << path;
         const bool head = kind == 'H' || kind == 'h' || kind == 'X';
-        buildResultRow(table.get(), keys, row, entryOfFile(path, head), groupColour(1));
-        if (kind == 'h' || kind == 'L') {
+        model->insertEntries(row, {entryOfFile(path, head)});
+        if (kind == 'h' || kind == 'L')
             // As a click on the lock box does.
-            setResultRowLocked(table.get(), row, !resultRowLocked(table.get(), row));
-            applyLockToRow(table.get(), row);
-        }
+            model->setLocked(row, !model->isLocked(row));
         if (kind == 'X')
-            table->setRowHidden(row, true);
+            model->setRowHidden(row, true);
     }
 }
 
@@ -247,16 +240,17 @@ void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup()
     if (QTest::currentDataTag() == QLatin1String("locked heads, unlocked members"))
         QVERIFY(!QFileInfo::exists(sandbox->dataHome()));
     buildTable(layout);
-    QCOMPARE(rowsForBulkTrash(table.get()), moved);
+    QCOMPARE(rowsForBulkTrash(*model), moved);
     const qint64 bytes = sizeOfRows(moved);
     NoticeBoxes notices;
 
     runBulk();
 
     verifyMovedRows(moved, layout);
-    QCOMPARE(notices.seen,
-             QStringList({"question: " + bulkTrashQuestion(int(moved.size()), bytes),
-                          "success: " + bulkTrashSummary({int(moved.size()), bytes, 0, 0, {}, 0})}));
+    QCOMPARE(
+        notices.seen,
+        QStringList({"question: " + bulkTrashQuestion(int(moved.size()), bytes),
+                     "success: " + bulkTrashSummary({int(moved.size()), bytes, 0, 0, {}, 0})}));
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
 }
 
@@ -322,7 +316,7 @@ void TestBulkTrash::groupWhoseKeptCopiesChangedIsLeftAlone()
     if (runsUnderWine())
         QSKIP(noBinUnderWine());
     buildTable(layout);
-    const QList<int> sent = rowsForBulkTrash(table.get());
+    const QList<int> sent = rowsForBulkTrash(*model);
     for (const int row : changed) {
         QByteArray content;
         QVERIFY(changeAfterSearch(fileOfRow(row), change, &content));
@@ -405,8 +399,8 @@ void TestBulkTrash::sameNameOnlyMovesOnlyEqualContent()
     if (runsUnderWine())
         QSKIP(noBinUnderWine());
     buildTable(layout, QString(), contents);
-    results->setSameNameOnly(true);
-    const QList<int> sent = rowsForBulkTrash(table.get());
+    model->setSameNameOnly(true);
+    const QList<int> sent = rowsForBulkTrash(*model);
     qint64 sentBytes = 0;
     for (const int row : sent)
         sentBytes += contents.at(row).size();
@@ -472,7 +466,7 @@ void TestBulkTrash::fullDiskCountsEachFileAsFailed()
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path() + "/data"));
     buildTable("Hmmm", disk.path() + "/files");
-    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    controller->trashRow(1);
     QVERIFY(table->isRowHidden(1));
     disk.fill();
     NoticeBoxes notices;
@@ -524,7 +518,8 @@ void TestBulkTrash::nothingUnlockedAsksNothing()
     QCoreApplication::processEvents();
 
     QVERIFY(!controller->isBusy());
-    QCOMPARE(notices.seen, QStringList{QStringLiteral("information: 没有可移入回收站的未锁定文件")});
+    QCOMPARE(notices.seen,
+             QStringList{QStringLiteral("information: 没有可移入回收站的未锁定文件")});
     for (int row = 0; row < files.size(); ++row) {
         QVERIFY(!table->isRowHidden(row));
         QVERIFY(QFileInfo(fileOfRow(row)).isFile());
@@ -550,8 +545,9 @@ void TestBulkTrash::stopEndsAfterTheCurrentFile()
 
     runBulk();
 
-    QCOMPARE(progress, QStringList({bulkTrashProgress(1, 60), bulkTrashProgress(2, 60),
-                                    bulkTrashProgress(3, 60)}));
+    QCOMPARE(progress,
+             QStringList(
+                 {bulkTrashProgress(1, 60), bulkTrashProgress(2, 60), bulkTrashProgress(3, 60)}));
     int gone = 0;
     for (int row = 1; row < files.size(); ++row) {
         const bool moved = row <= 3;
@@ -584,13 +580,13 @@ void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
         QVERIFY(inBin(fileOfRow(row)));
     SlicedRun::setSliceBudgetMsecs(0);
     int slices = 0;
-    const QMetaObject::Connection stopper = connect(
-        controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
-        [this, &slices](const QString &text) {
-            QCOMPARE(text, undoProgress(slices + 1, 20));
-            if (++slices == 3)
-                controller->stop();
-        });
+    const QMetaObject::Connection stopper =
+        connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+                [this, &slices](const QString &text) {
+                    QCOMPARE(text, undoProgress(slices + 1, 20));
+                    if (++slices == 3)
+                        controller->stop();
+                });
 
     runUndo();
     disconnect(stopper);
@@ -651,8 +647,8 @@ void TestBulkTrash::undoTakesBackStepAfterStep()
         contents << contentOf(file);
     const int binBefore = int(folderEntries(sandbox->trashInfo()).size());
     NoticeBoxes notices;
-    controller->trashRow(4, resultRowEntry(table.get(), 4));
-    controller->trashRow(3, resultRowEntry(table.get(), 3));
+    controller->trashRow(4);
+    controller->trashRow(3);
     runBulk();
     QCOMPARE(notices.seen.size(), 2);
     QAction *undo = controller->undoAction();
@@ -688,7 +684,7 @@ void TestBulkTrash::undoKeepsAHundredSteps()
     buildTable("H" + QString(101, 'm'));
     NoticeBoxes notices;
     for (int row = 1; row < files.size(); ++row)
-        controller->trashRow(row, resultRowEntry(table.get(), row));
+        controller->trashRow(row);
 
     int undone = 0;
     while (controller->canUndo()) {
@@ -715,7 +711,7 @@ void TestBulkTrash::undoNeverOverwritesATakenPlace()
         QSKIP(noBinUnderWine());
     buildTable("Hmmm");
     NoticeBoxes notices;
-    controller->trashRow(3, resultRowEntry(table.get(), 3));
+    controller->trashRow(3);
     runBulk();
     const QString taken = fileOfRow(1);
     QVERIFY(writeFile(taken, "a new file in the old place"));
@@ -752,7 +748,7 @@ void TestBulkTrash::undoLeavesAFileWhoseRecordDiffers()
         QSKIP(noBinUnderWine());
     buildTable("Hm");
     NoticeBoxes notices;
-    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    controller->trashRow(1);
     const QString original = fileOfRow(1);
     QString nameInBin;
     for (const TrashedFile &file : trashedFiles(sandbox->dataHome() + "/Trash")) {
@@ -803,7 +799,7 @@ void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone()
     }
     buildTable("Hm", folder);
     NoticeBoxes notices;
-    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    controller->trashRow(1);
     QVERIFY(table->isRowHidden(1));
     QVERIFY(QDir().rename(folder, folder + ".renamed"));
 
@@ -873,7 +869,7 @@ void TestBulkTrash::buttonOfARowTheMoveHasTakenDoesNothing()
     connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
             [this, &pressed] {
                 if (!std::exchange(pressed, true))
-                    controller->trashRow(1, resultRowEntry(table.get(), 1));
+                    controller->trashRow(1);
             });
     const qint64 bytes = sizeOfRows({1, 2, 3, 4, 5});
     NoticeBoxes notices;
@@ -904,7 +900,7 @@ void TestBulkTrash::actionsFollowSearchAndRecord()
     QCOMPARE(undo->statusTip(), QStringLiteral("没有可撤销的操作"));
 
     NoticeBoxes notices;
-    controller->trashRow(1, resultRowEntry(table.get(), 1));
+    controller->trashRow(1);
     QVERIFY(undo->isEnabled());
     QCOMPARE(undo->toolTip(), undoStepText(1));
 

@@ -13,7 +13,8 @@ QList<DupEntry> entriesOf(const QStringList &specs)
 {
     QList<DupEntry> entries;
     for (const QString &spec : specs)
-        entries << makeEntry(spec.section('@', 0, 0), entries.isEmpty(), spec.section('@', 1).toLongLong());
+        entries << makeEntry(spec.section('@', 0, 0), entries.isEmpty(),
+                             spec.section('@', 1).toLongLong());
     return entries;
 }
 
@@ -25,13 +26,14 @@ QString lockText(const QList<bool> &locks)
     return text;
 }
 
-QString tableLocks(const QTableWidget &table)
+QString tableLocks(const ResultsView &table)
 {
     QString text;
     for (int row = 0; row < table.rowCount(); ++row) {
-        const bool locked = resultRowLocked(&table, row);
+        const bool locked = table.resultsModel()->isLocked(row);
         // The trash button follows the lock, as after a click on the box.
-        if (resultRowTrashEnabled(&table, row) == locked)
+        if (table.model()->index(row, TrashCol).data(ResultsModel::TrashEnabledRole).toBool()
+            == locked)
             return QStringLiteral("trash button out of step on row %1").arg(row);
         text += locked ? 'L' : '.';
     }
@@ -63,13 +65,19 @@ void TestLockRules::oneGroup_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("locks");
     const QStringList three = {"/dl/song.mp3@200", "/music/a/song.mp3@300", "/m/song.mp3@100"};
-    QTest::newRow("newest") << three << int(LockRule::Newest) << "" << ".L.";
-    QTest::newRow("oldest") << three << int(LockRule::Oldest) << "" << "..L";
-    QTest::newRow("shortest path") << three << int(LockRule::ShortestPath) << "" << "..L";
+    QTest::newRow("newest") << three << int(LockRule::Newest) << ""
+                            << ".L.";
+    QTest::newRow("oldest") << three << int(LockRule::Oldest) << ""
+                            << "..L";
+    QTest::newRow("shortest path") << three << int(LockRule::ShortestPath) << ""
+                                   << "..L";
     const QStringList tied = {"/aa/x@5", "/b/x@9", "/c/x@9", "/dd/x@5"};
-    QTest::newRow("newest, tie keeps the first") << tied << int(LockRule::Newest) << "" << ".L..";
-    QTest::newRow("oldest, tie keeps the first") << tied << int(LockRule::Oldest) << "" << "L...";
-    QTest::newRow("shortest, tie keeps the first") << tied << int(LockRule::ShortestPath) << "" << ".L..";
+    QTest::newRow("newest, tie keeps the first") << tied << int(LockRule::Newest) << ""
+                                                 << ".L..";
+    QTest::newRow("oldest, tie keeps the first") << tied << int(LockRule::Oldest) << ""
+                                                 << "L...";
+    QTest::newRow("shortest, tie keeps the first") << tied << int(LockRule::ShortestPath) << ""
+                                                   << ".L..";
     // Characters as one reads them: an emoji is one, though two in UTF-16.
     QTest::newRow("shortest, emoji count once")
         << QStringList{"/d/abcdefgh.txt@1", "/d/😀😀😀😀😀😀.txt@1"} << int(LockRule::ShortestPath) << ""
@@ -77,11 +85,14 @@ void TestLockRules::oneGroup_data()
     QTest::newRow("shortest, Chinese and flags")
         << QStringList{"/照片/abc.jpg@1", "/照片/🇨🇳🇨🇳.jpg@1"} << int(LockRule::ShortestPath) << ""
         << ".L";
-    QTest::newRow("in folder, every match") << QStringList{"/dl/1@1", "/m/1@1", "/m/sub/1@1"}
-                                            << int(LockRule::InFolder) << "/m" << ".LL";
+    QTest::newRow("in folder, every match")
+        << QStringList{"/dl/1@1", "/m/1@1", "/m/sub/1@1"} << int(LockRule::InFolder) << "/m"
+        << ".LL";
     QTest::newRow("in folder, no match keeps the head")
-        << QStringList{"/dl/1@1", "/x/1@1"} << int(LockRule::InFolder) << "/m" << "L.";
-    QTest::newRow("one file") << QStringList{"/only@1"} << int(LockRule::Newest) << "" << "L";
+        << QStringList{"/dl/1@1", "/x/1@1"} << int(LockRule::InFolder) << "/m"
+        << "L.";
+    QTest::newRow("one file") << QStringList{"/only@1"} << int(LockRule::Newest) << ""
+                              << "L";
 }
 
 void TestLockRules::oneGroup()
@@ -98,14 +109,22 @@ void TestLockRules::folders_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("inside");
     QTest::addColumn<QString>("folderOfPath");
-    QTest::newRow("in it") << "/a/b/c.txt" << "/a/b" << true << "/a/b";
-    QTest::newRow("in a sub-folder") << "/a/b/c/d.txt" << "/a/b" << true << "/a/b/c";
-    QTest::newRow("a longer name is another folder") << "/a/bc/d.txt" << "/a/b" << false << "/a/bc";
-    QTest::newRow("letter case counts") << "/A/b.txt" << "/a" << false << "/A";
-    QTest::newRow("root") << "/c.txt" << "/" << true << "/";
-    QTest::newRow("drive root") << "C:/c.txt" << "C:/" << true << "C:/";
-    QTest::newRow("the folder itself") << "/a/b" << "/a/b" << false << "/a";
-    QTest::newRow("no folder") << "/a/b.txt" << "" << false << "/a";
+    QTest::newRow("in it") << "/a/b/c.txt"
+                           << "/a/b" << true << "/a/b";
+    QTest::newRow("in a sub-folder") << "/a/b/c/d.txt"
+                                     << "/a/b" << true << "/a/b/c";
+    QTest::newRow("a longer name is another folder") << "/a/bc/d.txt"
+                                                     << "/a/b" << false << "/a/bc";
+    QTest::newRow("letter case counts") << "/A/b.txt"
+                                        << "/a" << false << "/A";
+    QTest::newRow("root") << "/c.txt"
+                          << "/" << true << "/";
+    QTest::newRow("drive root") << "C:/c.txt"
+                                << "C:/" << true << "C:/";
+    QTest::newRow("the folder itself") << "/a/b"
+                                       << "/a/b" << false << "/a";
+    QTest::newRow("no folder") << "/a/b.txt"
+                               << "" << false << "/a";
 }
 
 void TestLockRules::folders()
@@ -123,14 +142,15 @@ void TestLockRules::onlyShownRowsCount()
     ResultsHarness harness;
     const QStringList specs = {"/a/1@1", "/b/1@9", "/c/1@5", "/a/2@1", "/b/2@2"};
     for (int row = 0; row < specs.size(); ++row)
-        harness.addRow(row, makeEntry(specs[row].section('@', 0, 0), row == 0 || row == 3,
-                                      specs[row].section('@', 1).toLongLong()));
-    setResultRowHidden(&harness.table, 1, true);
-    setResultRowHidden(&harness.table, 3, true);
+        harness.addRow(row,
+                       makeEntry(specs[row].section('@', 0, 0), row == 0 || row == 3,
+                                 specs[row].section('@', 1).toLongLong()));
+    harness.model().setRowHidden(1, true);
+    harness.model().setRowHidden(3, true);
     QCOMPARE(tableLocks(harness.table), QString("L..L."));
-    setResultRowLocks(&harness.table, rowLocksByRule(&harness.table, LockRule::Newest));
+    harness.model().setLocks(rowLocksByRule(harness.model(), LockRule::Newest));
     QCOMPARE(tableLocks(harness.table), QString("..LLL"));
-    setResultRowLocks(&harness.table, rowLocksByRule(&harness.table, LockRule::InFolder, "/a"));
+    harness.model().setLocks(rowLocksByRule(harness.model(), LockRule::InFolder, "/a"));
     QCOMPARE(tableLocks(harness.table), QString("L..LL"));
 }
 
@@ -140,12 +160,12 @@ void TestLockRules::folderLocks()
     const QStringList paths = {"/m/1", "/dl/1", "/m/sub/1", "/m2/1", "/dl/2", "/m/2"};
     for (int row = 0; row < paths.size(); ++row)
         harness.addRow(row, makeEntry(paths[row], row % 3 == 0));
-    setResultRowHidden(&harness.table, 5, true);
-    setResultRowLocks(&harness.table, rowLocksInFolder(&harness.table, "/m", false));
+    harness.model().setRowHidden(5, true);
+    harness.model().setLocks(rowLocksInFolder(harness.model(), "/m", false));
     QCOMPARE(tableLocks(harness.table), QString("...L.."));
-    setResultRowLocks(&harness.table, rowLocksInFolder(&harness.table, "/dl", true));
+    harness.model().setLocks(rowLocksInFolder(harness.model(), "/dl", true));
     QCOMPARE(tableLocks(harness.table), QString(".L.LL."));
-    setResultRowLocks(&harness.table, rowLocksInFolder(&harness.table, "/m", true));
+    harness.model().setLocks(rowLocksInFolder(harness.model(), "/m", true));
     QCOMPARE(tableLocks(harness.table), QString("LLLLL."));
 }
 
@@ -154,16 +174,17 @@ void TestLockRules::thousandRowsInOneChange()
 {
     ResultsHarness harness;
     for (int row = 0; row < 1000; ++row)
-        harness.addRow(row, makeEntry(QString("/d%1/f%2").arg(row % 2).arg(row / 2), row % 2 == 0, row));
+        harness.addRow(row,
+                       makeEntry(QString("/d%1/f%2").arg(row % 2).arg(row / 2), row % 2 == 0, row));
     QSignalSpy changes(harness.table.model(), &QAbstractItemModel::dataChanged);
-    setResultRowLocks(&harness.table, rowLocksByRule(&harness.table, LockRule::Newest));
+    harness.model().setLocks(rowLocksByRule(harness.model(), LockRule::Newest));
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.first().at(0).toModelIndex().row(), 0);
     QCOMPARE(changes.first().at(1).toModelIndex().row(), 999);
     QCOMPARE(tableLocks(harness.table), QString(".L").repeated(500));
     changes.clear();
     // Nothing to change: nothing to repaint.
-    setResultRowLocks(&harness.table, rowLocksByRule(&harness.table, LockRule::Newest));
+    harness.model().setLocks(rowLocksByRule(harness.model(), LockRule::Newest));
     QCOMPARE(changes.size(), 0);
 }
 

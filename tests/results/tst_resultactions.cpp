@@ -3,7 +3,9 @@
 #include "localopen.h"
 #include "modalanswerer.h"
 #include "resultactions.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultstable.h"
+#include "resultsview.h"
 #include "testsandbox.h"
 #include "urlcatcher.h"
 #include "trashedfile.h"
@@ -21,7 +23,12 @@
 
 namespace {
 
-enum Column { LockCol, PathCol, NameCol };
+enum Column {
+    LockCol = ResultsModel::LockColumn,
+    PathCol = ResultsModel::PathColumn,
+    NameCol = ResultsModel::NameColumn,
+    TimeCol = ResultsModel::TimeColumn,
+};
 
 // Answers the context menu: picks its first action or dismisses it.
 class PopupAnswerer : public QObject
@@ -100,7 +107,7 @@ private slots:
     void trashHidesOnlyWhatWent();
 
 private:
-    void fillTable(QTableWidget *table);
+    void fillTable(ResultsView *table);
 
     std::unique_ptr<TestSandbox> sandbox;
     UrlCatcher catcher;
@@ -108,7 +115,6 @@ private:
     QString existingFolder;
     QString missingFile;
     QString fileInMissingFolder;
-    const QStringList keys = resultColumnKeys();
 };
 
 void TestResultActions::initTestCase()
@@ -192,10 +198,14 @@ void TestResultActions::folderToOpen_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file opens its folder") << "file" << "folder";
-    QTest::newRow("missing file opens the folder that held it") << "missing" << "folder";
-    QTest::newRow("file in a folder that is gone: that folder") << "lost" << "lostFolder";
-    QTest::newRow("folder stays") << "folder" << "folder";
+    QTest::newRow("file opens its folder") << "file"
+                                           << "folder";
+    QTest::newRow("missing file opens the folder that held it") << "missing"
+                                                                << "folder";
+    QTest::newRow("file in a folder that is gone: that folder") << "lost"
+                                                                << "lostFolder";
+    QTest::newRow("folder stays") << "folder"
+                                  << "folder";
 }
 
 void TestResultActions::folderToOpen()
@@ -203,11 +213,11 @@ void TestResultActions::folderToOpen()
     QFETCH(QString, which);
     QFETCH(QString, expected);
     const auto pathOf = [this](const QString &name) {
-        return name == "file"         ? existingFile
-            : name == "folder"        ? existingFolder
-            : name == "lost"          ? fileInMissingFolder
-            : name == "lostFolder"    ? QFileInfo(fileInMissingFolder).path()
-                                      : missingFile;
+        return name == "file"      ? existingFile
+            : name == "folder"     ? existingFolder
+            : name == "lost"       ? fileInMissingFolder
+            : name == "lostFolder" ? QFileInfo(fileInMissingFolder).path()
+                                   : missingFile;
     };
     QCOMPARE(folderToOpenFor(pathOf(which)), pathOf(expected));
 }
@@ -231,41 +241,40 @@ void TestResultActions::menuRunner()
     QCOMPARE(answerer.menuPos, where);
 }
 
-void TestResultActions::fillTable(QTableWidget *table)
+void TestResultActions::fillTable(ResultsView *table)
 {
-    setupResultsTable(table, keys);
-    buildResultRow(table, keys, 0, makeEntry(existingFile, true), groupColour(1));
-    buildResultRow(table, keys, 1, makeEntry(missingFile, false), groupColour(1));
-    buildResultRow(table, keys, 2, makeEntry(fileInMissingFolder, false), groupColour(1));
+    table->resultsModel()->insertEntries(0,
+                                         {makeEntry(existingFile, true),
+                                          makeEntry(missingFile, false),
+                                          makeEntry(fileInMissingFolder, false)});
     table->resize(900, 300);
     table->show();
 }
 
 void TestResultActions::doubleClickOpensOnlyPaths()
 {
-    QTableWidget table;
+    ResultsView table;
+    ResultsTable results(&table, nullptr);
     fillTable(&table);
     QVERIFY(QTest::qWaitForWindowExposed(&table));
-    connect(&table, &QTableWidget::itemDoubleClicked, &table,
-            [this](QTableWidgetItem *item) { openResultItem(item, keys); });
     ModalAnswerer answerer;
-
-    const QRect pathCell = table.visualItemRect(table.item(0, PathCol));
     // A view takes a double click only on the cell its press went to.
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, pathCell.center());
-    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, pathCell.center());
+    const auto doubleClick = [&table](int row, int column) {
+        const QPoint at = table.visualRect(table.model()->index(row, column)).center();
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
+    };
+
+    doubleClick(0, PathCol);
     QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(existingFile)}));
 
-    // Items only ever sit in the path column; one elsewhere is not a path.
-    table.setItem(0, NameCol, new QTableWidgetItem(existingFile));
-    openResultItem(table.item(0, NameCol), keys);
-    const QTableWidgetItem detached(existingFile);
-    openResultItem(&detached, keys);
-    openResultItem(nullptr, keys);
+    // The file name and time show the file too, but only the path opens it.
+    doubleClick(0, NameCol);
+    doubleClick(0, TimeCol);
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(answerer.seenCount(), 0);
 
-    openResultItem(table.item(1, PathCol), keys);
+    doubleClick(1, PathCol);
     QCOMPARE(answerer.seenTexts(), QStringList({"文件不存在"}));
 }
 
@@ -277,8 +286,10 @@ void TestResultActions::contextMenuOnPaths_data()
     QTest::addColumn<QString>("notice");
     QTest::newRow("file: its folder") << 0 << true << existingFolder << "";
     QTest::newRow("vanished file: the folder that held it") << 1 << true << existingFolder << "";
-    QTest::newRow("vanished file and folder") << 2 << true << "" << "文件夹不存在";
-    QTest::newRow("dismissed") << 0 << false << "" << "";
+    QTest::newRow("vanished file and folder") << 2 << true << ""
+                                              << "文件夹不存在";
+    QTest::newRow("dismissed") << 0 << false << ""
+                               << "";
 }
 
 void TestResultActions::contextMenuOnPaths()
@@ -287,14 +298,15 @@ void TestResultActions::contextMenuOnPaths()
     QFETCH(bool, pick);
     QFETCH(QString, opened);
     QFETCH(QString, notice);
-    QTableWidget table;
+    ResultsView table;
+    ResultsTable results(&table, nullptr);
     fillTable(&table);
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     ModalAnswerer notices;
     PopupAnswerer menus(pick);
 
-    const QPoint pos = table.visualItemRect(table.item(row, PathCol)).center();
-    runResultMenu(&table, keys, pos);
+    const QPoint pos = table.visualRect(table.model()->index(row, PathCol)).center();
+    emit table.customContextMenuRequested(pos);
 
     QCOMPARE(menus.menusSeen, 1);
     QCOMPARE(menus.menuPos, table.viewport()->mapToGlobal(pos));
@@ -305,16 +317,17 @@ void TestResultActions::contextMenuOnPaths()
 
 void TestResultActions::contextMenuElsewhereShowsNothing()
 {
-    QTableWidget table;
+    ResultsView table;
+    ResultsTable results(&table, nullptr);
     fillTable(&table);
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     PopupAnswerer menus(true);
     for (const int column : {int(LockCol), int(NameCol), 3, 4, 5}) {
         const QRect cell(table.columnViewportPosition(column), table.rowViewportPosition(0),
                          table.columnWidth(column), table.rowHeight(0));
-        runResultMenu(&table, keys, cell.center());
+        emit table.customContextMenuRequested(cell.center());
     }
-    runResultMenu(&table, keys, QPoint(5, table.viewport()->height() - 5));
+    emit table.customContextMenuRequested(QPoint(5, table.viewport()->height() - 5));
     // A menu runs its own loop inside the call; what is left is anything posted.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -336,15 +349,14 @@ void TestResultActions::trashOfAChangedFileKeepsItsRow()
     const QString path = folder + "/copy.txt";
     QVERIFY(writeFile(path, "copy"));
     const DupEntry entry = entryOfFile(path, false);
-    QTableWidget table;
-    setupResultsTable(&table, keys);
-    buildResultRow(&table, keys, 0, entry, groupColour(1));
+    ResultsView table;
+    table.resultsModel()->insertEntries(0, {entry});
     QByteArray content;
     QVERIFY(changeAfterSearch(path, change, &content));
     const QStringList binBefore = folderEntries(sandbox->trashFiles());
     ModalAnswerer notices;
 
-    const RowTrashResult result = trashResultRow(&table, 0, entry);
+    const RowTrashResult result = trashResultRow(*table.resultsModel(), 0);
 
     QCOMPARE(result.outcome, RowTrashOutcome::Changed);
     QVERIFY(!table.isRowHidden(0));
@@ -372,14 +384,14 @@ void TestResultActions::trashHidesOnlyWhatWent()
 #ifdef Q_OS_WIN
     // The shell's bin takes no setting from here; wine's fails every move.
     if (binUsable == runsUnderWine())
-        QSKIP(binUsable ? noBinUnderWine() : "the shell's recycle bin cannot be made unusable from a test");
+        QSKIP(binUsable ? noBinUnderWine()
+                        : "the shell's recycle bin cannot be made unusable from a test");
 #endif
     const QString folder = sandbox->makeFolder(QStringLiteral("trash-") + QTest::currentDataTag());
     const QString path = folder + "/copy.txt";
     QVERIFY(writeFile(path, "copy"));
-    QTableWidget table;
-    setupResultsTable(&table, keys);
-    buildResultRow(&table, keys, 0, entryOfFile(path, false), groupColour(1));
+    ResultsView table;
+    table.resultsModel()->insertEntries(0, {entryOfFile(path, false)});
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     if (!binUsable) {
         QVERIFY(writeFile(folder + "/not-a-folder", "x"));
@@ -387,7 +399,7 @@ void TestResultActions::trashHidesOnlyWhatWent()
     }
     ModalAnswerer notices;
 
-    const RowTrashResult result = trashResultRow(&table, 0, entryOfFile(path, false));
+    const RowTrashResult result = trashResultRow(*table.resultsModel(), 0);
     qputenv("XDG_DATA_HOME", previous);
 
     QCOMPARE(table.isRowHidden(0), binUsable);

@@ -70,23 +70,24 @@ void TestResultsExport::init()
     harness->addRow(2, fileEntry("/dl/sub/歌.mp3", false, 300, 1672599847));
     harness->addRow(3, fileEntry("/p/a,\"b\".jpg", true, 7, 0));
     harness->addRow(4, fileEntry("/q/a,\"b\".jpg", false, -1, 0));
-    setResultRowHidden(&harness->table, 0, true);
-    setResultRowLocked(&harness->table, 2, true);
+    harness->model().setRowHidden(0, true);
+    harness->model().setLocked(2, true);
 }
 
 void TestResultsExport::csv()
 {
-    const QList<ExportRow> rows = shownRowsForExport(&harness->table);
+    const QList<ExportRow> rows = shownRowsForExport(harness->model());
     QCOMPARE(rows.size(), 4);
     const QByteArray csv = exportCsv(rows);
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n");
-    QCOMPARE(lines, QStringList({"组,路径,文件名,大小,修改时间,锁定",
-                                 "1,/dl/歌.mp3,歌.mp3,300," + timeText(1672599846) + ",否",
-                                 "1,/dl/sub/歌.mp3,歌.mp3,300," + timeText(1672599847) + ",是",
-                                 "2,\"/p/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",7," + timeText(0) + ",是",
-                                 "2,\"/q/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",," + timeText(0) + ",否",
-                                 ""}));
+    QCOMPARE(
+        lines,
+        QStringList({"组,路径,文件名,大小,修改时间,锁定",
+                     "1,/dl/歌.mp3,歌.mp3,300," + timeText(1672599846) + ",否",
+                     "1,/dl/sub/歌.mp3,歌.mp3,300," + timeText(1672599847) + ",是",
+                     "2,\"/p/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",7," + timeText(0) + ",是",
+                     "2,\"/q/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",," + timeText(0) + ",否", ""}));
     // The local time of the table's time column.
     QCOMPARE(harness->text(1, TimeCol), timeText(1672599846));
 }
@@ -96,23 +97,50 @@ void TestResultsExport::csvFields_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pathField"); // the path is "/d/" and the name
     QTest::addColumn<QString>("nameField");
-    QTest::newRow("plain") << "a.txt" << "/d/a.txt" << "a.txt";
-    QTest::newRow("line break") << "a\nb" << "\"/d/a\nb\"" << "\"a\nb\"";
-    QTest::newRow("carriage return") << "a\rb" << "\"/d/a\rb\"" << "\"a\rb\"";
-    QTest::newRow("quote") << "say \"hi\"" << "\"/d/say \"\"hi\"\"\"" << "\"say \"\"hi\"\"\"";
-    QTest::newRow("semicolon stays") << "a;b" << "/d/a;b" << "a;b";
+    QTest::newRow("plain") << "a.txt"
+                           << "/d/a.txt"
+                           << "a.txt";
+    QTest::newRow("line break") << "a\nb"
+                                << "\"/d/a\nb\""
+                                << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb"
+                                     << "\"/d/a\rb\""
+                                     << "\"a\rb\"";
+    QTest::newRow("quote") << "say \"hi\""
+                           << "\"/d/say \"\"hi\"\"\""
+                           << "\"say \"\"hi\"\"\"";
+    QTest::newRow("semicolon stays") << "a;b"
+                                     << "/d/a;b"
+                                     << "a;b";
     // A spreadsheet reads a cell that begins so as a formula: a quote in
     // front keeps it text. A path begins with its root.
-    QTest::newRow("equals") << "=1+2" << "/d/=1+2" << "'=1+2";
-    QTest::newRow("plus") << "+1.txt" << "/d/+1.txt" << "'+1.txt";
-    QTest::newRow("minus") << "-2+3 cmd|'!A0" << "/d/-2+3 cmd|'!A0" << "'-2+3 cmd|'!A0";
-    QTest::newRow("at") << "@SUM(1).txt" << "/d/@SUM(1).txt" << "'@SUM(1).txt";
-    QTest::newRow("tab") << "\tx" << "/d/\tx" << "'\tx";
-    QTest::newRow("carriage return first") << "\rx" << "\"/d/\rx\"" << "\"'\rx\"";
-    QTest::newRow("formula and quotes")
-        << "=HYPERLINK(\"a\";1)" << "\"/d/=HYPERLINK(\"\"a\"\";1)\"" << "\"'=HYPERLINK(\"\"a\"\";1)\"";
-    QTest::newRow("inside stays") << "a=b-c+@.txt" << "/d/a=b-c+@.txt" << "a=b-c+@.txt";
-    QTest::newRow("full-width stays") << "＝1" << "/d/＝1" << "＝1";
+    QTest::newRow("equals") << "=1+2"
+                            << "/d/=1+2"
+                            << "'=1+2";
+    QTest::newRow("plus") << "+1.txt"
+                          << "/d/+1.txt"
+                          << "'+1.txt";
+    QTest::newRow("minus") << "-2+3 cmd|'!A0"
+                           << "/d/-2+3 cmd|'!A0"
+                           << "'-2+3 cmd|'!A0";
+    QTest::newRow("at") << "@SUM(1).txt"
+                        << "/d/@SUM(1).txt"
+                        << "'@SUM(1).txt";
+    QTest::newRow("tab") << "\tx"
+                         << "/d/\tx"
+                         << "'\tx";
+    QTest::newRow("carriage return first") << "\rx"
+                                           << "\"/d/\rx\""
+                                           << "\"'\rx\"";
+    QTest::newRow("formula and quotes") << "=HYPERLINK(\"a\";1)"
+                                        << "\"/d/=HYPERLINK(\"\"a\"\";1)\""
+                                        << "\"'=HYPERLINK(\"\"a\"\";1)\"";
+    QTest::newRow("inside stays") << "a=b-c+@.txt"
+                                  << "/d/a=b-c+@.txt"
+                                  << "a=b-c+@.txt";
+    QTest::newRow("full-width stays") << "＝1"
+                                      << "/d/＝1"
+                                      << "＝1";
 }
 
 void TestResultsExport::csvFields()
@@ -134,7 +162,8 @@ void TestResultsExport::csvFields()
 
 void TestResultsExport::json()
 {
-    const QJsonObject document = QJsonDocument::fromJson(exportJson(shownRowsForExport(&harness->table))).object();
+    const QJsonObject document =
+        QJsonDocument::fromJson(exportJson(shownRowsForExport(harness->model()))).object();
     const QJsonArray groups = document.value("groups").toArray();
     QCOMPARE(groups.size(), 2);
     QCOMPARE(groups.at(0).toObject().value("paths").toArray(),
@@ -150,8 +179,10 @@ void TestResultsExport::json()
     QVERIFY(!summary.contains("sameNameOnly"));
     // Groups that only share a name offer no space to free.
     const QJsonObject byName =
-        QJsonDocument::fromJson(exportJson(shownRowsForExport(&harness->table), true))
-            .object().value("summary").toObject();
+        QJsonDocument::fromJson(exportJson(shownRowsForExport(harness->model()), true))
+            .object()
+            .value("summary")
+            .toObject();
     QCOMPARE(byName.value("groups").toInt(), 2);
     QCOMPARE(byName.value("files").toInt(), 4);
     QVERIFY(!byName.contains("duplicateBytes"));
@@ -228,7 +259,8 @@ void TestResultsExport::neverReplacesWhatIsNoFile()
 {
     QFETCH(QString, kind);
     QFETCH(bool, throughLink);
-    const QString folder = sandbox->makeFolder(QStringLiteral("node-%1-%2").arg(kind).arg(throughLink));
+    const QString folder =
+        sandbox->makeFolder(QStringLiteral("node-%1-%2").arg(kind).arg(throughLink));
     const QString node = folder + "/node.csv";
     QString why;
     if (!makeSpecialNode(kind, node, &why))

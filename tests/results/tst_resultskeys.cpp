@@ -87,7 +87,7 @@ void TestResultsKeys::showTable(int row, int column)
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     harness->table.setFocus(Qt::OtherFocusReason);
-    harness->table.setCurrentCell(row, column);
+    harness->table.setCurrentIndex(harness->table.model()->index(row, column));
     QCOMPARE(QApplication::focusWidget(), &harness->table);
 }
 
@@ -101,16 +101,16 @@ void TestResultsKeys::keysOnTheCurrentRow_data()
     // "locked N"/"unlocked N" when the lock of row N changed.
     QTest::addColumn<QStringList>("done");
     const int none = Qt::NoModifier;
-    QTest::newRow("space locks a member") << 1 << int(PathCol) << int(Qt::Key_Space) << none
-                                          << QStringList{"locked 1"};
-    QTest::newRow("space unlocks a head") << 0 << int(TrashCol) << int(Qt::Key_Space) << none
-                                          << QStringList{"unlocked 0"};
-    QTest::newRow("delete trashes a member") << 2 << int(LockCol) << int(Qt::Key_Delete) << none
-                                             << QStringList{"trash 2"};
-    QTest::newRow("delete leaves a locked row") << 0 << int(PathCol) << int(Qt::Key_Delete)
-                                                << none << QStringList();
-    QTest::newRow("return opens the file") << 1 << int(NameCol) << int(Qt::Key_Return) << none
-                                           << QStringList{"open 1"};
+    QTest::newRow("space locks a member")
+        << 1 << int(PathCol) << int(Qt::Key_Space) << none << QStringList{"locked 1"};
+    QTest::newRow("space unlocks a head")
+        << 0 << int(TrashCol) << int(Qt::Key_Space) << none << QStringList{"unlocked 0"};
+    QTest::newRow("delete trashes a member")
+        << 2 << int(LockCol) << int(Qt::Key_Delete) << none << QStringList{"trash 2"};
+    QTest::newRow("delete leaves a locked row")
+        << 0 << int(PathCol) << int(Qt::Key_Delete) << none << QStringList();
+    QTest::newRow("return opens the file")
+        << 1 << int(NameCol) << int(Qt::Key_Return) << none << QStringList{"open 1"};
     QTest::newRow("enter opens the file") << 2 << int(TrashCol) << int(Qt::Key_Enter)
                                           << int(Qt::KeypadModifier) << QStringList{"open 2"};
     QTest::newRow("return on 查看 shows the details")
@@ -133,12 +133,12 @@ void TestResultsKeys::keysOnTheCurrentRow()
     QFETCH(int, modifiers);
     QFETCH(QStringList, done);
     showTable(row, column);
-    const bool lockedBefore = resultRowLocked(&harness->table, row);
+    const bool lockedBefore = harness->model().isLocked(row);
 
     QTest::keyClick(&harness->table, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QStringList seen;
-    const bool lockedNow = resultRowLocked(&harness->table, row);
+    const bool lockedNow = harness->model().isLocked(row);
     if (lockedNow != lockedBefore)
         seen << QStringLiteral("%1 %2").arg(lockedNow ? "locked" : "unlocked").arg(row);
     for (const auto &call : std::as_const(harness->trashCalls))
@@ -154,7 +154,7 @@ void TestResultsKeys::keysOnTheCurrentRow()
     }
     QCOMPARE(seen, done);
     // The lock governs the trash button as a click on it does.
-    QCOMPARE(resultRowTrashEnabled(&harness->table, row), !lockedNow);
+    QCOMPARE(harness->trashButton(row)->isEnabled(), !lockedNow);
     QCOMPARE(QApplication::focusWidget(), &harness->table);
 }
 
@@ -167,17 +167,17 @@ void TestResultsKeys::deleteMovesOnToTheNextRow()
     harness->trashForReal = true;
     QTest::keyClick(&harness->table, Qt::Key_Delete);
     QVERIFY(harness->table.isRowHidden(1));
-    QCOMPARE(harness->table.currentRow(), 2);
+    QCOMPARE(harness->table.currentIndex().row(), 2);
     QTest::keyClick(&harness->table, Qt::Key_Delete);
     QVERIFY(harness->table.isRowHidden(2));
     // The last row shown is the locked head: Delete does nothing there.
-    QCOMPARE(harness->table.currentRow(), 0);
+    QCOMPARE(harness->table.currentIndex().row(), 0);
     QTest::keyClick(&harness->table, Qt::Key_Delete);
     QVERIFY(!harness->table.isRowHidden(0));
     QCOMPARE(harness->trashCalls.size(), 2);
     // Arrows skip the hidden rows.
     QTest::keyClick(&harness->table, Qt::Key_Down);
-    QCOMPARE(harness->table.currentRow(), 0);
+    QCOMPARE(harness->table.currentIndex().row(), 0);
 }
 
 // With the focus in the table before its first row, the keys act on the
@@ -185,15 +185,15 @@ void TestResultsKeys::deleteMovesOnToTheNextRow()
 void TestResultsKeys::focusedEmptyTableGetsACurrentRow()
 {
     showTable(0, 0);
-    QTableWidget &table = harness->table;
-    table.setRowCount(0);
+    ResultsView &table = harness->table;
+    table.resultsModel()->removeAll();
     QCOMPARE(QApplication::focusWidget(), &table);
     harness->addRow(0, makeEntry("/d/first.txt", true));
     harness->addRow(1, makeEntry("/d/second.txt", false));
     harness->addRow(0, makeEntry("/d/above.txt", false));
-    QCOMPARE(harness->pathAt(table.currentRow()), QString("/d/first.txt"));
+    QCOMPARE(harness->pathAt(table.currentIndex().row()), QString("/d/first.txt"));
     QTest::keyClick(&table, Qt::Key_Space);
-    QVERIFY(!resultRowLocked(&table, table.currentRow()));
+    QVERIFY(!harness->model().isLocked(table.currentIndex().row()));
 }
 
 void TestResultsKeys::tabLeavesTheTable_data()
@@ -209,23 +209,22 @@ void TestResultsKeys::tabLeavesTheTable()
     showTable(0, LockCol);
     // The arrows move between cells.
     QTest::keyClick(&harness->table, Qt::Key_Right);
-    QCOMPARE(harness->table.currentColumn(), int(PathCol));
+    QCOMPARE(harness->table.currentIndex().column(), int(PathCol));
     QTest::keyClick(&harness->table, Qt::Key_Down);
-    QCOMPARE(harness->table.currentRow(), 1);
+    QCOMPARE(harness->table.currentIndex().row(), 1);
 
     QTest::keyClick(&harness->table, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(QApplication::focusWidget(), forward ? static_cast<QWidget *>(after) : before);
     // The table's current cell is where it was.
-    QCOMPARE(harness->table.currentRow(), 1);
-    QCOMPARE(harness->table.currentColumn(), int(PathCol));
+    QCOMPARE(harness->table.currentIndex().row(), 1);
+    QCOMPARE(harness->table.currentIndex().column(), int(PathCol));
 }
 
 void TestResultsKeys::cellNames()
 {
     showTable(0, 0);
-    QTableWidget &table = harness->table;
-    setResultRowLocked(&table, 2, true);
-    applyLockToRow(&table, 2);
+    ResultsView &table = harness->table;
+    harness->model().setLocked(2, true);
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&table);
     QVERIFY(view && view->tableInterface());
     QCOMPARE(view->text(QAccessible::Name), QString("查找结果"));
@@ -233,7 +232,7 @@ void TestResultsKeys::cellNames()
     const QStringList names = {"已锁定", folder + "/head.txt", "head.txt", "",
                                "查看",   "移入回收站"};
     QStringList seen;
-    for (int column = 0; column < table.columnCount(); ++column) {
+    for (int column = 0; column < table.model()->columnCount(); ++column) {
         QAccessibleInterface *cell = view->tableInterface()->cellAt(0, column);
         QVERIFY(cell);
         seen << (column == TimeCol ? QString() : cell->text(QAccessible::Name));
@@ -242,7 +241,8 @@ void TestResultsKeys::cellNames()
     QCOMPARE(view->tableInterface()->cellAt(0, TimeCol)->text(QAccessible::Name),
              harness->text(0, TimeCol));
     QVERIFY(!harness->text(0, TimeCol).isEmpty());
-    QCOMPARE(view->tableInterface()->cellAt(1, LockCol)->text(QAccessible::Name), QString("未锁定"));
+    QCOMPARE(view->tableInterface()->cellAt(1, LockCol)->text(QAccessible::Name),
+             QString("未锁定"));
     QVERIFY(view->tableInterface()->cellAt(0, LockCol)->state().checked);
     QVERIFY(!view->tableInterface()->cellAt(1, LockCol)->state().checked);
     // Whether the trash button can be pressed.
@@ -258,7 +258,7 @@ void TestResultsKeys::cellNames()
 void TestResultsKeys::currentCellIsFramed()
 {
     showTable(1, TimeCol);
-    QTableWidget &table = harness->table;
+    ResultsView &table = harness->table;
     const QRect cell = table.visualRect(table.model()->index(1, TimeCol));
     const QColor highlight = table.palette().color(QPalette::Active, QPalette::Highlight);
     const auto edge = [&] {
@@ -273,8 +273,8 @@ void TestResultsKeys::currentCellIsFramed()
 void TestResultsKeys::pointerOnAControl()
 {
     showTable(0, 0);
-    QTableWidget &table = harness->table;
-    const QRect trash = resultControlRect(&table, 1, TrashCol);
+    ResultsView &table = harness->table;
+    const QRect trash = table.controlRect(1, TrashCol);
     const QRect cell = table.visualRect(table.model()->index(1, TrashCol));
     QVERIFY(cell.contains(trash) && trash != cell);
     QTest::mouseMove(table.viewport(), trash.center());
@@ -283,12 +283,14 @@ void TestResultsKeys::pointerOnAControl()
     QTest::mouseMove(table.viewport(), QPoint(cell.left() + 1, cell.top() + 1));
     QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::ArrowCursor);
     // A press there and a release on the button click nothing.
-    QTest::mousePress(table.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 1, cell.top() + 1));
+    QTest::mousePress(table.viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + 1, cell.top() + 1));
     QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, trash.center());
     QVERIFY(harness->trashCalls.isEmpty());
     // A press on the button and a release off it neither.
     QTest::mousePress(table.viewport(), Qt::LeftButton, {}, trash.center());
-    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 1, cell.top() + 1));
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {},
+                        QPoint(cell.left() + 1, cell.top() + 1));
     QVERIFY(harness->trashCalls.isEmpty());
     // A click on it, once.
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, trash.center());
@@ -311,7 +313,7 @@ void TestResultsKeys::longNames()
     QFETCH(QString, name);
     QFETCH(bool, elided);
     showTable(0, 0);
-    QTableWidget &table = harness->table;
+    ResultsView &table = harness->table;
     const QString path = "/data/" + name;
     // Last, so that its cell is the last one drawn.
     harness->addRow(3, makeEntry(path, false));

@@ -5,7 +5,8 @@
 #include "resultsharness.h"
 #include "resultactions.h"
 #include "resultsbatch.h"
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 #include "testsandbox.h"
 #include "timetext.h"
 #include "trashedfile.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -35,7 +35,7 @@ struct TableBesideAButton
     // Rows named /d/0 onwards, every fourth the head of a group.
     bool showWithRows(int count)
     {
-        QTableWidget &table = harness->table;
+        ResultsView &table = harness->table;
         table.setParent(&window);
         table.setGeometry(0, 0, 800, 300);
         other = new QPushButton("other", &window);
@@ -52,7 +52,6 @@ struct TableBesideAButton
 };
 
 } // namespace
-
 
 class TestResultsTable : public QObject
 {
@@ -97,10 +96,14 @@ void TestResultsTable::initTestCase()
 
 void TestResultsTable::columnKeys()
 {
-    QCOMPARE(resultColumnKeys(),
-             QStringList({"锁定", "路径", "文件名", "修改时间", "详细信息", "操作"}));
-    QCOMPARE(resultColumn(resultColumnKeys(), "路径"), int(PathCol));
-    QCOMPARE(resultColumn(resultColumnKeys(), "路径（双击或右键打开）"), -1);
+    // The columns in their order, each header as the window shows it.
+    ResultsModel model;
+    QStringList headers;
+    for (int column = 0; column < model.columnCount(); ++column)
+        headers << model.headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(
+        headers,
+        QStringList({"锁定", "路径（双击或右键打开）", "文件名", "修改时间", "详细信息", "操作"}));
 }
 
 void TestResultsTable::setupColumns_data()
@@ -126,19 +129,20 @@ void TestResultsTable::setupColumns()
     QFETCH(int, width);
     QFETCH(int, resizeMode);
     ResultsHarness harness;
-    QTableWidget &table = harness.table;
-    QCOMPARE(table.columnCount(), 6);
-    QCOMPARE(table.horizontalHeaderItem(column)->text(), label);
+    ResultsView &table = harness.table;
+    QCOMPARE(table.model()->columnCount(), 6);
+    QCOMPARE(table.model()->headerData(column, Qt::Horizontal).toString(), label);
     QCOMPARE(int(table.horizontalHeader()->sectionResizeMode(column)), resizeMode);
     // The toolkit makes no section narrower than its header's font allows.
     if (width >= 0)
-        QCOMPARE(table.columnWidth(column), qMax(width, table.horizontalHeader()->minimumSectionSize()));
+        QCOMPARE(table.columnWidth(column),
+                 qMax(width, table.horizontalHeader()->minimumSectionSize()));
 }
 
 void TestResultsTable::setupTable()
 {
     ResultsHarness harness;
-    QTableWidget &table = harness.table;
+    ResultsView &table = harness.table;
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(table.selectionMode(), QAbstractItemView::NoSelection);
     QCOMPARE(table.editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -173,30 +177,29 @@ void TestResultsTable::rowCells()
     harness.addRow(0, makeEntry("/d/x.txt", !isFirst));
     const DupEntry entry = makeEntry("/data/照片/IMG 01.jpg", isFirst, 1672599845);
     harness.addRow(0, entry);
-    QTableWidget &table = harness.table;
+    ResultsView &table = harness.table;
 
     QCOMPARE(table.rowCount(), 2);
-    QCOMPARE(table.currentRow(), 0);
-    QCOMPARE(table.currentColumn(), 0);
+    QCOMPARE(table.currentIndex().row(), 0);
+    QCOMPARE(table.currentIndex().column(), 0);
 
     const CellControl lock = harness.lockBox(0);
     QVERIFY(lock);
     QCOMPARE(lock->isChecked(), isFirst);
     QCOMPARE(lock->text(), QString());
 
-    QTableWidgetItem *pathItem = table.item(0, PathCol);
-    QVERIFY(pathItem);
-    QCOMPARE(pathItem->text(), entry.path);
-    QCOMPARE(pathItem->type(), int(QTableWidgetItem::Type));
-    QCOMPARE(resultRowEntry(&table, 0).path, entry.path);
-    QCOMPARE(resultRowEntry(&table, 0).mtime, entry.mtime);
-    QCOMPARE(resultRowEntry(&table, 0).isFirst, isFirst);
+    QCOMPARE(resultCellText(&table, 0, PathCol), entry.path);
+    const DupEntry shown =
+        table.model()->index(0, PathCol).data(ResultsModel::EntryRole).value<DupEntry>();
+    QCOMPARE(shown.path, entry.path);
+    QCOMPARE(shown.mtime, entry.mtime);
+    QCOMPARE(shown.isFirst, isFirst);
     // Only the path and the two buttons' cells have no control of their own.
     for (int column : {PathCol, NameCol, TimeCol})
         QVERIFY2(!CellControl(&table, 0, column), qPrintable(QString::number(column)));
 
     QCOMPARE(harness.text(0, NameCol), QString("IMG 01.jpg"));
-    QCOMPARE(resultRowColour(&table, 0), groupColour(harness.groupCount));
+    QCOMPARE(harness.model().colour(0), ResultsModel::groupColour(harness.groupCount));
     if (shanghai)
         QCOMPARE(harness.text(0, TimeCol), QString("2023-01-02 03:04:05"));
 
@@ -219,9 +222,12 @@ void TestResultsTable::fileNameCell_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("no slash") << "plain.txt" << "plain.txt";
-    QTest::newRow("ends in slash") << "/data/folder/" << "";
-    QTest::newRow("nested") << "/a/b/c.tar.gz" << "c.tar.gz";
+    QTest::newRow("no slash") << "plain.txt"
+                              << "plain.txt";
+    QTest::newRow("ends in slash") << "/data/folder/"
+                                   << "";
+    QTest::newRow("nested") << "/a/b/c.tar.gz"
+                            << "c.tar.gz";
 }
 
 void TestResultsTable::fileNameCell()
@@ -273,7 +279,8 @@ void TestResultsTable::namesAreNeverMarkup()
     QCOMPARE(shown->text(QAccessible::Name), name);
     // A tip is taken for markup when it looks like it, as a label's text is.
     for (int column : {PathCol, NameCol}) {
-        const QString tip = harness.table.item(0, column)->toolTip();
+        const QString tip =
+            harness.table.model()->index(0, column).data(Qt::ToolTipRole).toString();
         const QString tipShows =
             Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
         // The name's tip goes on with its size and its group's.
@@ -305,13 +312,12 @@ void TestResultsTable::timeCell()
 
 void TestResultsTable::groupColours_data()
 {
-    QTest::addColumn<QString>("heads");   // H a group head, m a member, in row order
+    QTest::addColumn<QString>("heads"); // H a group head, m a member, in row order
     QTest::addColumn<QStringList>("colours");
     QTest::newRow("fresh window") << "HmmHmHHm"
                                   << QStringList({"#6cc", "#6cc", "#6cc", "#9c0", "#9c0", "#f90",
                                                   "#6cc", "#6cc"});
-    QTest::newRow("member before any head") << "mH"
-                                            << QStringList({"#f90", "#6cc"});
+    QTest::newRow("member before any head") << "mH" << QStringList({"#f90", "#6cc"});
 }
 
 void TestResultsTable::groupColours()
@@ -323,7 +329,7 @@ void TestResultsTable::groupColours()
         harness.addRow(row, makeEntry(QString("/d/%1.bin").arg(row), heads.at(row) == 'H'));
     QStringList seen;
     for (int row = 0; row < heads.size(); ++row)
-        seen << resultRowColour(&harness.table, row);
+        seen << harness.model().colour(row);
     QCOMPARE(seen, colours);
 }
 
@@ -428,7 +434,7 @@ void TestResultsTable::trashHidesOnlyItsRow()
     QCOMPARE(trashedPaths, QStringList({folder + "/go.txt"}));
 
     // A hidden row still knows its own file, and cannot be clicked again.
-    QCOMPARE(resultRowEntry(&harness.table, 3).path, folder + "/go.txt");
+    QCOMPARE(harness.model().entry(3).path, folder + "/go.txt");
     const int calls = harness.trashCalls.size();
     harness.trashButton(3)->click();
     QCOMPARE(harness.trashCalls.size(), calls);
@@ -439,33 +445,32 @@ void TestResultsTable::rowAccessors()
     ResultsHarness harness;
     harness.addRow(0, makeEntry("/d/a", true, 100));
     harness.addRow(1, makeEntry("/d/b", false, 200));
-    QTableWidget *table = &harness.table;
+    ResultsView *table = &harness.table;
+    ResultsModel &model = harness.model();
 
-    QVERIFY(resultRowLocked(table, 0));
-    QVERIFY(!resultRowLocked(table, 1));
-    QCOMPARE(resultRowEntry(table, 1).path, QString("/d/b"));
-    QCOMPARE(resultRowEntry(table, 1).mtime, 200);
-    // Locking by hand changes the box only; the trash button follows the
-    // window's reaction.
-    setResultRowLocked(table, 1, true);
-    QVERIFY(resultRowLocked(table, 1));
-    QVERIFY(resultRowTrashEnabled(table, 1));
-    applyLockToRow(table, 1);
-    QVERIFY(!resultRowTrashEnabled(table, 1));
-    QVERIFY(!resultRowTrashEnabled(table, 0));
+    QVERIFY(model.isLocked(0));
+    QVERIFY(!model.isLocked(1));
+    QCOMPARE(model.entry(1).path, QString("/d/b"));
+    QCOMPARE(model.entry(1).mtime, 200);
+    // The trash button follows the lock, set by the model as a click sets it.
+    model.setLocked(1, true);
+    QVERIFY(model.isLocked(1));
+    QVERIFY(!harness.trashButton(1)->isEnabled());
+    QVERIFY(!harness.trashButton(0)->isEnabled());
+    QVERIFY(model.setData(model.index(0, LockCol), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(harness.trashButton(0)->isEnabled());
 
     // Rows that are not there have nothing.
     for (int row : {-1, 2}) {
-        QCOMPARE(resultRowEntry(table, row).path, QString());
-        QVERIFY(!resultRowLocked(table, row));
-        QVERIFY(!resultRowTrashEnabled(table, row));
-        QVERIFY(resultControlRect(table, row, TrashCol).isEmpty());
-        setResultRowLocked(table, row, true);
-        applyLockToRow(table, row);
+        QCOMPARE(model.entry(row).path, QString());
+        QVERIFY(!model.isLocked(row));
+        QVERIFY(!harness.trashButton(row)->isEnabled());
+        QVERIFY(table->controlRect(row, TrashCol).isEmpty());
+        model.setLocked(row, true);
     }
     QCOMPARE(table->rowCount(), 2);
-    QVERIFY(resultControlRect(table, 0, PathCol).isEmpty());
-    QVERIFY(resultControlRect(table, 0, 6).isEmpty());
+    QVERIFY(table->controlRect(0, PathCol).isEmpty());
+    QVERIFY(table->controlRect(0, 6).isEmpty());
 }
 
 // After "清空" during a search, later rows still carry their old positions.
@@ -504,8 +509,8 @@ void TestResultsTable::batchHoldsTheView()
     TableBesideAButton fixture;
     QVERIFY(fixture.showWithRows(40));
     ResultsHarness *harness = fixture.harness.get();
-    QTableWidget &table = harness->table;
-    QCOMPARE(table.currentRow(), 39);
+    ResultsView &table = harness->table;
+    QCOMPARE(table.currentIndex().row(), 39);
     QCOMPARE(table.rowAt(0), 0);
 
     QString aimed;
@@ -514,14 +519,14 @@ void TestResultsTable::batchHoldsTheView()
         table.setFocus(Qt::TabFocusReason);
         // The keys act on a row in view, not on the last one built.
         QCOMPARE(table.rowAt(0), 0);
-        QCOMPARE(table.currentRow(), 0);
+        QCOMPARE(table.currentIndex().row(), 0);
         aimed = "/d/0";
         aimedY = table.rowViewportPosition(0);
     } else if (user == "click") {
         table.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         const QRect cell = table.visualRect(table.model()->index(5, PathCol));
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(table.currentRow(), 5);
+        QCOMPARE(table.currentIndex().row(), 5);
         aimed = "/d/5";
         aimedY = table.rowViewportPosition(5);
     }
@@ -534,17 +539,17 @@ void TestResultsTable::batchHoldsTheView()
     QCOMPARE(table.rowCount(), 61);
     QCOMPARE(harness->pathAt(30), QString("/d/middle"));
     if (user.isEmpty()) {
-        QCOMPARE(table.currentRow(), 30);
+        QCOMPARE(table.currentIndex().row(), 30);
         QCOMPARE(table.rowAt(0), 0);
         return;
     }
-    QCOMPARE(harness->pathAt(table.currentRow()), aimed);
-    QCOMPARE(table.rowViewportPosition(table.currentRow()), aimedY);
+    QCOMPARE(harness->pathAt(table.currentIndex().row()), aimed);
+    QCOMPARE(table.rowViewportPosition(table.currentIndex().row()), aimedY);
     // A key still acts on the aimed row.
     if (user == "focus")
         table.setFocus();
     QTest::keyClick(&table, Qt::Key_Return);
-    QCOMPARE(harness->openCalls, QList<int>{table.currentRow()});
+    QCOMPARE(harness->openCalls, QList<int>{table.currentIndex().row()});
 }
 
 // The pointer rests on a trash button, not clicked yet: rows going in above
@@ -554,8 +559,8 @@ void TestResultsTable::batchHoldsTheRowUnderThePointer()
     TableBesideAButton fixture;
     QVERIFY(fixture.showWithRows(40));
     ResultsHarness *harness = fixture.harness.get();
-    QTableWidget &table = harness->table;
-    const QRect aimed = resultControlRect(&table, 5, TrashCol);
+    ResultsView &table = harness->table;
+    const QRect aimed = table.controlRect(5, TrashCol);
     QTest::mouseMove(table.viewport(), aimed.center());
     QTRY_VERIFY(table.viewport()->underMouse());
     {
@@ -568,7 +573,7 @@ void TestResultsTable::batchHoldsTheRowUnderThePointer()
     }
     QCOMPARE(table.rowCount(), 63);
     QCOMPARE(harness->pathAt(table.rowAt(aimed.center().y())), QString("/d/5"));
-    QCOMPARE(resultControlRect(&table, 28, TrashCol), aimed);
+    QCOMPARE(table.controlRect(28, TrashCol), aimed);
 
     // The click lands on the row aimed at.
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, aimed.center());

@@ -1,6 +1,5 @@
 // What the results table counts from its rows: the summary's figures and the
 // file name cell's share of its group, as rows go to the bin and come back.
-#include "resultnameitem.h"
 #include "resultsharness.h"
 #include "resultstally.h"
 
@@ -66,15 +65,16 @@ void TestResultsTally::tally()
     ResultsHarness harness;
     const QList<qint64> sizes = {100, 100, 100, 100, 100, 100, 7, 7};
     for (int row = 0; row < sizes.size(); ++row)
-        harness.addRow(row, sizedEntry(QString("/d/%1").arg(row), row == 0 || row == 3 || row == 6,
-                                       sizes.at(row)));
+        harness.addRow(
+            row,
+            sizedEntry(QString("/d/%1").arg(row), row == 0 || row == 3 || row == 6, sizes.at(row)));
     for (int row = 0; row < hidden.size(); ++row) {
         if (hidden.at(row) == QLatin1Char('.'))
             continue;
-        setResultRowInBin(&harness.table, row, hidden.at(row) == QLatin1Char('b'));
-        setResultRowHidden(&harness.table, row, true);
+        harness.model().setInBin(row, hidden.at(row) == QLatin1Char('b'));
+        harness.model().setRowHidden(row, true);
     }
-    const ResultsTally tally = tallyResultRows(&harness.table);
+    const ResultsTally tally = tallyResultRows(harness.model());
     QTEST(tally.groups, "groups");
     QTEST(tally.files, "files");
     QTEST(tally.duplicateBytes, "duplicateBytes");
@@ -97,8 +97,9 @@ void TestResultsTally::nameCellGivesTheShare()
     QVERIFY(view && view->tableInterface());
     QCOMPARE(view->tableInterface()->cellAt(2, NameCol)->text(QAccessible::Description), share);
     QCOMPARE(view->tableInterface()->cellAt(2, NameCol)->text(QAccessible::Name), QString("2.mp4"));
-    QCOMPARE(harness.table.model()->index(4, NameCol).data(Qt::AccessibleDescriptionRole).toString(),
-             QStringLiteral("大小：未知，本组 1 个文件，共 0 B"));
+    QCOMPARE(
+        harness.table.model()->index(4, NameCol).data(Qt::AccessibleDescriptionRole).toString(),
+        QStringLiteral("大小：未知，本组 1 个文件，共 0 B"));
 }
 
 void TestResultsTally::shareFollowsTheShownRows()
@@ -107,10 +108,10 @@ void TestResultsTally::shareFollowsTheShownRows()
     for (int row = 0; row < 3; ++row)
         harness.addRow(row, sizedEntry(QString("/d/%1").arg(row), row == 0, 1024));
     const QModelIndex name = harness.table.model()->index(0, NameCol);
-    setResultRowHidden(&harness.table, 2, true);
+    harness.model().setRowHidden(2, true);
     QCOMPARE(name.data(Qt::AccessibleDescriptionRole).toString(),
              QStringLiteral("大小：1.0 KB，本组 2 个文件，共 2.0 KB"));
-    setResultRowHidden(&harness.table, 2, false);
+    harness.model().setRowHidden(2, false);
     QCOMPARE(name.data(Qt::AccessibleDescriptionRole).toString(),
              QStringLiteral("大小：1.0 KB，本组 3 个文件，共 3.0 KB"));
 }

@@ -1,34 +1,46 @@
 #include "cellcontrol.h"
 
-#include "resultrows.h"
+#include "resultsmodel.h"
+#include "resultsview.h"
 
-#include <QTableWidget>
 #include <QTest>
 
-CellControl::CellControl(QTableWidget *table, int row, int column)
-    : table(table), row(row), column(column)
+QString resultCellText(const ResultsView *table, int row, int column)
+{
+    if (!table || row < 0 || row >= table->rowCount() || column == ResultsModel::LockColumn)
+        return QString();
+    const QModelIndex index = table->model()->index(row, column);
+    return index.data(column == ResultsModel::PathColumn ? Qt::DisplayRole : Qt::AccessibleTextRole)
+        .toString();
+}
+
+CellControl::CellControl(ResultsView *table, int row, int column)
+    : table(table)
+    , row(row)
+    , column(column)
 {
 }
 
 CellControl::operator bool() const
 {
-    return table && !resultControlRect(table, row, column).isEmpty();
+    return table && !table->controlRect(row, column).isEmpty();
 }
 
 bool CellControl::isChecked() const
 {
-    return table && resultRowLocked(table, row);
+    return table && table->resultsModel()->isLocked(row);
 }
 
 bool CellControl::isEnabled() const
 {
-    const int trash = resultColumn(resultColumnKeys(), QStringLiteral("操作"));
-    return table && (column != trash || resultRowTrashEnabled(table, row));
+    return table
+        && (column != ResultsModel::TrashColumn
+            || table->model()->index(row, column).data(ResultsModel::TrashEnabledRole).toBool());
 }
 
 QString CellControl::text() const
 {
-    return table ? resultCellText(table, row, column) : QString();
+    return resultCellText(table, row, column);
 }
 
 void CellControl::click() const
@@ -37,6 +49,6 @@ void CellControl::click() const
         return;
     if (table->isVisible())
         table->scrollTo(table->model()->index(row, column));
-    const QRect control = resultControlRect(table, row, column);
+    const QRect control = table->controlRect(row, column);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, control.center());
 }

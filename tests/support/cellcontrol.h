@@ -3,7 +3,11 @@
 
 #include <QString>
 
-class QTableWidget;
+class ResultsView;
+
+// The text of a results cell as the table shows it: path, file name, time,
+// "查看", "移入回收站"; empty for the lock box and for cells not there.
+QString resultCellText(const ResultsView *table, int row, int column);
 
 // The lock box, details or trash button drawn in a cell of a results table,
 // read and worked as the user sees and works it: a click is a press and a
@@ -12,7 +16,7 @@ class CellControl
 {
 public:
     CellControl() = default;
-    CellControl(QTableWidget *table, int row, int column);
+    CellControl(ResultsView *table, int row, int column);
 
     // The cell exists and shows a control.
     explicit operator bool() const;
@@ -29,7 +33,7 @@ public:
     void click() const;
 
 private:
-    QTableWidget *table = nullptr;
+    ResultsView *table = nullptr;
     int row = -1;
     int column = -1;
 };

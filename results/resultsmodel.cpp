@@ -1,0 +1,347 @@
+#include "resultsmodel.h"
+
+#include "celllabel.h"
+#include "pathnames.h"
+#include "progresstext.h"
+#include "timetext.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString lockedWhy = QStringLiteral("已锁定：取消锁定后才能移入回收站");
+
+qint64 knownSize(const DupEntry &entry)
+{
+    return qMax<qint64>(0, entry.size);
+}
+
+QString timeText(const DupEntry &entry)
+{
+    return epochSecsToText(QStringLiteral("yyyy-MM-dd hh:mm:ss"), entry.mtime);
+}
+
+} // namespace
+
+QString fileShareText(qint64 size, int groupFiles, qint64 groupBytes)
+{
+    const QString sizeText = size < 0 ? QStringLiteral("未知") : byteSizeText(size);
+    return QStringLiteral("大小：%1，本组 %2 个文件，共 %3")
+        .arg(sizeText, countText(groupFiles), byteSizeText(groupBytes));
+}
+
+ResultsModel::ResultsModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int ResultsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows.size());
+}
+
+int ResultsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ResultsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = rows[size_t(index.row())];
+    switch (role) {
+    case EntryRole:
+        return QVariant::fromValue(row.entry);
+    case LockedRole:
+        return row.locked;
+    case TrashEnabledRole:
+        return !row.locked;
+    case InBinRole:
+        return row.inBin;
+    case HiddenRole:
+        return row.hidden;
+    case ColourRole:
+        return groupColour(row.colour);
+    default:
+        return cellData(row, index.row(), index.column(), role);
+    }
+}
+
+// What each cell shows and tells a screen reader; the cells that hold a
+// control are named by their Qt::AccessibleTextRole.
+QVariant ResultsModel::cellData(const Row &row, int rowNumber, int column, int role) const
+{
+    switch (column) {
+    case LockColumn:
+        if (role == Qt::CheckStateRole)
+            return row.locked ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole)
+            return row.locked ? QStringLiteral("已锁定") : QStringLiteral("未锁定");
+        return {};
+    case PathColumn:
+        if (role == Qt::DisplayRole)
+            return row.entry.path;
+        if (role == Qt::ToolTipRole)
+            return plainToolTip(row.entry.path);
+        return {};
+    case NameColumn: {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return fileNameOfPath(row.entry.path);
+        if (role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole)
+            return {};
+        // Worked out when asked: it follows the rows of the group still shown.
+        const ResultGroupShare share = shownShareOfGroup(rowNumber);
+        const QString text = fileShareText(row.entry.size, share.files, share.bytes);
+        if (role == Qt::AccessibleDescriptionRole)
+            return text;
+        return plainToolTip(fileNameOfPath(row.entry.path) + QLatin1Char('\n') + text);
+    }
+    case TimeColumn:
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return timeText(row.entry);
+        return {};
+    case DetailsColumn:
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("查看");
+        return {};
+    case TrashColumn:
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("移入回收站");
+        // Why the button is off, where the pointer and a screen reader find it.
+        if (role == Qt::AccessibleDescriptionRole)
+            return row.locked ? lockedWhy : QStringLiteral("可用");
+        if (role == Qt::ToolTipRole && row.locked)
+            return lockedWhy;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case LockColumn:
+        return QStringLiteral("锁定");
+    case PathColumn:
+        return QStringLiteral("路径（双击或右键打开）");
+    case NameColumn:
+        return QStringLiteral("文件名");
+    case TimeColumn:
+        return QStringLiteral("修改时间");
+    case DetailsColumn:
+        return QStringLiteral("详细信息");
+    case TrashColumn:
+        return QStringLiteral("操作");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ResultsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == LockColumn)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool ResultsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    if (role == LockedRole)
+        setLocked(index.row(), value.toBool());
+    else if (role == Qt::CheckStateRole && index.column() == LockColumn)
+        setLocked(index.row(), value.toInt() == Qt::Checked);
+    else
+        return false;
+    return true;
+}
+
+QString ResultsModel::groupColour(int groupCount)
+{
+    static const QStringList colours = {QStringLiteral("#f90"), QStringLiteral("#6cc"),
+                                        QStringLiteral("#9c0")};
+    return colours.at(((groupCount % 3) + 3) % 3);
+}
+
+void ResultsModel::insertEntries(int row, const QList<DupEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    // After "清空" during a search the rows still to come point past the end.
+    row = qBound(0, row, rowCount());
+    std::vector<Row> added;
+    added.reserve(size_t(entries.size()));
+    for (const DupEntry &entry : entries) {
+        if (entry.isFirst)
+            ++headCount;
+        added.push_back(Row{entry, quint8(((headCount % 3) + 3) % 3), entry.isFirst, false, false});
+    }
+    beginInsertRows(QModelIndex(), row, row + int(entries.size()) - 1);
+    rows.insert(rows.begin() + row, std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+    endInsertRows();
+}
+
+void ResultsModel::endBatch()
+{
+    if (batchDepth > 0 && --batchDepth == 0)
+        putInHeld();
+}
+
+void ResultsModel::addEntry(int row, const DupEntry &entry)
+{
+    if (batchDepth == 0) {
+        insertEntries(row, {entry});
+        return;
+    }
+    if (!held.isEmpty() && row == heldAt + held.size()) {
+        held.append(entry);
+        return;
+    }
+    putInHeld();
+    heldAt = row;
+    held = {entry};
+}
+
+void ResultsModel::putInHeld()
+{
+    if (held.isEmpty())
+        return;
+    const QList<DupEntry> entries = std::exchange(held, {});
+    insertEntries(heldAt, entries);
+}
+
+void ResultsModel::removeAll()
+{
+    held.clear();
+    if (rows.empty())
+        return;
+    beginResetModel();
+    rows.clear();
+    endResetModel();
+}
+
+void ResultsModel::clear()
+{
+    removeAll();
+    headCount = 0;
+}
+
+DupEntry ResultsModel::entry(int row) const
+{
+    return row >= 0 && row < rowCount() ? rows[size_t(row)].entry : DupEntry();
+}
+
+bool ResultsModel::isLocked(int row) const
+{
+    return row >= 0 && row < rowCount() && rows[size_t(row)].locked;
+}
+
+bool ResultsModel::isHidden(int row) const
+{
+    return row >= 0 && row < rowCount() && rows[size_t(row)].hidden;
+}
+
+bool ResultsModel::isInBin(int row) const
+{
+    return row >= 0 && row < rowCount() && rows[size_t(row)].inBin;
+}
+
+QString ResultsModel::colour(int row) const
+{
+    return row >= 0 && row < rowCount() ? groupColour(rows[size_t(row)].colour) : QString();
+}
+
+void ResultsModel::setLocks(const QList<QPair<int, bool>> &locks)
+{
+    int first = rowCount();
+    int last = -1;
+    for (const auto &lock : locks) {
+        if (lock.first < 0 || lock.first >= rowCount()
+            || rows[size_t(lock.first)].locked == lock.second)
+            continue;
+        rows[size_t(lock.first)].locked = lock.second;
+        first = qMin(first, lock.first);
+        last = qMax(last, lock.first);
+    }
+    changed(first, last,
+            {Qt::CheckStateRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole,
+             Qt::ToolTipRole, LockedRole, TrashEnabledRole});
+}
+
+void ResultsModel::setRowsHidden(const QList<int> &hiddenRows, bool hidden)
+{
+    int first = rowCount();
+    int last = -1;
+    for (const int row : hiddenRows) {
+        if (row < 0 || row >= rowCount() || rows[size_t(row)].hidden == hidden)
+            continue;
+        rows[size_t(row)].hidden = hidden;
+        first = qMin(first, row);
+        last = qMax(last, row);
+    }
+    if (last < 0)
+        return;
+    changed(first, last, {HiddenRole});
+    emit shownRowsChanged();
+}
+
+void ResultsModel::setInBin(int row, bool inBin)
+{
+    if (row < 0 || row >= rowCount() || rows[size_t(row)].inBin == inBin)
+        return;
+    rows[size_t(row)].inBin = inBin;
+    changed(row, row, {InBinRole});
+}
+
+void ResultsModel::changed(int first, int last, const QList<int> &roles)
+{
+    if (last >= first)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1), roles);
+}
+
+ResultGroupRows ResultsModel::groupOf(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    ResultGroupRows group{row, row};
+    while (group.first > 0 && !rows[size_t(group.first)].entry.isFirst)
+        --group.first;
+    while (group.last + 1 < rowCount() && !rows[size_t(group.last + 1)].entry.isFirst)
+        ++group.last;
+    return group;
+}
+
+QList<ResultGroupRows> ResultsModel::groups() const
+{
+    QList<ResultGroupRows> spans;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (spans.isEmpty() || rows[size_t(row)].entry.isFirst)
+            spans.append({row, row});
+        else
+            spans.last().last = row;
+    }
+    return spans;
+}
+
+ResultGroupShare ResultsModel::shownShareOfGroup(int row) const
+{
+    ResultGroupShare share;
+    const ResultGroupRows group = groupOf(row);
+    for (int at = group.first; at >= 0 && at <= group.last; ++at) {
+        if (rows[size_t(at)].hidden)
+            continue;
+        ++share.files;
+        share.bytes += knownSize(rows[size_t(at)].entry);
+    }
+    return share;
+}

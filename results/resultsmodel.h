@@ -1,0 +1,151 @@
+#ifndef RESULTSMODEL_H
+#define RESULTSMODEL_H
+
+#include "dupentry.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <vector>
+
+// The rows of one group: from the row that heads it (or the first row, for
+// rows going in after "清空") to the row before the next head.
+struct ResultGroupRows
+{
+    int first = -1;
+    int last = -1;
+};
+
+// The shown rows of a group and their bytes.
+struct ResultGroupShare
+{
+    int files = 0;
+    qint64 bytes = 0;
+};
+
+// "大小：300.0 MB，本组 3 个文件，共 900.0 MB": a file's size beside the shown
+// files of its group and their bytes; "未知" for a size the search did not see.
+QString fileShareText(qint64 size, int groupFiles, qint64 groupBytes);
+
+// The results as rows: per row the entry a search delivered, the colour of
+// its group, its lock, whether it is shown and whether its file went to the
+// bin. Rows only ever go in (a batch at a time) and all go at once; a row
+// whose file went to the bin is hidden, not removed, so that it can come
+// back.
+class ResultsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        LockColumn,
+        PathColumn,
+        NameColumn,
+        TimeColumn,
+        DetailsColumn,
+        TrashColumn,
+        ColumnCount
+    };
+    // Answered for every column of a row.
+    enum Role {
+        EntryRole = Qt::UserRole, // DupEntry
+        LockedRole,               // bool
+        TrashEnabledRole,         // bool: the trash button can be pressed
+        InBinRole,                // bool: hidden because its file went to the bin
+        HiddenRole,               // bool: not shown
+        ColourRole,               // the group colour, as "#rgb"
+    };
+
+    explicit ResultsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The lock, by Qt::CheckStateRole on the lock column or LockedRole.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The colour of a row put in when groupCount group heads have been put
+    // in, counting the row itself if it is one.
+    static QString groupColour(int groupCount);
+
+    // Puts entries in at row (clamped to the rows there are) in one insert,
+    // each coloured by its group and locked when it heads one.
+    void insertEntries(int row, const QList<DupEntry> &entries);
+    // Inside a batch the entries put in one after another go in together,
+    // in one insert, at its end or where the next goes elsewhere: each
+    // insert lays the views out again.
+    void beginBatch() { ++batchDepth; }
+    void endBatch();
+    // insertEntries for one entry, inside a batch once the batch says.
+    void addEntry(int row, const DupEntry &entry);
+    // The rows, with those a batch still holds back.
+    int entryCount() const { return rowCount() + int(held.size()); }
+
+    // Removes every row; the group colours go on where they were, as after
+    // a new search.
+    void removeAll();
+    // removeAll, and the group colours start again ("清空").
+    void clear();
+    // Group heads put in since construction or the last clear().
+    int groupCount() const { return headCount; }
+
+    // Row accessors; an empty entry and false for a row that is not there.
+    DupEntry entry(int row) const;
+    bool isLocked(int row) const;
+    bool isHidden(int row) const;
+    bool isInBin(int row) const;
+    QString colour(int row) const;
+
+    // Sets the locks of (row, locked), each trash button following its lock,
+    // in one change: a thousand rows are one repaint.
+    void setLocks(const QList<QPair<int, bool>> &locks);
+    void setLocked(int row, bool locked) { setLocks({{row, locked}}); }
+    // Hides or shows the rows in one change.
+    void setRowsHidden(const QList<int> &rows, bool hidden);
+    void setRowHidden(int row, bool hidden) { setRowsHidden({row}, hidden); }
+    // Marks a row hidden by a move as one whose file went to the bin.
+    void setInBin(int row, bool inBin);
+
+    // The groups of the rows put in since the last search started only
+    // share a name: their contents were never compared.
+    void setSameNameOnly(bool only) { groupsShareNameOnly = only; }
+    bool sameNameOnly() const { return groupsShareNameOnly; }
+
+    // The group that holds row; an empty span for a row that is not there.
+    ResultGroupRows groupOf(int row) const;
+    // Every group, in row order, hidden rows included.
+    QList<ResultGroupRows> groups() const;
+    ResultGroupShare shownShareOfGroup(int row) const;
+
+signals:
+    // Rows were hidden or shown again.
+    void shownRowsChanged();
+
+private:
+    struct Row
+    {
+        DupEntry entry;
+        quint8 colour = 0;
+        bool locked = false;
+        bool hidden = false;
+        bool inBin = false;
+    };
+
+    void putInHeld();
+    QVariant cellData(const Row &row, int rowNumber, int column, int role) const;
+    void changed(int first, int last, const QList<int> &roles);
+
+    std::vector<Row> rows;
+    int headCount = 0;
+    QList<DupEntry> held;
+    int heldAt = 0;
+    int batchDepth = 0;
+    bool groupsShareNameOnly = false;
+};
+
+#endif

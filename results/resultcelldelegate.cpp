@@ -327,5 +327,8 @@ void ResultCellDelegate::fitTo(QWidget *cell, const QSize &size)
 
 QWidget *ResultCellDelegate::control(QWidget *cell)
 {
-    return cell ? cell->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    // The one widget wrapCellWidget put into the cell's layout.
+    QLayout *layout = cell ? cell->layout() : nullptr;
+    QLayoutItem *item = layout && layout->count() > 0 ? layout->itemAt(0) : nullptr;
+    return item ? item->widget() : nullptr;
 }

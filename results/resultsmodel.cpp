@@ -48,7 +48,7 @@ int ResultsModel::columnCount(const QModelIndex &parent) const
 
 QVariant ResultsModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!holds(index))
         return {};
     const Row &row = rows[size_t(index.row())];
     switch (role) {
@@ -154,7 +154,7 @@ Qt::ItemFlags ResultsModel::flags(const QModelIndex &index) const
 
 bool ResultsModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!holds(index))
         return false;
     if (role == LockedRole)
         setLocked(index.row(), value.toBool());
@@ -163,6 +163,12 @@ bool ResultsModel::setData(const QModelIndex &index, const QVariant &value, int 
     else
         return false;
     return true;
+}
+
+bool ResultsModel::holds(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < rowCount()
+        && index.column() < ColumnCount;
 }
 
 QString ResultsModel::groupColour(int groupCount)

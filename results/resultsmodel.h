@@ -136,6 +136,7 @@ private:
         bool inBin = false;
     };
 
+    bool holds(const QModelIndex &index) const;
     void putInHeld();
     QVariant cellData(const Row &row, int rowNumber, int column, int role) const;
     void changed(int first, int last, const QList<int> &roles);

@@ -194,9 +194,9 @@ QPixmap ResultCellDelegate::cellPicture(QWidget *cell, const QStyleOptionViewIte
         QPainter painter(&picture);
         QStyleOptionViewItem local = option;
         local.rect.moveTo(0, 0);
-        const QWidget *view = option.widget;
-        QStyle *style = view ? view->style() : view->style();
-        style->drawPrimitive(QStyle::PE_PanelItemViewRow, &local, &painter, view);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : view->style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewRow, &local, &painter, widget);
     }
     QWidget *inner = control(cell);
     const auto *pushButton = dynamic_cast<const LookPushButton *>(inner);

@@ -5,9 +5,11 @@ and thread: strace on Linux, wine's relay trace for a Windows build. The
 search runs on threads of its own; its calls are split by stage with the
 times of the stages its summary line gives, laid end to end from its first
 call (a stage's calls are those made while it was the current one, give or
-take a millisecond at each border). The calls of the main thread (start-up,
-the check of the folders, the output) are left out. A peer's calls are those
-of a run on the tree less those of a run on an empty folder.
+take a millisecond at each border; calls later than the stages' times add
+up to are shown apart, as work outside every stage). The calls of the main
+thread (start-up, the check of the folders, the output) are left out. A
+peer's calls are those of a run on the tree less those of a run on an empty
+folder.
 """
 
 import os
@@ -90,18 +92,21 @@ def dupscan_stages(run, cmd):
     stages = [(name, int(ms)) for name, ms in STAGE.findall(found.group(1))] if found else []
     bytes_read = BYTES.search(summary)
     search = [c for c in calls if c[1] != main]
-    parts = [[] for _ in stages] or [[]]
+    names = [name for name, _ in stages] + ['after the stages']
+    parts = [[] for _ in names]
     if search:
         border, borders = min(c[0] for c in search), []
         for _, ms in stages:
-            border += ms / 1000
+            # The summary gives whole milliseconds, cut short.
+            border += (ms + 0.5) / 1000
             borders.append(border)
+        # A call later than the stages' times add up to lies outside them:
+        # work between stages that no stage times shifts the borders.
         for call in search:
-            at = next((i for i, b in enumerate(borders) if call[0] < b), len(parts) - 1)
+            at = next((i for i, b in enumerate(borders) if call[0] < b), len(borders))
             parts[at].append(call)
-    names = [name for name, _ in stages] or ['all']
-    return ([(name, tally(part)) for name, part in zip(names, parts)], tally(search),
-            int(bytes_read.group(1)) if bytes_read else None)
+    rows = [(name, tally(part)) for name, part in zip(names, parts) if part or name != names[-1]]
+    return rows, tally(search), int(bytes_read.group(1)) if bytes_read else None
 
 
 def whole_calls(run, cmd, folder, empty):

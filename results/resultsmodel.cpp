@@ -10,6 +10,10 @@
 
 namespace {
 
+// Rows held back by a batch go in at this many: whoever times the batch
+// then sees what putting them in costs.
+const qsizetype heldAtMost = 1000;
+
 const QString lockedWhy = QStringLiteral("已锁定：取消锁定后才能移入回收站");
 
 qint64 knownSize(const DupEntry &entry)
@@ -209,7 +213,7 @@ void ResultsModel::addEntry(int row, const DupEntry &entry)
         insertEntries(row, {entry});
         return;
     }
-    if (!held.isEmpty() && row == heldAt + held.size()) {
+    if (!held.isEmpty() && row == heldAt + held.size() && held.size() < heldAtMost) {
         held.append(entry);
         return;
     }

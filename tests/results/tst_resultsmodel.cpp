@@ -64,6 +64,12 @@ void TestResultsModel::batchPutsRowsWhereSingleRowsGo_data()
     QTest::newRow("each above the last") << "0:a 0:b 0:c" << 3;
     QTest::newRow("past the end after a clear") << "5:a 6:b 9:c" << 2;
     QTest::newRow("into the run held back") << "0:a 1:b 2:c 1:d 2:e" << 2;
+    QString many;
+    for (int row = 0; row < 2500; ++row)
+        many += QStringLiteral("%1:r%1 ").arg(row);
+    // Held back a thousand at a time, so that a batch timed row by row sees
+    // what its rows cost.
+    QTest::newRow("a long run") << many << 3;
 }
 
 // A row at each place, one at a time, is what the window always did; a

@@ -10,11 +10,12 @@
 
 struct SearchCounters;
 
-// The search's walk of all its folders: the same files in the same order as
-// collectFiles, folder after folder, except that a real folder is entered
-// only once in the whole search. Folders are listed on several threads;
-// the collection order is fixed afterwards in one pass, so it never depends
-// on thread timing. Returns false when the stop flag ended it.
+// The search's walk of all its folders, in collection order: folder after
+// folder as given, each folder's own files in listing order (by name,
+// ignoring case), then its sub-folders in that order, depth first. A real
+// folder is entered only once in the whole search. Folders are listed on
+// several threads; the collection order is fixed afterwards in one pass, so
+// it never depends on thread timing. Returns false when the stop flag ended it.
 bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threads,
                  const std::atomic<bool> &stop, SearchCounters *counters, CollectedFiles *out);
 

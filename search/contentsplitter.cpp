@@ -8,17 +8,19 @@
 
 ContentSplitter::ContentSplitter(const CollectedFiles &files, const std::atomic<bool> &stop,
                                  SearchCounters *counters, int descriptors)
-    : reader(files, stop, counters, descriptors), stop(stop), counters(counters),
-      openLimit(std::min<qsizetype>(maxOpenFiles, descriptors - 1))
+    : reader(files, stop, counters, descriptors)
+    , stop(stop)
+    , counters(counters)
+    , openLimit(std::min<qsizetype>(maxOpenFiles, descriptors - 1))
 {
 }
 
-bool ContentSplitter::split(const Task &task, std::vector<qint32> *sets)
+bool ContentSplitter::split(const Task &task, FileGroups *sets)
 {
-    const size_t setsBefore = sets->size();
     const qint64 from = task.from;
     const qint64 to = task.to;
     const std::atomic<bool> *abandon = task.abandon;
+    const qsizetype setsBefore = sets->count();
     std::vector<Group> live{takeTask(task)};
     std::vector<Group> alike;
     bool stopped = false;
@@ -50,7 +52,7 @@ bool ContentSplitter::split(const Task &task, std::vector<qint32> *sets)
         break;
     }
     if (abandon && abandon->load(std::memory_order_relaxed))
-        sets->resize(setsBefore);
+        sets->keepFirst(setsBefore);
     for (Member &member : members) {
         if (member.fd >= 0) {
             reader.close(member.fd);
@@ -62,7 +64,7 @@ bool ContentSplitter::split(const Task &task, std::vector<qint32> *sets)
 
 // The groups still alike at the end of the range are sets where they can
 // match; every file of them is done.
-void ContentSplitter::takeSets(const std::vector<Group> &alike, std::vector<qint32> *sets)
+void ContentSplitter::takeSets(const std::vector<Group> &alike, FileGroups *sets)
 {
     for (const Group &group : alike) {
         if (!canMatch(group)) {
@@ -70,13 +72,13 @@ void ContentSplitter::takeSets(const std::vector<Group> &alike, std::vector<qint
                 leave(index, rangeEnd, true);
             continue;
         }
-        const size_t setBegin = sets->size();
+        setMembers.clear();
         for (const int index : group) {
-            sets->push_back(members[size_t(index)].pos);
+            setMembers.push_back(members[size_t(index)].pos);
             leave(index, rangeEnd, true);
         }
-        std::sort(sets->begin() + qsizetype(setBegin), sets->end());
-        sets->push_back(-1);
+        std::sort(setMembers.begin(), setMembers.end());
+        sets->addGroup(setMembers.begin(), setMembers.end());
     }
 }
 
@@ -109,7 +111,8 @@ ContentSplitter::Group ContentSplitter::takeTask(const Task &task)
 // once. Those equal to the first readable one stay together in alike; the
 // others are told apart by the MD5 digest of their piece, and those that
 // share one are alike too.
-void ContentSplitter::splitPiece(const Group &group, qint64 offset, qint64 length, std::vector<Group> *alike)
+void ContentSplitter::splitPiece(const Group &group, qint64 offset, qint64 length,
+                                 std::vector<Group> *alike)
 {
     Group same;
     deviants.clear();
@@ -156,7 +159,7 @@ bool ContentSplitter::readPiece(Member &member, qint64 offset, qint64 length, ch
         if (fd < 0)
             return false;
         // Opened again: it must still be the same file, unchanged.
-        const ContentReader::Stamp *before = member.opened ? &member.stamp
+        const ContentReader::Stamp *before = member.opened  ? &member.stamp
             : stamps && (*stamps)[size_t(member.pos)].valid ? &(*stamps)[size_t(member.pos)]
                                                             : nullptr;
         if (before && !(stamp == *before)) {
@@ -181,7 +184,8 @@ bool ContentSplitter::readPiece(Member &member, qint64 offset, qint64 length, ch
 
 bool ContentSplitter::canMatch(const Group &group) const
 {
-    return canHoldPair(group.size(), boundary, [&](size_t i) { return members[size_t(group[i])].pos; });
+    return canHoldPair(group.size(), boundary,
+                       [&](size_t i) { return members[size_t(group[i])].pos; });
 }
 
 // A file leaves the comparison: the bytes it will not be read for are no

@@ -2,6 +2,7 @@
 #define CONTENTSPLITTER_H
 
 #include "contentreader.h"
+#include "filegroups.h"
 
 #include <QtGlobal>
 
@@ -21,8 +22,8 @@ class ContentSplitter
 {
 public:
     // descriptors: how many this splitter's thread may hold at once.
-    ContentSplitter(const CollectedFiles &files, const std::atomic<bool> &stop, SearchCounters *counters,
-                    int descriptors);
+    ContentSplitter(const CollectedFiles &files, const std::atomic<bool> &stop,
+                    SearchCounters *counters, int descriptors);
     ContentSplitter(const ContentSplitter &) = delete;
     ContentSplitter &operator=(const ContentSplitter &) = delete;
 
@@ -44,16 +45,19 @@ public:
         bool countsFiles = true;
     };
 
-    // Appends every set of two or more files whose bytes in the task's range
-    // are equal, its positions ascending, each set followed by -1. A file
+    // Adds to sets every group of two or more files whose bytes in the
+    // task's range are equal. A file
     // that cannot be read there is left out, and one that does not end at
     // exactly its size when the range ends there. Once abandon is set, it
     // ends with no set. Returns false when the stop flag ended it.
-    bool split(const Task &task, std::vector<qint32> *sets);
+    bool split(const Task &task, FileGroups *sets);
 
     // Per position, each file as it was first opened for the comparison: a
     // file opened again must still be so, or it is left out.
-    void checkStampsAgainst(const std::vector<ContentReader::Stamp> *stampStore) { stamps = stampStore; }
+    void checkStampsAgainst(const std::vector<ContentReader::Stamp> *stampStore)
+    {
+        stamps = stampStore;
+    }
 
     static constexpr qint64 pieceSize = 256 * 1024;
     // Beyond this many files of one size, each is opened for each piece, so
@@ -72,7 +76,7 @@ private:
 
     Group takeTask(const Task &task);
     void splitPiece(const Group &group, qint64 offset, qint64 length, std::vector<Group> *alike);
-    void takeSets(const std::vector<Group> &alike, std::vector<qint32> *sets);
+    void takeSets(const std::vector<Group> &alike, FileGroups *sets);
     bool readPiece(Member &member, qint64 offset, qint64 length, char *data);
     bool canMatch(const Group &group) const;
     void leave(int index, qint64 readUpTo, bool decided);
@@ -85,6 +89,7 @@ private:
     std::vector<Member> members;
     using Deviant = std::pair<ContentReader::Digest, int>; // a piece's digest, its member
     std::vector<Deviant> deviants;
+    std::vector<qint32> setMembers;
     qint64 size = 0;
     qint64 rangeEnd = 0;
     bool countsFiles = true; // the first range read here counts its files as digested or unreadable

@@ -10,11 +10,15 @@ SmallRunSplitter::SmallRunSplitter(const CollectedFiles &files, const std::atomi
                                    SearchCounters *counters, int descriptors)
     // The files of a run seldom share a folder: each is opened by its whole
     // path, and no descriptor is kept for a folder.
-    : reader(files, stop, counters, 1), stop(stop), counters(counters), openLimit(descriptors)
+    : reader(files, stop, counters, 1)
+    , stop(stop)
+    , counters(counters)
+    , openLimit(descriptors)
 {
 }
 
-bool SmallRunSplitter::split(const Run &run, std::vector<ContentReader::Stamp> *stamps, std::vector<qint32> *sets)
+bool SmallRunSplitter::split(const Run &run, std::vector<ContentReader::Stamp> *stamps,
+                             FileGroups *sets)
 {
     size = run.size;
     boundary = run.boundary;
@@ -27,8 +31,7 @@ bool SmallRunSplitter::split(const Run &run, std::vector<ContentReader::Stamp> *
                                                   : splitInTurn(stamps, sets);
 }
 
-bool SmallRunSplitter::splitSideBySide(std::vector<ContentReader::Stamp> *stamps,
-                                       std::vector<qint32> *sets)
+bool SmallRunSplitter::splitSideBySide(std::vector<ContentReader::Stamp> *stamps, FileGroups *sets)
 {
     Group opened;
     for (int i = 0; i < int(members.size()); ++i) {
@@ -79,7 +82,8 @@ bool SmallRunSplitter::splitSideBySide(std::vector<ContentReader::Stamp> *stamps
 
 // Reads the block at offset of every file of a group alike so far and splits
 // the group by it; a file like no other is done.
-void SmallRunSplitter::splitBlock(const Group &group, qint64 offset, qint64 length, std::vector<Group> *alike)
+void SmallRunSplitter::splitBlock(const Group &group, qint64 offset, qint64 length,
+                                  std::vector<Group> *alike)
 {
     const bool last = offset + length == size;
     const size_t firstNew = alike->size();
@@ -96,7 +100,9 @@ void SmallRunSplitter::splitBlock(const Group &group, qint64 offset, qint64 leng
         counters->add(counters->bytesDigested, length);
         size_t k = firstNew;
         while (k < alike->size()
-               && std::memcmp(contents[size_t((*alike)[k].front())].constData(), data.constData(), size_t(length)) != 0)
+               && std::memcmp(contents[size_t((*alike)[k].front())].constData(), data.constData(),
+                              size_t(length))
+                   != 0)
             ++k;
         if (k == alike->size())
             alike->emplace_back();
@@ -113,21 +119,22 @@ void SmallRunSplitter::splitBlock(const Group &group, qint64 offset, qint64 leng
     }
 }
 
-bool SmallRunSplitter::splitInTurn(std::vector<ContentReader::Stamp> *stamps,
-                                   std::vector<qint32> *sets)
+bool SmallRunSplitter::splitInTurn(std::vector<ContentReader::Stamp> *stamps, FileGroups *sets)
 {
     std::vector<Group> found;
     for (int i = 0; i < int(members.size()); ++i) {
         if (stop.load(std::memory_order_relaxed))
             return false;
         const qint32 pos = members[size_t(i)].pos;
-        if (reader.readHead(pos, size, &content, &(*stamps)[size_t(pos)]) == ContentReader::Outcome::Unreadable) {
+        if (reader.readHead(pos, size, &content, &(*stamps)[size_t(pos)])
+            == ContentReader::Outcome::Unreadable) {
             leave(i, 0, false);
             continue;
         }
         leave(i, size, true);
         size_t k = 0;
-        while (k < found.size() && std::memcmp(contents[k].constData(), content.constData(), size_t(size)) != 0)
+        while (k < found.size()
+               && std::memcmp(contents[k].constData(), content.constData(), size_t(size)) != 0)
             ++k;
         if (k == found.size()) {
             // The content read becomes the set's; the next file is read into
@@ -154,18 +161,19 @@ void SmallRunSplitter::leave(int index, qint64 readUpTo, bool decided)
     counters->add(decided ? counters->filesDigested : counters->filesUnreadable, 1);
 }
 
-void SmallRunSplitter::takeSets(const std::vector<Group> &groups, std::vector<qint32> *sets) const
+void SmallRunSplitter::takeSets(const std::vector<Group> &groups, FileGroups *sets) const
 {
     for (const Group &group : groups) {
         if (!canMatch(group))
             continue;
         for (const int index : group)
-            sets->push_back(members[size_t(index)].pos);
-        sets->push_back(-1);
+            sets->add(members[size_t(index)].pos);
+        sets->close();
     }
 }
 
 bool SmallRunSplitter::canMatch(const Group &group) const
 {
-    return canHoldPair(group.size(), boundary, [&](size_t i) { return members[size_t(group[i])].pos; });
+    return canHoldPair(group.size(), boundary,
+                       [&](size_t i) { return members[size_t(group[i])].pos; });
 }

@@ -2,6 +2,7 @@
 #define SMALLRUNSPLITTER_H
 
 #include "contentreader.h"
+#include "filegroups.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -23,8 +24,8 @@ class SmallRunSplitter
 {
 public:
     // descriptors: how many this splitter's thread may hold at once.
-    SmallRunSplitter(const CollectedFiles &files, const std::atomic<bool> &stop, SearchCounters *counters,
-                     int descriptors);
+    SmallRunSplitter(const CollectedFiles &files, const std::atomic<bool> &stop,
+                     SearchCounters *counters, int descriptors);
     SmallRunSplitter(const SmallRunSplitter &) = delete;
     SmallRunSplitter &operator=(const SmallRunSplitter &) = delete;
 
@@ -38,12 +39,12 @@ public:
         qsizetype boundary = -1;
     };
 
-    // Appends every set of two or more files of the run with equal content,
-    // its positions ascending, each set followed by -1. Records each file as
+    // Adds to sets every group of two or more files of the run with equal
+    // content. Records each file as
     // it was opened in (*stamps)[pos]. A file that cannot be read, or does
     // not end at its size, is counted as unreadable and left out. Returns
     // false when the stop flag ended it.
-    bool split(const Run &run, std::vector<ContentReader::Stamp> *stamps, std::vector<qint32> *sets);
+    bool split(const Run &run, std::vector<ContentReader::Stamp> *stamps, FileGroups *sets);
 
     // Runs of more files than this are digested: each file would be
     // compared with too many others.
@@ -60,11 +61,11 @@ private:
     };
     using Group = std::vector<int>; // indexes into members, ascending
 
-    bool splitSideBySide(std::vector<ContentReader::Stamp> *stamps, std::vector<qint32> *sets);
-    bool splitInTurn(std::vector<ContentReader::Stamp> *stamps, std::vector<qint32> *sets);
+    bool splitSideBySide(std::vector<ContentReader::Stamp> *stamps, FileGroups *sets);
+    bool splitInTurn(std::vector<ContentReader::Stamp> *stamps, FileGroups *sets);
     void splitBlock(const Group &group, qint64 offset, qint64 length, std::vector<Group> *alike);
     void leave(int index, qint64 readUpTo, bool decided);
-    void takeSets(const std::vector<Group> &groups, std::vector<qint32> *sets) const;
+    void takeSets(const std::vector<Group> &groups, FileGroups *sets) const;
     bool canMatch(const Group &group) const;
 
     ContentReader reader;

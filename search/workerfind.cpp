@@ -1,8 +1,6 @@
 #include "workerfind.h"
 
-#include "memberlooks.h"
 #include "searchengine.h"
-#include "stagetimer.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -150,7 +148,7 @@ void WorkerFind::runCompAll()
     sendRet(QStringLiteral("progress"), QString());
     {
         SearchEngine engine(settings, stopFlag, &counters);
-        const bool ready = !stopRequested() && engine.collect(dirPaths) && engine.buildClasses(-1);
+        const bool ready = !stopRequested() && engine.collect(dirPaths) && engine.findGroups(-1);
         if (ready && !stopRequested() && engine.files().count() > 0)
             groupAll(engine);
     }
@@ -165,205 +163,26 @@ void WorkerFind::runCompFirst()
         bool ready = !stopRequested() && engine.collect(dirPaths);
         const qsizetype firstCount =
             ready && !engine.files().folderEnds.empty() ? engine.files().folderEnds[0] : 0;
-        ready = ready && firstCount > 0 && engine.buildClasses(firstCount);
+        ready = ready && firstCount > 0 && engine.findGroups(firstCount);
         if (ready && !stopRequested())
             groupFirst(engine, firstCount);
     }
     finish();
 }
 
-namespace {
-
-// The sets whose members were put in the list of one stretch of the pass,
-// by the slot that ends them: each set once a stretch.
-class SetsListed
-{
-public:
-    explicit SetsListed(const KeyClasses &classes)
-        : stretchOf(classes.members.size() + 1, -1)
-    {
-    }
-    void nextStretch() { ++stretch; }
-    bool firstTime(qint32 setEnd)
-    {
-        qint32 &at = stretchOf[size_t(setEnd)];
-        const bool first = at != stretch;
-        at = stretch;
-        return first;
-    }
-
-private:
-    std::vector<qint32> stretchOf;
-    qint32 stretch = 0;
-};
-
-// The files the pass of groupAll asks about at the positions [begin, end):
-// each set is looked at whole where its first file not yet stored comes.
-void askedInAll(const KeyClasses &classes, const std::vector<bool> &stored, bool depthAll,
-                qsizetype begin, qsizetype end, SetsListed *listed, std::vector<qint32> *asked)
-{
-    listed->nextStretch();
-    for (qsizetype i = begin; i < end; ++i) {
-        const qint32 slot = classes.slotOf[size_t(i)];
-        if (slot < 0 || stored[size_t(i)])
-            continue;
-        const qint32 setEnd = classes.setEnd[size_t(slot)];
-        if (depthAll) {
-            if (listed->firstTime(setEnd))
-                asked->insert(asked->end(), classes.members.begin() + slot,
-                              classes.members.begin() + setEnd);
-        } else {
-            asked->push_back(qint32(i));
-            if (slot + 1 < setEnd)
-                asked->push_back(classes.members[size_t(slot + 1)]);
-        }
-    }
-}
-
-// The first of the files of the set at slot that are not in the first
-// folder, or the set's end.
-std::vector<qint32>::const_iterator firstOtherOf(const KeyClasses &classes, qint32 slot,
-                                                 qsizetype firstCount)
-{
-    const auto setBegin = classes.members.begin() + slot + 1;
-    const auto setEnd = classes.members.begin() + classes.setEnd[size_t(slot)];
-    return std::lower_bound(setBegin, setEnd, qint32(firstCount));
-}
-
-// The files the pass of groupFirst asks about at the first folder's
-// positions [begin, end).
-void askedInFirst(const KeyClasses &classes, qsizetype firstCount, bool depthAll, qsizetype begin,
-                  qsizetype end, SetsListed *listed, std::vector<qint32> *asked)
-{
-    listed->nextStretch();
-    for (qsizetype a = begin; a < end; ++a) {
-        const qint32 slot = classes.slotOf[size_t(a)];
-        if (slot < 0)
-            continue;
-        const qint32 setEnd = classes.setEnd[size_t(slot)];
-        const auto firstOther = firstOtherOf(classes, slot, firstCount);
-        if (firstOther == classes.members.begin() + setEnd)
-            continue;
-        asked->push_back(qint32(a));
-        if (!depthAll)
-            asked->push_back(*firstOther);
-        else if (listed->firstTime(setEnd))
-            asked->insert(asked->end(), firstOther, classes.members.begin() + setEnd);
-    }
-}
-
-} // namespace
-
-// Walks the positions in collection order, as a comparison of every file
-// with every later one would: the notices, the stop tests and the moment each
-// group is stored come where they would come there. A set of equal keys is
-// handled at the pass of its first file that is not yet stored and whose
-// next equal file is not stored either. A file changed since its comparison
-// counts as no member of its set. After each notice, the files the pass will
-// ask about until the next one are looked at on all threads at once.
+// The pass with no first folder: every file against every later one.
 void WorkerFind::groupAll(const SearchEngine &engine)
 {
-    StageTimer timer(&counters, SearchStage::Grouping);
-    const KeyClasses &classes = engine.classes();
-    const qsizetype n = engine.files().count();
-    const qsizetype step = n / 8;
-    qsizetype counter = 0;
-    stored.assign(size_t(n), false);
-    MemberLooks looks(engine, &counters, stopFlag);
-    SetsListed listed(classes);
-    std::vector<qint32> asked;
-    std::vector<qint32> group;
-    for (qsizetype i = 0;; ++i) {
-        const bool noticed = ++counter > step;
-        if (noticed) {
-            sendRet(QStringLiteral("progress"), QString());
-            counter = 0;
-        }
-        if (i == n - 1 || stopRequested())
-            break;
-        if (noticed || i == 0) {
-            askedInAll(classes, stored, settings.depthAll, i, std::min(n, i + step + 1 - counter),
-                       &listed, &asked);
-            looks.lookAhead(&asked);
-        }
-        const qint32 slot = classes.slotOf[size_t(i)];
-        if (slot >= 0 && !stored[size_t(i)] && looks.unchanged(qint32(i))) {
-            const qint32 end = classes.setEnd[size_t(slot)];
-            qint32 nextSlot = slot + 1;
-            while (nextSlot < end && !looks.unchanged(classes.members[size_t(nextSlot)]))
-                ++nextSlot;
-            if (nextSlot < end && !stored[size_t(classes.members[size_t(nextSlot)])]) {
-                group.assign(1, qint32(i));
-                if (settings.depthAll) {
-                    // Each later match goes directly behind the head, so the
-                    // members end up in reverse collection order.
-                    for (qint32 s = end - 1; s >= nextSlot; --s) {
-                        if (looks.unchanged(classes.members[size_t(s)]))
-                            group.push_back(classes.members[size_t(s)]);
-                    }
-                } else {
-                    group.push_back(classes.members[size_t(nextSlot)]);
-                }
-                storeGroup(engine, group);
-            }
-        }
-        if (stopRequested())
-            break;
-    }
+    groupFirst(engine, -1);
 }
 
-// The first folder's files against those of the other folders only.
+// The first folder's files against those of the other folders only; each
+// group is stored at once, with the notices of the pass between.
 void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
 {
-    StageTimer timer(&counters, SearchStage::Grouping);
-    const KeyClasses &classes = engine.classes();
-    const qsizetype total = engine.files().count();
-    const qsizetype step = firstCount / 8;
-    qsizetype counter = 0;
-    stored.assign(size_t(total), false);
-    MemberLooks looks(engine, &counters, stopFlag);
-    SetsListed listed(classes);
-    std::vector<qint32> asked;
-    std::vector<qint32> group;
-    for (qsizetype a = 0; a < firstCount; ++a) {
-        if (stopRequested())
-            break;
-        const bool noticed = ++counter > step;
-        if (noticed) {
-            sendRet(QStringLiteral("progress"), QString());
-            counter = 0;
-        }
-        if (total == firstCount)
-            continue;
-        if (stopRequested())
-            break;
-        if (noticed || a == 0) {
-            askedInFirst(classes, firstCount, settings.depthAll, a,
-                         std::min(firstCount, a + step + 1 - counter), &listed, &asked);
-            looks.lookAhead(&asked);
-        }
-        const qint32 slot = classes.slotOf[size_t(a)];
-        if (slot < 0)
-            continue;
-        const auto setEnd = classes.members.cbegin() + classes.setEnd[size_t(slot)];
-        auto firstOther = firstOtherOf(classes, slot, firstCount);
-        if (firstOther == setEnd || !looks.unchanged(qint32(a)))
-            continue;
-        while (firstOther != setEnd && !looks.unchanged(*firstOther))
-            ++firstOther;
-        if (firstOther == setEnd || stored[size_t(*firstOther)])
-            continue;
-        group.assign(1, qint32(a));
-        if (settings.depthAll) {
-            for (auto it = setEnd; it != firstOther;) {
-                if (looks.unchanged(*--it))
-                    group.push_back(*it);
-            }
-        } else {
-            group.push_back(*firstOther);
-        }
-        storeGroup(engine, group);
-    }
+    engine.storeGroups(
+        firstCount, settings.depthAll, [this] { sendRet(QStringLiteral("progress"), QString()); },
+        [&](const std::vector<qint32> &group) { storeGroup(engine, group); });
 }
 
 void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32> &group)
@@ -381,7 +200,6 @@ void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32
         entry.size = files.fileAt(pos).size;
         entry.identity = files.fileAt(pos).identity();
         entries.append(std::move(entry));
-        stored[size_t(pos)] = true;
         if (i > 0)
             duplicateBytes += files.fileAt(pos).size;
     }

@@ -85,7 +85,6 @@ private:
     QList<DupEntry> results;
     mutable std::mutex resultsMutex;
     SearchCounters counters;
-    std::vector<bool> stored;
 };
 
 void freeWorker(WorkerFind *worker);

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 SearchSettings plainSettings()
 {
     SearchSettings settings;
@@ -48,6 +47,19 @@ QStringList engineCollect(const QStringList &folders, const SearchSettings &sett
     for (qsizetype pos = 0; pos < engine.files().count(); ++pos)
         paths.append(engine.files().pathAt(pos));
     return paths;
+}
+
+QList<QStringList> enginePaths(const SearchEngine &engine, const QString &root)
+{
+    QList<QStringList> found;
+    const FileGroups &groups = engine.groups();
+    for (qsizetype g = 0; g < groups.count(); ++g) {
+        QStringList paths;
+        for (const qint32 *pos = groups.first(g); pos != groups.last(g); ++pos)
+            paths.append(engine.files().pathAt(*pos));
+        found.append(root.isEmpty() ? paths : relativeTo(root, paths));
+    }
+    return found;
 }
 
 SearchRun runSearch(const QStringList &folders, const QString &mode, const SearchSettings &settings,

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class SearchEngine;
 class WorkerFind;
 
 Q_DECLARE_METATYPE(SearchSettings)
@@ -28,6 +29,10 @@ QStringList relativeTo(const QString &root, const QStringList &paths);
 
 // The engine's own walk of folders (after dropping second paths of a file).
 QStringList engineCollect(const QStringList &folders, const SearchSettings &settings);
+
+// The engine's groups of equal files, each as its files' paths in position
+// order (relative to root where root is given), in the engine's order.
+QList<QStringList> enginePaths(const SearchEngine &engine, const QString &root = QString());
 
 struct SearchRun
 {

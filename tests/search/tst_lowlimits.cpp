@@ -1,5 +1,4 @@
 #include "descriptors.h"
-#include "keyclasses.h"
 #include "parallelrun.h"
 #include "searchclock.h"
 #include "searchcounters.h"
@@ -33,7 +32,8 @@ constexpr qint64 agedOffset = 10000;
 rlim_t limitLeaving(int free)
 {
     QList<int> open;
-    for (const QString &name : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+    for (const QString &name :
+         QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
         open.append(name.toInt());
     // The listing's own descriptor, closed again, took the lowest number free:
     // the last of the run 0, 1, 2, ... that the listing shows.
@@ -76,13 +76,8 @@ private:
 QStringList setsOf(const SearchEngine &engine)
 {
     QStringList sets;
-    const KeyClasses &classes = engine.classes();
-    for (qint32 slot = 0; slot < qint32(classes.members.size()); slot = classes.setEnd[size_t(slot)]) {
-        QStringList set;
-        for (qint32 s = slot; s < classes.setEnd[size_t(slot)]; ++s)
-            set.append(engine.files().pathAt(classes.members[size_t(s)]));
+    for (const QStringList &set : enginePaths(engine))
         sets.append(set.join(' '));
-    }
     sets.sort();
     return sets;
 }
@@ -92,7 +87,7 @@ QStringList engineSets(const QStringList &folders)
     std::atomic<bool> stop{false};
     SearchCounters counters;
     SearchEngine engine(plainSettings(), stop, &counters);
-    if (!engine.collect(folders) || !engine.buildClasses(-1))
+    if (!engine.collect(folders) || !engine.findGroups(-1))
         return {"stopped"};
     return setsOf(engine);
 }
@@ -176,7 +171,8 @@ void TestLowLimits::initTestCase()
         QByteArray content(1000 + r, char('a' + r));
         for (int f = 0; f < 3; ++f) {
             content[500] = f == 1 ? 'x' : 'y';
-            QVERIFY(writeFile(QString("%1/small/d%2/r%3f%4").arg(root).arg(f).arg(r).arg(f), content));
+            QVERIFY(
+                writeFile(QString("%1/small/d%2/r%3f%4").arg(root).arg(f).arg(r).arg(f), content));
         }
     }
     folders = QStringList{root + "/big", root + "/tree", root + "/small"};
@@ -270,12 +266,13 @@ void TestLowLimits::descriptorsTakenForAWhile()
         });
         for (int i = 0; i < free; ++i)
             taken.push_back(::dup(0));
-        const bool tookAll = std::find(taken.begin(), taken.end(), -1) == taken.end() && ::dup(0) == -1;
+        const bool tookAll =
+            std::find(taken.begin(), taken.end(), -1) == taken.end() && ::dup(0) == -1;
         allTaken.store(true);
         if (!tookAll)
             giver.join();
         QVERIFY(tookAll);
-        const bool built = (!asWalkStarts || engine.collect(folders)) && engine.buildClasses(-1);
+        const bool built = (!asWalkStarts || engine.collect(folders)) && engine.findGroups(-1);
         giver.join();
         QVERIFY(built);
         got = setsOf(engine);
@@ -332,14 +329,16 @@ void TestLowLimits::threadsCannotBeMade()
         } else {
             const qint64 refusedBefore = threadsRefused();
             const QStringList sets = engineSets(folders);
-            report = QByteArray::number(threadsRefused() - refusedBefore) + '\n' + sets.join('\n').toUtf8();
+            report = QByteArray::number(threadsRefused() - refusedBefore) + '\n'
+                + sets.join('\n').toUtf8();
         }
         release = true;
         for (const pthread_t thread : parked)
             pthread_join(thread, nullptr);
         qsizetype written = 0;
         while (written < report.size()) {
-            const ssize_t n = ::write(pipeFds[1], report.constData() + written, size_t(report.size() - written));
+            const ssize_t n =
+                ::write(pipeFds[1], report.constData() + written, size_t(report.size() - written));
             if (n <= 0)
                 break;
             written += n;
@@ -357,7 +356,8 @@ void TestLowLimits::threadsCannotBeMade()
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the search ended abnormally");
     const qsizetype newline = report.indexOf('\n');
     QVERIFY2(newline > 0, report.constData());
-    QVERIFY2(report.left(newline).toLongLong() > 0, "no thread was refused: the limit did not bite");
+    QVERIFY2(report.left(newline).toLongLong() > 0,
+             "no thread was refused: the limit did not bite");
     QCOMPARE(QString::fromUtf8(report.mid(newline + 1)).split('\n'), expected);
 #endif
 }

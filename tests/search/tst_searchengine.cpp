@@ -78,15 +78,11 @@ SearchSettings byName(bool depthAll)
 }
 
 // The sets of equal files the engine found, as collection positions, sorted.
-QList<QList<int>> sortedSets(const KeyClasses &classes)
+QList<QList<int>> sortedSets(const FileGroups &groups)
 {
     QList<QList<int>> found;
-    for (qint32 slot = 0; slot < qint32(classes.members.size()); slot = classes.setEnd[size_t(slot)]) {
-        QList<int> set;
-        for (qint32 s = slot; s < classes.setEnd[size_t(slot)]; ++s)
-            set.append(classes.members[size_t(s)]);
-        found.append(set);
-    }
+    for (qsizetype g = 0; g < groups.count(); ++g)
+        found.append(QList<int>(groups.first(g), groups.last(g)));
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -217,31 +213,37 @@ void TestSearchEngine::groups_data()
     const QString first = "compFirst";
     QTest::newRow("three equal, all copies") << QStringList{"three"} << all << withDepth(true)
                                              << QStringList{"H three/a", "M three/c", "M three/b"};
-    QTest::newRow("three equal, first copy") << QStringList{"three"} << all << withDepth(false)
-                                             << QStringList{"H three/a", "M three/b"};
-    QTest::newRow("four equal, first copy") << QStringList{"four"} << all << withDepth(false)
-                                            << QStringList{"H four/a", "M four/b", "H four/c", "M four/d"};
-    QTest::newRow("four equal, all copies") << QStringList{"four"} << all << withDepth(true)
-                                            << QStringList{"H four/a", "M four/d", "M four/c", "M four/b"};
-    QTest::newRow("interleaved sets") << QStringList{"pairs"} << all << withDepth(true)
-                                      << QStringList{"H pairs/1", "M pairs/3", "H pairs/2", "M pairs/4"};
-    QTest::newRow("across folders, in folder order") << QStringList{"four", "three"} << all << withDepth(false)
-                                                     << QStringList{"H four/a", "M four/b", "H four/c", "M four/d",
-                                                                    "H three/a", "M three/b"};
+    QTest::newRow("three equal, first copy")
+        << QStringList{"three"} << all << withDepth(false) << QStringList{"H three/a", "M three/b"};
+    QTest::newRow("four equal, first copy")
+        << QStringList{"four"} << all << withDepth(false)
+        << QStringList{"H four/a", "M four/b", "H four/c", "M four/d"};
+    QTest::newRow("four equal, all copies")
+        << QStringList{"four"} << all << withDepth(true)
+        << QStringList{"H four/a", "M four/d", "M four/c", "M four/b"};
+    QTest::newRow("interleaved sets")
+        << QStringList{"pairs"} << all << withDepth(true)
+        << QStringList{"H pairs/1", "M pairs/3", "H pairs/2", "M pairs/4"};
+    QTest::newRow("across folders, in folder order")
+        << QStringList{"four", "three"} << all << withDepth(false)
+        << QStringList{"H four/a", "M four/b", "H four/c", "M four/d", "H three/a", "M three/b"};
     QTest::newRow("by name, case counts") << QStringList{"names1", "names2"} << all << byName(true)
                                           << QStringList{"H names1/a.txt", "M names2/a.txt"};
     QTest::newRow("empty files are equal") << QStringList{"empties"} << all << withDepth(true)
                                            << QStringList{"H empties/e1", "M empties/e2"};
-    QTest::newRow("dated after 2038") << QStringList{"late"} << all << withDepth(true)
-                                      << QStringList{"H late/a", "M late/b"};
-    QTest::newRow("first folder, all copies") << QStringList{"first", "second", "third"} << first << withDepth(true)
-                                              << QStringList{"H first/a1", "M second/b2", "M second/b1"};
-    QTest::newRow("first folder, first copy") << QStringList{"first", "second", "third"} << first << withDepth(false)
-                                              << QStringList{"H first/a1", "M second/b1"};
-    QTest::newRow("first folder by name") << QStringList{"nfirst", "nsecond", "nthird"} << first << byName(true)
-                                          << QStringList{"H nfirst/x.txt", "M nthird/x.txt", "M nsecond/x.txt"};
-    QTest::newRow("only other folders match") << QStringList{"three", "second", "third"} << first << withDepth(true)
-                                              << QStringList();
+    QTest::newRow("dated after 2038")
+        << QStringList{"late"} << all << withDepth(true) << QStringList{"H late/a", "M late/b"};
+    QTest::newRow("first folder, all copies")
+        << QStringList{"first", "second", "third"} << first << withDepth(true)
+        << QStringList{"H first/a1", "M second/b2", "M second/b1"};
+    QTest::newRow("first folder, first copy")
+        << QStringList{"first", "second", "third"} << first << withDepth(false)
+        << QStringList{"H first/a1", "M second/b1"};
+    QTest::newRow("first folder by name")
+        << QStringList{"nfirst", "nsecond", "nthird"} << first << byName(true)
+        << QStringList{"H nfirst/x.txt", "M nthird/x.txt", "M nsecond/x.txt"};
+    QTest::newRow("only other folders match")
+        << QStringList{"three", "second", "third"} << first << withDepth(true) << QStringList();
 }
 
 void TestSearchEngine::groups()
@@ -251,7 +253,8 @@ void TestSearchEngine::groups()
     QFETCH(SearchSettings, settings);
     QFETCH(QStringList, expected);
     if (runsUnderWine() && folders.contains("late"))
-        QSKIP("wine reports a file's modification time as its creation time: dated 2100, it looks born in the future");
+        QSKIP("wine reports a file's modification time as its creation time: dated 2100, it looks "
+              "born in the future");
 
     const SearchRun run = runSearch(paths(folders), mode, settings);
     QCOMPARE(describe(root, run.results), expected);
@@ -278,7 +281,8 @@ void TestSearchEngine::noticeCounts_data()
         const SearchSettings s = digest ? withDepth(true) : byName(true);
         const QString how = digest ? " by digest" : " by name";
         QTest::newRow(qPrintable("no file" + how)) << QStringList{"empty"} << "compAll" << s << 0;
-        QTest::newRow(qPrintable("missing folder" + how)) << QStringList{"nowhere"} << "compAll" << s << 0;
+        QTest::newRow(qPrintable("missing folder" + how))
+            << QStringList{"nowhere"} << "compAll" << s << 0;
         for (int n : {1, 7, 8, 16, 100})
             QTest::newRow(qPrintable(QString("%1 files").arg(n) + how))
                 << QStringList{QString("unique%1").arg(n)} << "compAll" << s << stageNoticesFor(n);
@@ -326,8 +330,10 @@ void TestSearchEngine::onePhysicalFileOnce_data()
     QTest::addColumn<SearchSettings>("settings");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("hard link in another folder") << QStringList{"hard1", "hard2"} << withDepth(true) << QStringList();
-    QTest::newRow("hard link, same name") << QStringList{"hard1", "hard2"} << byName(true) << QStringList();
+    QTest::newRow("hard link in another folder")
+        << QStringList{"hard1", "hard2"} << withDepth(true) << QStringList();
+    QTest::newRow("hard link, same name")
+        << QStringList{"hard1", "hard2"} << byName(true) << QStringList();
     QTest::newRow("link to a file and a real copy")
         << QStringList{"soft"} << withDepth(true) << QStringList{"H soft/a.txt", "M soft/c.txt"};
     QTest::newRow("linked folder reaching a searched folder")
@@ -348,7 +354,8 @@ void TestSearchEngine::onePhysicalFileOnce()
 void TestSearchEngine::identitiesThatLie_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<int>("perFolder"); // pairs in each of its sub-folders; 0: all in the folder itself
+    QTest::addColumn<int>(
+        "perFolder"); // pairs in each of its sub-folders; 0: all in the folder itself
 
     // 21 pairs, each of a size of its own.
     QTest::newRow("one folder") << "liars1" << 0;
@@ -417,20 +424,16 @@ void TestSearchEngine::unreadableAtDigestLeftOut()
     // Gone between the walk and the digest: no longer readable at all.
     for (const char *gone : {"vanish/e3", "vanish/s3", "vanish/t2"})
         QVERIFY(QFile::remove(path(gone)));
-    QVERIFY(engine.buildClasses(-1));
+    QVERIFY(engine.findGroups(-1));
 
-    const KeyClasses &classes = engine.classes();
+    const QList<QStringList> sets = enginePaths(engine, root);
     auto setOf = [&](qsizetype pos) {
-        QStringList members;
-        const qint32 slot = classes.slotOf[size_t(pos)];
-        if (slot < 0)
-            return members;
-        qint32 begin = slot;
-        while (begin > 0 && classes.setEnd[size_t(begin - 1)] == classes.setEnd[size_t(slot)])
-            --begin;
-        for (qint32 s = begin; s < classes.setEnd[size_t(slot)]; ++s)
-            members.append(relativeTo(root, {engine.files().pathAt(classes.members[size_t(s)])}).first());
-        return members;
+        const QString path = relativeTo(root, {engine.files().pathAt(pos)}).first();
+        for (const QStringList &set : sets) {
+            if (set.contains(path))
+                return set;
+        }
+        return QStringList();
     };
     QCOMPARE(setOf(0), (QStringList{"vanish/e1", "vanish/e2"}));
     QVERIFY(setOf(2).isEmpty());
@@ -447,10 +450,12 @@ void TestSearchEngine::degenerateComparison_data()
     QTest::addColumn<QStringList>("expected");
     // Only a name search asked for alone compares names: a damaged set.conf
     // reads as neither flag set.
-    QTest::newRow("both set: by content") << true << true << QStringList{"H degen1/x", "M degen2/y"};
-    QTest::newRow("neither set: by content") << false << false << QStringList{"H degen1/x", "M degen2/y"};
-    QTest::newRow("name alone: by name") << false << true
-                                         << QStringList{"H degen1/same.txt", "M degen2/same.txt"};
+    QTest::newRow("both set: by content")
+        << true << true << QStringList{"H degen1/x", "M degen2/y"};
+    QTest::newRow("neither set: by content")
+        << false << false << QStringList{"H degen1/x", "M degen2/y"};
+    QTest::newRow("name alone: by name")
+        << false << true << QStringList{"H degen1/same.txt", "M degen2/same.txt"};
 }
 
 void TestSearchEngine::degenerateComparison()
@@ -461,7 +466,9 @@ void TestSearchEngine::degenerateComparison()
     SearchSettings settings = withDepth(true);
     settings.contrastMd5 = md5;
     settings.contrastName = name;
-    QCOMPARE(describe(root, runSearch({path("degen1"), path("degen2")}, "compAll", settings).results), expected);
+    QCOMPARE(
+        describe(root, runSearch({path("degen1"), path("degen2")}, "compAll", settings).results),
+        expected);
 }
 
 void TestSearchEngine::samplesSplitOnlyUnequalFiles()
@@ -511,18 +518,21 @@ void TestSearchEngine::piecesSplitFilesOfOneSize_data()
 {
     const qint64 piece = ContentSplitter::pieceSize;
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<QList<qint64>>("changedAt"); // per file f0, f1, ...: -1 for the unchanged content
+    QTest::addColumn<QList<qint64>>(
+        "changedAt"); // per file f0, f1, ...: -1 for the unchanged content
     QTest::addColumn<QList<QList<int>>>("sets");
-    QTest::newRow("unequal at the second piece") << 3 * piece + 7 << QList<qint64>{-1, -1, piece}
-                                                 << QList<QList<int>>{{0, 1}};
-    QTest::newRow("two sets part at a later piece") << 3 * piece + 7 << QList<qint64>{-1, 2 * piece, -1, 2 * piece}
-                                                    << QList<QList<int>>{{0, 2}, {1, 3}};
+    QTest::newRow("unequal at the second piece")
+        << 3 * piece + 7 << QList<qint64>{-1, -1, piece} << QList<QList<int>>{{0, 1}};
+    QTest::newRow("two sets part at a later piece")
+        << 3 * piece + 7 << QList<qint64>{-1, 2 * piece, -1, 2 * piece}
+        << QList<QList<int>>{{0, 2}, {1, 3}};
     QTest::newRow("three sets part at one piece")
         << 3 * piece + 7 << QList<qint64>{-1, piece + 1, piece + 2, -1, piece + 1, piece + 2}
         << QList<QList<int>>{{0, 3}, {1, 4}, {2, 5}};
-    QTest::newRow("first byte of the last whole piece") << 2 * piece << QList<qint64>{piece, -1, -1}
-                                                        << QList<QList<int>>{{1, 2}};
-    QTest::newRow("one piece") << piece << QList<qint64>{-1, piece / 2, -1} << QList<QList<int>>{{0, 2}};
+    QTest::newRow("first byte of the last whole piece")
+        << 2 * piece << QList<qint64>{piece, -1, -1} << QList<QList<int>>{{1, 2}};
+    QTest::newRow("one piece") << piece << QList<qint64>{-1, piece / 2, -1}
+                               << QList<QList<int>>{{0, 2}};
     QList<qint64> many;
     QList<int> even;
     QList<int> odd;
@@ -530,7 +540,8 @@ void TestSearchEngine::piecesSplitFilesOfOneSize_data()
         many.append(i % 2 ? piece + 5 : -1);
         (i % 2 ? odd : even).append(i);
     }
-    QTest::newRow("more files than are kept open") << 2 * piece + 1 << many << QList<QList<int>>{even, odd};
+    QTest::newRow("more files than are kept open")
+        << 2 * piece + 1 << many << QList<QList<int>>{even, odd};
     // A few files no larger than a piece are compared whole, byte for byte.
     const qint64 block = SmallRunSplitter::firstBlock;
     for (const qint64 small : {qint64(20 * 1024), qint64(100 * 1024), piece}) {
@@ -543,7 +554,8 @@ void TestSearchEngine::piecesSplitFilesOfOneSize_data()
             << small << QList<qint64>{block - 1, -1, block, block - 1, small - 1, block}
             << QList<QList<int>>{{0, 3}, {2, 5}};
         QTest::addRow("small run of %s: the last byte", qPrintable(kb))
-            << small << QList<qint64>{-1, small - 1, -1, small - 1} << QList<QList<int>>{{0, 2}, {1, 3}};
+            << small << QList<qint64>{-1, small - 1, -1, small - 1}
+            << QList<QList<int>>{{0, 2}, {1, 3}};
     }
     QList<qint64> fullRun;
     QList<qint64> overRun;
@@ -551,10 +563,10 @@ void TestSearchEngine::piecesSplitFilesOfOneSize_data()
         fullRun.append(i % 3 ? 7000 + i % 3 : -1);
     overRun = fullRun;
     overRun.append(7001);
-    QTest::newRow("the largest small run, three sets") << qint64(20 * 1024) << fullRun
-                                                       << QList<QList<int>>{{0, 3, 6}, {1, 4, 7}, {2, 5}};
-    QTest::newRow("one file more than a small run, digested") << qint64(20 * 1024) << overRun
-                                                              << QList<QList<int>>{{0, 3, 6}, {1, 4, 7, 8}, {2, 5}};
+    QTest::newRow("the largest small run, three sets")
+        << qint64(20 * 1024) << fullRun << QList<QList<int>>{{0, 3, 6}, {1, 4, 7}, {2, 5}};
+    QTest::newRow("one file more than a small run, digested")
+        << qint64(20 * 1024) << overRun << QList<QList<int>>{{0, 3, 6}, {1, 4, 7, 8}, {2, 5}};
     // Equal edges, pairs told apart only in the middle: every file is
     // compared with every other of its size, each read once.
     for (const qint64 small : {qint64(20 * 1024), qint64(100 * 1024)}) {
@@ -565,7 +577,8 @@ void TestSearchEngine::piecesSplitFilesOfOneSize_data()
             if (i % 2 == 0)
                 pairSets.append({i, i + 1});
         }
-        QTest::addRow("pairs of %lld KB files with equal edges", small / 1024) << small << pairs << pairSets;
+        QTest::addRow("pairs of %lld KB files with equal edges", small / 1024)
+            << small << pairs << pairSets;
     }
 }
 
@@ -576,15 +589,16 @@ void TestSearchEngine::piecesSplitFilesOfOneSize()
     QFETCH(QList<QList<int>>, sets);
     const QString folder = QString("pieces/%1").arg(QTest::currentDataTag());
     for (qsizetype i = 0; i < changedAt.size(); ++i)
-        write(QString("%1/f%2").arg(folder).arg(i, 2, 10, QChar('0')), pieceContent(size, changedAt[i]));
+        write(QString("%1/f%2").arg(folder).arg(i, 2, 10, QChar('0')),
+              pieceContent(size, changedAt[i]));
 
     std::atomic<bool> stop{false};
     SearchCounters counters;
     SearchEngine engine(withDepth(true), stop, &counters);
     QVERIFY(engine.collect({path(folder)}));
     QCOMPARE(engine.files().count(), changedAt.size());
-    QVERIFY(engine.buildClasses(-1));
-    QCOMPARE(sortedSets(engine.classes()), sets);
+    QVERIFY(engine.findGroups(-1));
+    QCOMPARE(sortedSets(engine.groups()), sets);
     // No byte is read twice: at most each file whole beside its sample, and
     // exactly that when every file is in a set.
     qsizetype inSets = 0;
@@ -595,7 +609,8 @@ void TestSearchEngine::piecesSplitFilesOfOneSize()
     if (inSets == changedAt.size())
         QCOMPARE(counters.bytesDigested.load(), once);
     else
-        QVERIFY2(counters.bytesDigested.load() <= once, qPrintable(QString::number(counters.bytesDigested.load())));
+        QVERIFY2(counters.bytesDigested.load() <= once,
+                 qPrintable(QString::number(counters.bytesDigested.load())));
     QVERIFY(QDir(path(folder)).removeRecursively());
 }
 
@@ -622,9 +637,11 @@ void TestSearchEngine::unequalFileReadNoFurther()
 void TestSearchEngine::smallRunsAcrossTheFirstFolder_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<QList<qint64>>("first"); // per file of the first folder: where it differs, or -1
+    QTest::addColumn<QList<qint64>>(
+        "first"); // per file of the first folder: where it differs, or -1
     QTest::addColumn<QList<qint64>>("others");
-    QTest::addColumn<QList<QList<int>>>("sets"); // positions: the first folder's files, then the others'
+    QTest::addColumn<QList<QList<int>>>(
+        "sets"); // positions: the first folder's files, then the others'
     for (const qint64 size : {qint64(20 * 1024), qint64(100 * 1024)}) {
         const QString kb = QString::number(size / 1024) + " KB";
         QTest::addRow("%s: a pair on each side and one across", qPrintable(kb))
@@ -657,8 +674,8 @@ void TestSearchEngine::smallRunsAcrossTheFirstFolder()
     SearchEngine engine(withDepth(true), stop, &counters);
     QVERIFY(engine.collect({path(folder + "/a"), path(folder + "/b")}));
     QCOMPARE(engine.files().folderEnds.front(), first.size());
-    QVERIFY(engine.buildClasses(first.size()));
-    QCOMPARE(sortedSets(engine.classes()), sets);
+    QVERIFY(engine.findGroups(first.size()));
+    QCOMPARE(sortedSets(engine.groups()), sets);
     for (const QList<int> &set : sets) {
         for (const int pos : set)
             QVERIFY(engine.unchangedSinceCompared(pos));
@@ -678,8 +695,9 @@ void TestSearchEngine::largeFilesInStripes_data()
         << QList<qint64>{-1, 64 * mib, -1, 64 * mib} << QList<QList<int>>{{0, 2}, {1, 3}};
     QTest::newRow("parting at a stripe's last byte")
         << QList<qint64>{-1, 64 * mib - 1, -1} << QList<QList<int>>{{0, 2}};
-    QTest::newRow("alike in all stripes but one") << QList<qint64>{-1, 200 * mib, 200 * mib + 1, -1, 200 * mib}
-                                                  << QList<QList<int>>{{0, 3}, {1, 4}};
+    QTest::newRow("alike in all stripes but one")
+        << QList<qint64>{-1, 200 * mib, 200 * mib + 1, -1, 200 * mib}
+        << QList<QList<int>>{{0, 3}, {1, 4}};
     QTest::newRow("no two alike") << QList<qint64>{-1, 100 * mib} << QList<QList<int>>{};
 }
 
@@ -705,8 +723,8 @@ void TestSearchEngine::largeFilesInStripes()
     SearchEngine engine(withDepth(true), stop, &counters);
     QVERIFY(engine.collect({folder}));
     QCOMPARE(engine.files().count(), changedAt.size());
-    QVERIFY(engine.buildClasses(-1));
-    QCOMPARE(sortedSets(engine.classes()), sets);
+    QVERIFY(engine.findGroups(-1));
+    QCOMPARE(sortedSets(engine.groups()), sets);
     QVERIFY(QDir(folder).removeRecursively());
 }
 
@@ -760,7 +778,8 @@ void TestSearchEngine::stopBeforeAndDuringGrouping_data()
     QTest::newRow("at the start notice") << 0 << QStringList() << 2;
     // Four files: a notice at every pass, before the pass is handled.
     QTest::newRow("at the first pass") << 1 << QStringList() << 3;
-    QTest::newRow("at the second pass") << 2 << QStringList{"H three/a", "M three/c", "M three/b"} << 4;
+    QTest::newRow("at the second pass")
+        << 2 << QStringList{"H three/a", "M three/c", "M three/b"} << 4;
 }
 
 void TestSearchEngine::stopBeforeAndDuringGrouping()
@@ -783,10 +802,11 @@ void TestSearchEngine::stopBeforeAndDuringGrouping()
         run.results = worker.resultsSnapshot();
         run.notices = log.notices();
     } else {
-        run = runSearch({path("three")}, "compAll", withDepth(true), [&](WorkerFind *worker, int index) {
-            if (index == stopAtNotice)
-                worker->setStopFlag();
-        });
+        run = runSearch({path("three")}, "compAll", withDepth(true),
+                        [&](WorkerFind *worker, int index) {
+                            if (index == stopAtNotice)
+                                worker->setStopFlag();
+                        });
     }
     QCOMPARE(describe(root, run.results), expected);
     QCOMPARE(run.notices, expectedNotices(progressCount - 2));
@@ -834,12 +854,13 @@ void TestSearchEngine::stopDuringWalk()
     std::atomic<bool> stop{true};
     SearchCounters counters;
     CollectedFiles files;
-    QVERIFY(!walkFolders({path("unique100")}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
+    QVERIFY(!walkFolders({path("unique100")}, makeWalkFilter(plainSettings()), 2, stop, &counters,
+                         &files));
     QCOMPARE(files.count(), qsizetype(0));
 
     DirListing listing;
-    QVERIFY(!listDirectory(QFile::encodeName(path("unique100")), ListingRules(makeWalkFilter(plainSettings())), stop,
-                           &listing));
+    QVERIFY(!listDirectory(QFile::encodeName(path("unique100")),
+                           ListingRules(makeWalkFilter(plainSettings())), stop, &listing));
     QVERIFY(listing.files.empty());
 }
 

@@ -1,7 +1,6 @@
 #include "consolecapture.h"
 #include "filesystemfixtures.h"
 #include "noticelog.h"
-#include "keyclasses.h"
 #include "searchclock.h"
 #include "searchcounters.h"
 #include "searchengine.h"
@@ -50,12 +49,11 @@ SearchSettings byDigest()
 // The sets of equal keys, each as the names of its files in position order.
 QList<QStringList> setsOf(const SearchEngine &engine)
 {
-    const KeyClasses &classes = engine.classes();
     QList<QStringList> sets;
-    for (size_t slot = 0; slot < classes.members.size(); ++slot) {
-        if (slot == 0 || classes.setEnd[slot] != classes.setEnd[slot - 1])
-            sets.append(QStringList());
-        sets.last().append(QFileInfo(engine.files().pathAt(classes.members[slot])).fileName());
+    for (const QStringList &paths : enginePaths(engine)) {
+        sets.append(QStringList());
+        for (const QString &path : paths)
+            sets.last().append(QFileInfo(path).fileName());
     }
     return sets;
 }
@@ -103,8 +101,8 @@ void TestChangingFiles::changedAfterWalk_data()
     QTest::addColumn<qint64>("size");
     for (const qint64 size : {qint64(9), qint64(100 * 1024)}) {
         const QString tag = size < 1024 ? " (small)" : " (sampled at its edges)";
-        for (const char *change : {"pipe", "device link", "folder", "gone", "longer", "shorter", "link to a",
-                                   "hard link to a"})
+        for (const char *change : {"pipe", "device link", "folder", "gone", "longer", "shorter",
+                                   "link to a", "hard link to a"})
             QTest::newRow(qPrintable(change + tag)) << QString(change) << size;
     }
 }
@@ -151,7 +149,7 @@ void TestChangingFiles::changedAfterWalk()
     }
 
     ConsoleCapture capture;
-    QVERIFY(engine.buildClasses(-1));
+    QVERIFY(engine.findGroups(-1));
     QCOMPARE(QString::fromUtf8(capture.finish()), QString());
     QCOMPARE(setsOf(engine), (QList<QStringList>{{"a", "c"}}));
     // What cannot be opened as the file the walk found is said to be left out.
@@ -168,22 +166,32 @@ void TestChangingFiles::changedAfterComparison_data()
     QTest::addColumn<bool>("byName");
     QTest::addColumn<QStringList>("expected");
     const QStringList withoutB{"H a", "M c"};
-    QTest::newRow("a byte appended") << "append" << "b" << false << withoutB;
-    QTest::newRow("rewritten, same size") << "rewrite" << "b" << false << withoutB;
-    QTest::newRow("only its times changed") << "touch" << "b" << false << withoutB;
-    QTest::newRow("swapped for a link to a") << "link" << "b" << false << withoutB;
+    QTest::newRow("a byte appended") << "append"
+                                     << "b" << false << withoutB;
+    QTest::newRow("rewritten, same size") << "rewrite"
+                                          << "b" << false << withoutB;
+    QTest::newRow("only its times changed") << "touch"
+                                            << "b" << false << withoutB;
+    QTest::newRow("swapped for a link to a") << "link"
+                                             << "b" << false << withoutB;
 #ifdef Q_OS_WIN
     // The times Windows gives change with no new link: a is as it was compared.
-    QTest::newRow("swapped for a hard link to a") << "hardlink" << "b" << false << withoutB;
+    QTest::newRow("swapped for a hard link to a") << "hardlink"
+                                                  << "b" << false << withoutB;
 #else
     // The new link changes a's change time too: a is not looked at as it was
     // compared either.
-    QTest::newRow("swapped for a hard link to a") << "hardlink" << "b" << false << QStringList();
+    QTest::newRow("swapped for a hard link to a") << "hardlink"
+                                                  << "b" << false << QStringList();
 #endif
-    QTest::newRow("removed") << "remove" << "b" << false << withoutB;
-    QTest::newRow("the head changed") << "append" << "a" << false << QStringList{"H b", "M c"};
-    QTest::newRow("by name, swapped for a link to a") << "link" << "b" << true << QStringList{"H a", "M c"};
-    QTest::newRow("by name, rewritten") << "rewrite" << "b" << true << QStringList{"H a", "M c", "M b"};
+    QTest::newRow("removed") << "remove"
+                             << "b" << false << withoutB;
+    QTest::newRow("the head changed") << "append"
+                                      << "a" << false << QStringList{"H b", "M c"};
+    QTest::newRow("by name, swapped for a link to a") << "link"
+                                                      << "b" << true << QStringList{"H a", "M c"};
+    QTest::newRow("by name, rewritten") << "rewrite"
+                                        << "b" << true << QStringList{"H a", "M c", "M b"};
 }
 
 void TestChangingFiles::changedAfterComparison()
@@ -197,11 +205,13 @@ void TestChangingFiles::changedAfterComparison()
     const QString folder = sandbox->makeFolder("compared/" + tag);
     QStringList folders;
     for (const char *name : {"a", "b", "c"}) {
-        const QString path = byName ? QString("%1/%2/same").arg(folder, name) : QString("%1/%2").arg(folder, name);
+        const QString path =
+            byName ? QString("%1/%2/same").arg(folder, name) : QString("%1/%2").arg(folder, name);
         QVERIFY(writeFile(path, "equal content"));
     }
     auto pathOf = [&](const QString &name) {
-        return byName ? QString("%1/%2/same").arg(folder, name) : QString("%1/%2").arg(folder, name);
+        return byName ? QString("%1/%2/same").arg(folder, name)
+                      : QString("%1/%2").arg(folder, name);
     };
     if (byName)
         folders = QStringList{folder + "/a", folder + "/b", folder + "/c"};
@@ -231,7 +241,8 @@ void TestChangingFiles::changedAfterComparison()
         } else if (change == "touch") {
             QFile f(target);
             if (f.open(QIODevice::ReadWrite))
-                f.setFileTime(QDateTime::fromSecsSinceEpoch(12345, Qt::UTC), QFileDevice::FileModificationTime);
+                f.setFileTime(QDateTime::fromSecsSinceEpoch(12345, Qt::UTC),
+                              QFileDevice::FileModificationTime);
         } else if (change == "link") {
             QFile::remove(target);
             QFile::link(pathOf("a"), target);
@@ -269,8 +280,10 @@ void TestChangingFiles::changedLateInGrouping_data()
     QTest::addColumn<int>("pairLeftOut");
     QTest::newRow("all copies, a head") << "compAll" << true << "all/p13a" << 13;
     QTest::newRow("first copy, a head") << "compAll" << false << "all/p13a" << 13;
-    QTest::newRow("first folder, all copies, a copy elsewhere") << "compFirst" << true << "other/f14" << 14;
-    QTest::newRow("first folder, first copy, a copy elsewhere") << "compFirst" << false << "other/f14" << 14;
+    QTest::newRow("first folder, all copies, a copy elsewhere")
+        << "compFirst" << true << "other/f14" << 14;
+    QTest::newRow("first folder, first copy, a copy elsewhere")
+        << "compFirst" << false << "other/f14" << 14;
     QTest::newRow("first folder, a file of the first") << "compFirst" << true << "first/f14" << 14;
 }
 
@@ -280,20 +293,23 @@ void TestChangingFiles::changedLateInGrouping()
     QFETCH(bool, depthAll);
     QFETCH(QString, changed);
     QFETCH(int, pairLeftOut);
-    const QString folder = sandbox->makeFolder(QString("late/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    const QString folder =
+        sandbox->makeFolder(QString("late/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
     const bool first = mode == "compFirst";
     QStringList folders;
     QStringList expected;
     for (int pair = 0; pair < 32; ++pair) {
         const QString number = QString("%1").arg(pair, 2, 10, QChar('0'));
-        const QStringList names = first ? QStringList{"first/f" + number, "other/f" + number}
-                                        : QStringList{"all/p" + number + "a", "all/p" + number + "b"};
+        const QStringList names = first
+            ? QStringList{"first/f" + number, "other/f" + number}
+            : QStringList{"all/p" + number + "a", "all/p" + number + "b"};
         for (const QString &name : names)
             QVERIFY(writeFile(folder + "/" + name, "pair " + number.toLatin1()));
         if (pair != pairLeftOut)
             expected << "H " + names[0] << "M " + names[1];
     }
-    folders = first ? QStringList{folder + "/first", folder + "/other"} : QStringList{folder + "/all"};
+    folders =
+        first ? QStringList{folder + "/first", folder + "/other"} : QStringList{folder + "/all"};
 
     WorkerFind worker;
     worker.setSettings(settingsFor(true, depthAll));
@@ -341,9 +357,11 @@ void TestChangingFiles::changedWhileDigested()
     worker.setDirPaths({folder});
     std::atomic<bool> ended{false};
     std::atomic<bool> changed{false};
-    connect(&worker, &WorkerFind::finished, &worker, [&] { ended = true; }, Qt::DirectConnection);
+    connect(
+        &worker, &WorkerFind::finished, &worker, [&] { ended = true; }, Qt::DirectConnection);
     std::thread changer([&] {
-        while (!ended.load() && !(worker.stage() == SearchStage::Digesting && worker.bytesDigested() > 0))
+        while (!ended.load()
+               && !(worker.stage() == SearchStage::Digesting && worker.bytesDigested() > 0))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (ended.load())
             return;

@@ -27,10 +27,12 @@ struct StripeRange
     size_t last = 0;
 };
 
-// Files read in stripes: those alike in every stripe are alike. members are
-// the group's positions, ascending; each stripe's groups as split() gives them.
+// Files read in stripes: those alike in every stripe are alike, where they
+// can still hold a pair. members are the group's positions, ascending; each
+// stripe's groups as split() gives them.
 void intersectStripes(const qint32 *members, size_t count,
-                      const std::vector<const FileGroups *> &stripeSets, FileGroups *sets)
+                      const std::vector<const FileGroups *> &stripeSets, qsizetype boundary,
+                      FileGroups *sets)
 {
     const size_t k = stripeSets.size();
     std::vector<qint32> labels(count * k, -1);
@@ -58,7 +60,8 @@ void intersectStripes(const qint32 *members, size_t count,
         return std::equal(labelsOf(a), labelsOf(a + 1), labelsOf(b));
     };
     forEachEqualRun(alike, sameLabels, [&](size_t begin, size_t end) {
-        if (end - begin < 2)
+        if (!canHoldPair(end - begin, boundary,
+                         [&](size_t i) { return members[alike[begin + i]]; }))
             return;
         for (size_t m = begin; m < end; ++m)
             sets->add(members[alike[m]]);
@@ -151,7 +154,8 @@ FileGroups StripeStage::run(const StageContext &context, FileGroups groups, File
         std::vector<const FileGroups *> stripeSets;
         for (size_t s = range.first; s < range.last; ++s)
             stripeSets.push_back(&stripes[s].alike);
-        intersectStripes(groups.first(g), size_t(groups.sizeOf(g)), stripeSets, found);
+        intersectStripes(groups.first(g), size_t(groups.sizeOf(g)), stripeSets, context.boundary,
+                         found);
     }
     return FileGroups();
 }

@@ -690,20 +690,28 @@ void TestSearchEngine::largeFilesInStripes_data()
     // Files this large are compared in stripes of 64 MiB on several threads.
     const qint64 mib = qint64(1) << 20;
     QTest::addColumn<QList<qint64>>("changedAt"); // per file f0, f1, ...: -1 for none
+    // The files of the first folder in a first-folder comparison, else -1.
+    QTest::addColumn<int>("boundary");
     QTest::addColumn<QList<QList<int>>>("sets");
     QTest::newRow("parting at a stripe's first byte")
-        << QList<qint64>{-1, 64 * mib, -1, 64 * mib} << QList<QList<int>>{{0, 2}, {1, 3}};
+        << QList<qint64>{-1, 64 * mib, -1, 64 * mib} << -1 << QList<QList<int>>{{0, 2}, {1, 3}};
     QTest::newRow("parting at a stripe's last byte")
-        << QList<qint64>{-1, 64 * mib - 1, -1} << QList<QList<int>>{{0, 2}};
+        << QList<qint64>{-1, 64 * mib - 1, -1} << -1 << QList<QList<int>>{{0, 2}};
     QTest::newRow("alike in all stripes but one")
-        << QList<qint64>{-1, 200 * mib, 200 * mib + 1, -1, 200 * mib}
+        << QList<qint64>{-1, 200 * mib, 200 * mib + 1, -1, 200 * mib} << -1
         << QList<QList<int>>{{0, 3}, {1, 4}};
-    QTest::newRow("no two alike") << QList<qint64>{-1, 100 * mib} << QList<QList<int>>{};
+    QTest::newRow("no two alike") << QList<qint64>{-1, 100 * mib} << -1 << QList<QList<int>>{};
+    // Each of the others is like the first folder's pair in all stripes but
+    // one: only the pair is alike throughout.
+    const QList<qint64> pairThroughout{-1, -1, 200 * mib, 10 * mib};
+    QTest::newRow("a pair alike throughout") << pairThroughout << -1 << QList<QList<int>>{{0, 1}};
+    QTest::newRow("the first folder's pair alone") << pairThroughout << 2 << QList<QList<int>>{};
 }
 
 void TestSearchEngine::largeFilesInStripes()
 {
     QFETCH(QList<qint64>, changedAt);
+    QFETCH(int, boundary);
     QFETCH(QList<QList<int>>, sets);
     const qint64 size = qint64(256) << 20;
     const QString folder = path(QString("stripes/%1").arg(QTest::currentDataTag()));
@@ -723,7 +731,7 @@ void TestSearchEngine::largeFilesInStripes()
     SearchEngine engine(withDepth(true), stop, &counters);
     QVERIFY(engine.collect({folder}));
     QCOMPARE(engine.files().count(), changedAt.size());
-    QVERIFY(engine.findGroups(-1));
+    QVERIFY(engine.findGroups(boundary));
     QCOMPARE(sortedSets(engine.groups()), sets);
     QVERIFY(QDir(folder).removeRecursively());
 }

@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "progresstext.h"
 #include "searchclock.h"
+#include "searchsession.h"
 #include "stalledreads.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
@@ -137,7 +138,8 @@ void TestWindowProgress::textFollowsTheSearch()
         SearchHold hold(driver.runningWorker());
         QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
 
-        QTRY_COMPARE_WITH_TIMEOUT(bar->text(), QStringLiteral("正在整理结果：已找到 13 组共 26 个重复文件"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            bar->text(), QStringLiteral("正在整理结果：已找到 13 组共 26 个重复文件"), 30000);
         QTRY_COMPARE(bar->value(), 20);
         // The rows of a notice may go in over a few turns of the event loop.
         QTRY_COMPARE(driver.results()->rowCount(), 26);
@@ -148,7 +150,8 @@ void TestWindowProgress::textFollowsTheSearch()
         // Nine notices in all: one at the start, seven while grouping, one
         // at the end; then the end notice.
         QCOMPARE(bar->value(), 100);
-        QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
+        QCOMPARE(bar->text(),
+                 QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
     }
     QCOMPARE(answerer.seenCount(), 0);
 }
@@ -161,24 +164,33 @@ void TestWindowProgress::summaryMatchesTheTable_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("leftOut"); // files the worker could not use
 
-    QTest::newRow("completed") << "some" << "" << int(SearchOutcome::Completed)
+    QTest::newRow("completed") << "some"
+                               << "" << int(SearchOutcome::Completed)
                                << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B" << 0;
-    QTest::newRow("nothing found") << "unique" << "" << int(SearchOutcome::Completed)
-                                   << "查找完成：未找到重复文件" << 0;
+    QTest::newRow("nothing found")
+        << "unique"
+        << "" << int(SearchOutcome::Completed) << "查找完成：未找到重复文件" << 0;
     // The search stores all 600 groups; the table shows 500 of them.
-    QTest::newRow("row cap") << "many" << "" << int(SearchOutcome::RowCapReached)
-                             << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB" << 0;
-    QTest::newRow("stopped") << "some" << "stopBtn" << int(SearchOutcome::Stopped)
+    QTest::newRow("row cap")
+        << "many"
+        << "" << int(SearchOutcome::RowCapReached)
+        << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB" << 0;
+    QTest::newRow("stopped") << "some"
+                             << "stopBtn" << int(SearchOutcome::Stopped)
                              << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B" << 0;
     // The 13 groups shown before "清空" went with the table.
-    QTest::newRow("cleared while searching") << "some" << "clearBtn" << int(SearchOutcome::Completed)
-                                             << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B" << 0;
+    QTest::newRow("cleared while searching")
+        << "some"
+        << "clearBtn" << int(SearchOutcome::Completed)
+        << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B" << 0;
     // Nothing goes in after the clear: no line over the empty table.
-    QTest::newRow("stopped, then cleared") << "some" << "stopBtn,clearBtn" << int(SearchOutcome::Stopped)
-                                           << "100%" << 0;
-    QTest::newRow("files left out") << "leftout" << "" << int(SearchOutcome::Completed)
-                                    << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 个文件无法读取，未参与比较"
-                                    << 1;
+    QTest::newRow("stopped, then cleared")
+        << "some"
+        << "stopBtn,clearBtn" << int(SearchOutcome::Stopped) << "100%" << 0;
+    QTest::newRow("files left out")
+        << "leftout"
+        << "" << int(SearchOutcome::Completed)
+        << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 个文件无法读取，未参与比较" << 1;
 }
 
 void TestWindowProgress::summaryMatchesTheTable()
@@ -211,7 +223,8 @@ void TestWindowProgress::summaryMatchesTheTable()
     if (text.endsWith(QLatin1Char('%')))
         QCOMPARE(bar->format(), QStringLiteral("%p%"));
     else
-        QCOMPARE(bar->text(), summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut), 1000));
+        QCOMPARE(bar->text(),
+                 summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut), 1000));
 }
 
 // A row's trash button takes its row out of the figures and counts it as
@@ -233,9 +246,11 @@ void TestWindowProgress::summaryFollowsEachMove()
     driver.trashButton(1).click();
     QVERIFY(driver.results()->isRowHidden(1));
     QVERIFY(!QFileInfo::exists(moved));
-    QVERIFY(QFileInfo::exists(sandbox->trashFiles() + QLatin1Char('/') + QFileInfo(moved).fileName()));
-    QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 3 组共 5 个重复文件，可释放 20 B，"
-                                         "已移入回收站 1 个文件（10 B）"));
+    QVERIFY(
+        QFileInfo::exists(sandbox->trashFiles() + QLatin1Char('/') + QFileInfo(moved).fileName()));
+    QCOMPARE(bar->text(),
+             QStringLiteral("查找完成：已找到 3 组共 5 个重复文件，可释放 20 B，"
+                            "已移入回收站 1 个文件（10 B）"));
     QCOMPARE(answerer.seenCount(), 0);
 }
 
@@ -247,7 +262,8 @@ void TestWindowProgress::clearAfterTheSearch()
     driver.addFolder(folder(QStringLiteral("some")));
     QVERIFY(driver.runToEnd());
     QProgressBar *bar = driver.progress();
-    QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
+    QCOMPARE(bar->text(),
+             QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
 
     driver.button("clearBtn")->click();
     QCOMPARE(bar->value(), 100);
@@ -271,7 +287,8 @@ void TestWindowProgress::justCreatedNamed()
     const bool ended = driver.runToEnd();
     SearchClock::setOffsetMsecs(10000);
     QVERIFY(ended);
-    QCOMPARE(driver.progress()->text(), QStringLiteral("查找完成：未找到重复文件，3 项刚刚创建，未参与比较"));
+    QCOMPARE(driver.progress()->text(),
+             QStringLiteral("查找完成：未找到重复文件，3 项刚刚创建，未参与比较"));
 }
 
 // "终止" while a read never returns: the bar says a stop is pending until the
@@ -335,8 +352,9 @@ void TestWindowProgress::clearWhileTheLastRowsGoIn()
         WorkerFind *worker = driver.runningWorker();
         if (cleared || !worker || !worker->isFinished())
             return;
-        // The search's last notices, its end among them, taken now.
-        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+        // The search's last notices, its end among them, taken now by the
+        // window's search session.
+        QCoreApplication::sendPostedEvents(window.findChild<SearchSession *>(), QEvent::MetaCall);
         if (!driver.rowsWaiting() || !driver.runningWorker())
             return;
         driver.button("clearBtn")->click();
@@ -429,11 +447,10 @@ void TestWindowProgress::focusStaysOffExitWhileTakingBack()
     QPushButton *exit = driver.button("pushButton_5");
     run->setFocus();
     QList<QWidget *> focusSeen;
-    QObject::connect(qApp, &QApplication::focusChanged, &window,
-                     [&](QWidget *, QWidget *now) {
-                         if (now && window.isAncestorOf(now))
-                             focusSeen << now;
-                     });
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget *, QWidget *now) {
+        if (now && window.isAncestorOf(now))
+            focusSeen << now;
+    });
     QTest::keyClick(run, Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(moved), 30000);
     QTRY_VERIFY(run->isEnabled());

@@ -4,12 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#endif
-
 QString withoutTrailingSlash(const QString &folder)
 {
     QString out = folder;
@@ -25,14 +19,5 @@ QString folderProblem(const QString &folder)
         return QStringLiteral("no such folder");
     if (!info.isDir())
         return QStringLiteral("not a folder");
-#ifdef Q_OS_UNIX
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return QStringLiteral("cannot be listed: ") + QString::fromLocal8Bit(std::strerror(errno));
-    ::closedir(dir);
-#else
-    if (!QDir(folder).isReadable())
-        return QStringLiteral("cannot be listed");
-#endif
-    return QString();
+    return listingProblem(folder);
 }

@@ -11,4 +11,8 @@ QString withoutTrailingSlash(const QString &folder);
 // "cannot be listed: ..."), or an empty string when it can.
 QString folderProblem(const QString &folder);
 
+// Why the existing folder cannot be listed, or an empty string when it can;
+// one file per platform.
+QString listingProblem(const QString &folder);
+
 #endif

@@ -18,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>

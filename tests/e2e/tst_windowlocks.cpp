@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 

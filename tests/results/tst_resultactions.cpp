@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
-#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>

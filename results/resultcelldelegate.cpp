@@ -155,16 +155,20 @@ void ResultCellDelegate::pointerAt(const QPoint &pos)
 {
     pointer = pos;
     const QModelIndex hit = controlAt(pos);
-    if (hit == QModelIndex(hovered))
-        return;
-    updateCell(hovered);
-    hovered = hit;
-    updateCell(hit);
+    if (hit != QModelIndex(hovered)) {
+        updateCell(hovered);
+        hovered = hit;
+        updateCell(hit);
+    }
+    // Asked on every move: off the rows the view takes the hand away.
     const Kind kind = kindOf(hit.column());
-    if (hit.isValid() && (kind == Details || kind == Trash))
-        view->viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        view->viewport()->unsetCursor();
+    QWidget *viewport = view->viewport();
+    if (hit.isValid() && (kind == Details || kind == Trash)) {
+        if (viewport->cursor().shape() != Qt::PointingHandCursor)
+            viewport->setCursor(Qt::PointingHandCursor);
+    } else if (viewport->testAttribute(Qt::WA_SetCursor)) {
+        viewport->unsetCursor();
+    }
 }
 
 QModelIndex ResultCellDelegate::controlAt(const QPoint &pos) const

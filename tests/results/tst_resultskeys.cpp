@@ -279,6 +279,11 @@ void TestResultsKeys::pointerOnAControl()
     QVERIFY(cell.contains(trash) && trash != cell);
     QTest::mouseMove(table.viewport(), trash.center());
     QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    // Off the rows, then back on the button.
+    QTest::mouseMove(table.viewport(), QPoint(trash.center().x(), table.viewport()->height() - 5));
+    QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(table.viewport(), trash.center());
+    QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::PointingHandCursor);
     // Beside the button, in its cell, the pointer is the table's.
     QTest::mouseMove(table.viewport(), QPoint(cell.left() + 1, cell.top() + 1));
     QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::ArrowCursor);

@@ -18,7 +18,6 @@ class ResultsTable;
 class SearchSession;
 struct DupBatchEntry;
 struct DupEntry;
-struct SearchEnd;
 struct SearchProgress;
 
 class MainWindow : public QMainWindow

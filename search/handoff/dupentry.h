@@ -13,6 +13,8 @@ struct DupEntry
     QString path;
     qint64 mtime = 0; // whole seconds since the epoch; 32 bits end in 2038
     bool isFirst = false;
+    // Always 0: entries are taken by position (WorkerFind::entriesFrom), not
+    // marked one by one; kept so that the record keeps its fields.
     qint32 delivered = 0;
     // The size the search saw, -1 where unknown: a file is disposed of
     // only while it still has this size and mtime, and this identity where

@@ -1,7 +1,7 @@
 #ifndef PROGRESSTEXT_H
 #define PROGRESSTEXT_H
 
-#include "searchcounters.h"
+#include "searchstage.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -2,17 +2,6 @@
 
 #include <QJsonArray>
 
-QList<ResultGroupPaths> groupsOfEntries(const QList<DupEntry> &entries)
-{
-    QList<ResultGroupPaths> groups;
-    for (const DupEntry &entry : entries) {
-        if (entry.isFirst || groups.isEmpty())
-            groups.append(ResultGroupPaths());
-        groups.last().paths.append(entry.path);
-    }
-    return groups;
-}
-
 QJsonObject resultsDocument(const QList<ResultGroupPaths> &groups, const QJsonObject &summary)
 {
     QJsonArray groupArray;

@@ -1,8 +1,6 @@
 #ifndef RESULTSJSON_H
 #define RESULTSJSON_H
 
-#include "dupentry.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
@@ -14,9 +12,6 @@ struct ResultGroupPaths
     QStringList paths;
     QList<bool> locked; // empty, or one per path
 };
-
-// The groups of stored entries: each head starts one.
-QList<ResultGroupPaths> groupsOfEntries(const QList<DupEntry> &entries);
 
 // {"groups": [{"paths": [head, member, ...]}, ...], "summary": summary}, the
 // document `dupscan --json` writes; a group that knows its locks also holds

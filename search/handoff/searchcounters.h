@@ -1,23 +1,12 @@
 #ifndef SEARCHCOUNTERS_H
 #define SEARCHCOUNTERS_H
 
+#include "searchstage.h"
+
 #include <QtGlobal>
 
 #include <array>
 #include <atomic>
-
-// The stages of one search, in the order they run.
-enum class SearchStage : int {
-    NotStarted,
-    Walking,   // listing folders and collecting files
-    Sorting,   // dropping second paths of one file, grouping by size
-    Sampling,  // cheap digests of the start and end of equal-sized files
-    Digesting, // whole-content comparison of the files that can still match
-    Grouping,  // storing the groups in collection order
-    Finished,
-};
-
-constexpr int searchStageCount = int(SearchStage::Finished) + 1;
 
 // Figures the search publishes while it runs; written by the search threads,
 // read from any thread. Relaxed atomics: each figure stands on its own.

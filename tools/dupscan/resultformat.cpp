@@ -4,24 +4,50 @@
 
 #include <QJsonDocument>
 
+namespace {
+
+// The groups of stored entries: each head starts one.
+QList<ResultGroupPaths> groupsOfEntries(const QList<DupEntry> &entries)
+{
+    QList<ResultGroupPaths> groups;
+    for (const DupEntry &entry : entries) {
+        if (entry.isFirst || groups.isEmpty())
+            groups.append(ResultGroupPaths());
+        groups.last().paths.append(entry.path);
+    }
+    return groups;
+}
+
+} // namespace
+
 QByteArray escapedPath(const QByteArray &path)
 {
     QByteArray out;
     out.reserve(path.size());
     for (const char c : path) {
         switch (c) {
-        case '\\': out.append("\\\\"); break;
-        case '\t': out.append("\\t"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        default: out.append(c);
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        default:
+            out.append(c);
         }
     }
     return out;
 }
 
 ResultWriter::ResultWriter(std::FILE *stream, ResultFormat format)
-    : stream(stream), format(format)
+    : stream(stream)
+    , format(format)
 {
     writeBytesUnchanged(stream);
 }
@@ -56,7 +82,8 @@ void ResultWriter::put(const QByteArray &bytes)
 void ResultWriter::flushBuffer()
 {
     if (ok && !buffer.isEmpty()
-        && std::fwrite(buffer.constData(), 1, size_t(buffer.size()), stream) != size_t(buffer.size()))
+        && std::fwrite(buffer.constData(), 1, size_t(buffer.size()), stream)
+            != size_t(buffer.size()))
         ok = false;
     buffer.clear();
 }

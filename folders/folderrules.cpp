@@ -1,5 +1,7 @@
 #include "folderrules.h"
 
+#include "folderplatform.h"
+
 bool isNestedPath(QString first, QString second, bool ignoreCase)
 {
     if (!first.endsWith(QLatin1Char('/')))
@@ -13,29 +15,12 @@ bool isNestedPath(QString first, QString second, bool ignoreCase)
     return first.startsWith(second) || second.startsWith(first);
 }
 
-bool folderNamesIgnoreCase()
-{
-    // By platform, not by volume: a case-sensitive volume on macOS or a
-    // FAT stick on Linux is the exception. Should one folder be listed under
-    // two spellings there, the search still reads each file once, by its
-    // identity.
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return true;
-#else
-    return false;
-#endif
-}
-
 namespace {
 
 QStringList sensitiveFolders(const QString &root)
 {
-    QStringList folders{root + QLatin1String("Windows"), root + QLatin1String("Program Files")};
-#ifndef Q_OS_WIN
-    // Pseudo file systems: their entries are kernel state, not user files.
-    folders << QStringLiteral("/proc") << QStringLiteral("/sys") << QStringLiteral("/dev");
-#endif
-    return folders;
+    return QStringList{root + QLatin1String("Windows"), root + QLatin1String("Program Files")}
+    + pseudoFileSystemFolders();
 }
 
 } // namespace

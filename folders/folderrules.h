@@ -9,7 +9,10 @@
 bool isNestedPath(QString first, QString second, bool ignoreCase);
 
 // Whether folder names that differ only in case name one folder on this
-// platform's usual file systems: yes on Windows and macOS, no elsewhere.
+// platform's usual file systems: yes on Windows and macOS, no elsewhere. By
+// platform, not by volume: a case-sensitive volume on macOS or a FAT stick on
+// Linux is the exception. Should one folder be listed under two spellings
+// there, the search still reads each file once, by its identity.
 bool folderNamesIgnoreCase();
 
 // Why `chosen` may not join `dirPaths`, as the notice text to show, or an

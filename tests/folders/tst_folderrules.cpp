@@ -28,6 +28,7 @@ private slots:
 
     void refusal_data();
     void refusal();
+    void platformRules();
 
     void tableSetup();
     void appendedRow();
@@ -40,20 +41,32 @@ void TestFolderRules::nestedPath_data()
     QTest::addColumn<bool>("ignoreCase");
     QTest::addColumn<bool>("result");
 
-    QTest::newRow("same folder") << "D:/Photos" << "D:/Photos" << true << true;
-    QTest::newRow("inside") << "D:/Photos/2020" << "D:/Photos" << true << true;
-    QTest::newRow("contains") << "D:/Photos" << "D:/Photos/2020/May" << true << true;
-    QTest::newRow("sibling with common prefix") << "D:/Photo" << "D:/Photos" << true << false;
-    QTest::newRow("prefix the other way") << "D:/Photos2" << "D:/Photos" << true << false;
-    QTest::newRow("drive root contains all") << "D:/" << "D:/Photos" << true << true;
-    QTest::newRow("other drive") << "E:/Photos" << "D:/Photos" << true << false;
-    QTest::newRow("trailing slash on one side") << "D:/Photos/" << "D:/Photos" << true << true;
-    QTest::newRow("case ignored") << "d:/photos/2020" << "D:/Photos" << true << true;
-    QTest::newRow("case kept") << "d:/photos/2020" << "D:/Photos" << false << false;
-    QTest::newRow("non-ASCII case ignored") << QStringLiteral("/data/ÄRGER/x") << QStringLiteral("/data/ärger")
-                                            << true << true;
-    QTest::newRow("unix root") << "/" << "/home/me" << true << true;
-    QTest::newRow("unix siblings") << "/home/me" << "/home/me2" << true << false;
+    QTest::newRow("same folder") << "D:/Photos"
+                                 << "D:/Photos" << true << true;
+    QTest::newRow("inside") << "D:/Photos/2020"
+                            << "D:/Photos" << true << true;
+    QTest::newRow("contains") << "D:/Photos"
+                              << "D:/Photos/2020/May" << true << true;
+    QTest::newRow("sibling with common prefix") << "D:/Photo"
+                                                << "D:/Photos" << true << false;
+    QTest::newRow("prefix the other way") << "D:/Photos2"
+                                          << "D:/Photos" << true << false;
+    QTest::newRow("drive root contains all") << "D:/"
+                                             << "D:/Photos" << true << true;
+    QTest::newRow("other drive") << "E:/Photos"
+                                 << "D:/Photos" << true << false;
+    QTest::newRow("trailing slash on one side") << "D:/Photos/"
+                                                << "D:/Photos" << true << true;
+    QTest::newRow("case ignored") << "d:/photos/2020"
+                                  << "D:/Photos" << true << true;
+    QTest::newRow("case kept") << "d:/photos/2020"
+                               << "D:/Photos" << false << false;
+    QTest::newRow("non-ASCII case ignored")
+        << QStringLiteral("/data/ÄRGER/x") << QStringLiteral("/data/ärger") << true << true;
+    QTest::newRow("unix root") << "/"
+                               << "/home/me" << true << true;
+    QTest::newRow("unix siblings") << "/home/me"
+                                   << "/home/me2" << true << false;
 }
 
 void TestFolderRules::nestedPath()
@@ -87,10 +100,14 @@ void TestFolderRules::refusal_data()
     const QString ok;
 
     // A Windows system drive.
-    QTest::newRow("win: same folder twice") << "C:/" << QStringList{"D:/Photos"} << "D:/Photos" << nested << true;
-    QTest::newRow("win: inside, other case") << "C:/" << QStringList{"D:/Photos"} << "d:/photos/2020" << nested << true;
-    QTest::newRow("win: drive of a listed folder") << "C:/" << QStringList{"D:/Photos"} << "D:/" << nested << true;
-    QTest::newRow("win: common prefix only") << "C:/" << QStringList{"D:/Photos"} << "D:/Photos2" << ok << true;
+    QTest::newRow("win: same folder twice")
+        << "C:/" << QStringList{"D:/Photos"} << "D:/Photos" << nested << true;
+    QTest::newRow("win: inside, other case")
+        << "C:/" << QStringList{"D:/Photos"} << "d:/photos/2020" << nested << true;
+    QTest::newRow("win: drive of a listed folder")
+        << "C:/" << QStringList{"D:/Photos"} << "D:/" << nested << true;
+    QTest::newRow("win: common prefix only")
+        << "C:/" << QStringList{"D:/Photos"} << "D:/Photos2" << ok << true;
     QTest::newRow("win: checked against every folder")
         << "C:/" << QStringList{"E:/a", "D:/Photos"} << "D:/Photos/x" << nested << true;
     QTest::newRow("win: other drive root") << "C:/" << none << "D:/" << ok << true;
@@ -104,7 +121,8 @@ void TestFolderRules::refusal_data()
     QTest::newRow("win: containment before sensitive")
         << "C:/" << QStringList{"C:/Windows/Temp"} << "C:/Windows" << nested << true;
     QTest::newRow("win: below Windows") << "C:/" << none << "C:/Windows/System32" << ok << true;
-    QTest::newRow("win: Program Files (x86)") << "C:/" << none << "C:/Program Files (x86)" << ok << true;
+    QTest::newRow("win: Program Files (x86)")
+        << "C:/" << none << "C:/Program Files (x86)" << ok << true;
     QTest::newRow("win: Windows in other case") << "C:/" << none << "C:/windows" << ok << true;
     QTest::newRow("win: Windows on another drive") << "C:/" << none << "D:/Windows" << ok << true;
     QTest::newRow("win: system drive in other case") << "C:/" << none << "c:/" << ok << true;
@@ -113,14 +131,15 @@ void TestFolderRules::refusal_data()
 
     // The root of a Unix-like system.
     QTest::newRow("unix: root") << "/" << none << "/" << systemDrive << false;
-    QTest::newRow("unix: containment before root") << "/" << QStringList{"/home/me"} << "/" << nested << false;
+    QTest::newRow("unix: containment before root")
+        << "/" << QStringList{"/home/me"} << "/" << nested << false;
     QTest::newRow("unix: home folder") << "/" << QStringList{"/srv/a"} << "/home/me" << ok << false;
     QTest::newRow("unix: other case, other folder")
         << "/" << QStringList{"/data/Music"} << "/data/music" << ok << false;
     QTest::newRow("unix: inside a folder of other case")
         << "/" << QStringList{"/data/Music"} << "/data/music/Live" << ok << false;
-    QTest::newRow("unix: nested in the same case") << "/" << QStringList{"/data/Music"} << "/data/Music/Live"
-                                                   << nested << false;
+    QTest::newRow("unix: nested in the same case")
+        << "/" << QStringList{"/data/Music"} << "/data/Music/Live" << nested << false;
 #ifndef Q_OS_WIN
     QTest::newRow("unix: /proc") << "/" << none << "/proc" << sensitive << false;
     QTest::newRow("unix: /sys") << "/" << none << "/sys" << sensitive << false;
@@ -144,6 +163,22 @@ void TestFolderRules::refusal()
     QCOMPARE(folderRefusal(chosen, listed, root, ignoreCase), message);
 }
 
+// The answers of the platform file the build chose.
+void TestFolderRules::platformRules()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QVERIFY(folderNamesIgnoreCase());
+#else
+    QVERIFY(!folderNamesIgnoreCase());
+#endif
+#ifdef Q_OS_WIN
+    // No kernel pseudo file systems there: such a name is a user's folder.
+    QCOMPARE(folderRefusal(QStringLiteral("/proc"), {}, QStringLiteral("C:/"), true), QString());
+#else
+    QCOMPARE(folderRefusal(QStringLiteral("/proc"), {}, QStringLiteral("C:/"), true), sensitive);
+#endif
+}
+
 void TestFolderRules::tableSetup()
 {
     QTableWidget table;
@@ -154,13 +189,15 @@ void TestFolderRules::tableSetup()
     QCOMPARE(table.horizontalHeaderItem(1)->text(), QStringLiteral("删除"));
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(table.selectionMode(), QAbstractItemView::NoSelection);
-    QCOMPARE(table.editTriggers(), QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers));
+    QCOMPARE(table.editTriggers(),
+             QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers));
     QCOMPARE(table.verticalHeader()->defaultSectionSize(), 30);
     QVERIFY(table.alternatingRowColors());
-    QCOMPARE(table.horizontalHeader()->styleSheet(),
-             QStringLiteral("QHeaderView{background-color:#f0f0f0;}QHeaderView::section{height:26px;"
-                            "color:#000;border:1px solid #cbcbcb;border-left-width:0;"
-                            "background:transparent;}"));
+    QCOMPARE(
+        table.horizontalHeader()->styleSheet(),
+        QStringLiteral("QHeaderView{background-color:#f0f0f0;}QHeaderView::section{height:26px;"
+                       "color:#000;border:1px solid #cbcbcb;border-left-width:0;"
+                       "background:transparent;}"));
     QVERIFY(table.styleSheet().isEmpty());
     QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     QCOMPARE(table.horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);

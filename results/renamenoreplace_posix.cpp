@@ -3,28 +3,11 @@
 #include <QFile>
 #include <QString>
 
-#if defined(Q_OS_WIN)
-#include <qt_windows.h>
-#else
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-
-#if defined(Q_OS_WIN)
-
-bool renameWithoutReplacing(const QString &from, const QString &to)
-{
-    // Without MOVEFILE_REPLACE_EXISTING or MOVEFILE_COPY_ALLOWED the move
-    // fails on a taken name and never copies.
-    return ::MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                         reinterpret_cast<const wchar_t *>(to.utf16()), 0)
-        != 0;
-}
-
-#else
 
 bool renameAtWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
 {
@@ -59,5 +42,3 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
     return renameAtWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
                                     QFile::encodeName(to).constData());
 }
-
-#endif

@@ -1,0 +1,12 @@
+#include "folderplatform.h"
+#include "folderrules.h"
+
+bool folderNamesIgnoreCase()
+{
+    return true;
+}
+
+QStringList pseudoFileSystemFolders()
+{
+    return QStringList();
+}

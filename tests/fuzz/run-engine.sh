@@ -1,17 +1,14 @@
 #!/bin/sh
-# Builds the engine fuzzer with clang's libFuzzer, ASan and UBSan and runs it
-# for a bounded time: each input becomes a small tree in a temporary folder,
-# searched by the engine and by the plain reference search; any difference,
-# crash, hang or leak fails.
+# Builds the engine fuzzer with clang's libFuzzer, ASan and UBSan (build.sh)
+# and runs it for a bounded time: each input becomes a small tree in a
+# temporary folder, searched by the engine and by the plain reference search;
+# any difference, crash, hang or leak fails.
 #   FUZZ_SECONDS  run time (default 60)
 #   FUZZ_DIR      work folder to keep (default: a temporary one, removed on success)
+#   FUZZ_BUILD_DIR, CXX_FUZZ  see build.sh
 set -e
 cd "$(dirname "$0")/../.."
 
-# Only what is missing, as on a fresh Debian 12 machine.
-sh tools/install-missing.sh clang-14 libclang-rt-14-dev pkgconf qt6-base-dev qt6-base-dev-tools
-
-cxx="${CXX_FUZZ:-clang++-14}"
 seconds="${FUZZ_SECONDS:-60}"
 if [ -n "$FUZZ_DIR" ]; then
     mkdir -p "$FUZZ_DIR"
@@ -20,23 +17,8 @@ else
     work="$(mktemp -d "${TMPDIR:-/tmp}/engine-fuzz.XXXXXX")"
 fi
 
-echo "engine fuzzer: building in $work"
-# The engine's Linux files: the build picks one file per platform.
-engine_sources="$(ls search/*.cpp search/handoff/*.cpp | grep -v -e '_win\.cpp$' -e '/folderscan_portable\.cpp$')"
-moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
-"$moc" search/workerfind.h -o "$work/moc_workerfind.cpp"
-# shellcheck disable=SC2046
-"$cxx" -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer -pthread \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I search -I search/handoff -I settings -I tests/search -I tests/search/oracle -I tests/support \
-    tests/fuzz/enginefuzzer.cpp \
-    tests/search/oracle/referencesearch.cpp tests/search/oracle/enginerun.cpp \
-    tests/search/oracle/folderwalk.cpp tests/search/oracle/foldervisits.cpp tests/search/oracle/filekey.cpp \
-    tests/search/noticelog.cpp \
-    tests/support/filesystemfixtures_posix.cpp \
-    $engine_sources "$work/moc_workerfind.cpp" settings/searchsettings.cpp \
-    $(pkg-config --cflags --libs Qt6Core) \
-    -o "$work/enginefuzzer"
+echo "engine fuzzer: building"
+fuzzer="$(sh tests/fuzz/build.sh enginefuzzer)"
 
 # New inputs go to the work copy; the committed seed corpus stays small. The
 # trees are written under TMPDIR, one at a time, and removed after each input.
@@ -47,7 +29,7 @@ status=0
 ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 QT_QPA_PLATFORM=offscreen \
-"$work/enginefuzzer" \
+"$fuzzer" \
     -max_total_time="$seconds" \
     -max_len=160 \
     -timeout=20 \

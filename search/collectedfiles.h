@@ -41,10 +41,15 @@ struct CollectedFiles
 
     bool identitiesTrusted(quint64 device) const
     {
-        return std::find(untrustedDevices.begin(), untrustedDevices.end(), device) == untrustedDevices.end();
+        return std::find(untrustedDevices.begin(), untrustedDevices.end(), device)
+            == untrustedDevices.end();
     }
 
     qsizetype count() const { return qsizetype(files.size()); }
+    // Takes the files dropped (a flag per position) out, the others keeping
+    // their order, and the folders' ends with them; returns the new position
+    // of each old one, -1 for a dropped one.
+    std::vector<qint32> removeFiles(const std::vector<bool> &dropped);
     const ListedFile &fileAt(qsizetype pos) const
     {
         const CollectedFile &f = files[size_t(pos)];
@@ -58,7 +63,8 @@ struct CollectedFiles
     }
     QString pathAt(qsizetype pos) const
     {
-        return dirs[files[size_t(pos)].dir].path + QLatin1Char('/') + QString::fromUtf8(nameAt(pos));
+        return dirs[files[size_t(pos)].dir].path + QLatin1Char('/')
+            + QString::fromUtf8(nameAt(pos));
     }
     QByteArray utf8PathAt(qsizetype pos) const
     {

@@ -44,34 +44,6 @@ private:
     std::vector<quint64> byPath; // per position; 0 not looked up yet
 };
 
-// Takes the dropped files out of collected, renumbering the others in
-// their order; returns the new position of each old one, -1 if dropped.
-std::vector<qint32> removeDropped(const std::vector<bool> &dropped, CollectedFiles *collected)
-{
-    const qsizetype n = collected->count();
-    std::vector<qint32> newPos(size_t(n), -1);
-    qint32 kept = 0;
-    size_t folder = 0;
-    std::vector<qsizetype> folderEnds;
-    for (qsizetype pos = 0; pos < n; ++pos) {
-        while (folder < collected->folderEnds.size() && collected->folderEnds[folder] <= pos) {
-            folderEnds.push_back(kept);
-            ++folder;
-        }
-        if (dropped[size_t(pos)])
-            continue;
-        newPos[size_t(pos)] = kept;
-        collected->files[size_t(kept)] = collected->files[size_t(pos)];
-        ++kept;
-    }
-    while (folderEnds.size() < collected->folderEnds.size())
-        folderEnds.push_back(kept);
-    collected->folderEnds = folderEnds;
-    collected->files.resize(size_t(kept));
-    collected->files.shrink_to_fit();
-    return newPos;
-}
-
 } // namespace
 
 FileGroups SecondPathStage::run(const StageContext &context, FileGroups groups, FileGroups *)
@@ -93,7 +65,7 @@ FileGroups SecondPathStage::run(const StageContext &context, FileGroups groups, 
     }
     if (!anyDropped)
         return groups;
-    const std::vector<qint32> newPos = removeDropped(dropped, &collected);
+    const std::vector<qint32> newPos = collected.removeFiles(dropped);
     // The renumbering keeps the order, so each group stays ascending.
     groups.filter([&](qint32 pos) { return newPos[size_t(pos)] >= 0; },
                   [](const qint32 *first, const qint32 *last) { return last - first >= 2; });

@@ -21,11 +21,6 @@ qint64 knownSize(const DupEntry &entry)
     return qMax<qint64>(0, entry.size);
 }
 
-QString timeText(const DupEntry &entry)
-{
-    return epochSecsToText(QStringLiteral("yyyy-MM-dd hh:mm:ss"), entry.mtime);
-}
-
 } // namespace
 
 QString fileShareText(qint64 size, int groupFiles, qint64 groupBytes)
@@ -104,7 +99,7 @@ QVariant ResultsModel::cellData(const Row &row, int rowNumber, int column, int r
     }
     case TimeColumn:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return timeText(row.entry);
+            return timeText(row);
         return {};
     case DetailsColumn:
         if (role == Qt::AccessibleTextRole)
@@ -169,6 +164,15 @@ bool ResultsModel::setData(const QModelIndex &index, const QVariant &value, int 
     return true;
 }
 
+const QString &ResultsModel::timeText(const Row &row)
+{
+    if (!row.timeWritten) {
+        row.time = epochSecsToText(QStringLiteral("yyyy-MM-dd hh:mm:ss"), row.entry.mtime);
+        row.timeWritten = true;
+    }
+    return row.time;
+}
+
 bool ResultsModel::holds(const QModelIndex &index) const
 {
     return index.isValid() && index.model() == this && index.row() < rowCount()
@@ -193,7 +197,11 @@ void ResultsModel::insertEntries(int row, const QList<DupEntry> &entries)
     for (const DupEntry &entry : entries) {
         if (entry.isFirst)
             ++headCount;
-        added.push_back(Row{entry, quint8(((headCount % 3) + 3) % 3), entry.isFirst, false, false});
+        Row row;
+        row.entry = entry;
+        row.colour = quint8(((headCount % 3) + 3) % 3);
+        row.locked = entry.isFirst;
+        added.push_back(std::move(row));
     }
     beginInsertRows(QModelIndex(), row, row + int(entries.size()) - 1);
     rows.insert(rows.begin() + row, std::make_move_iterator(added.begin()),

@@ -134,8 +134,13 @@ private:
         bool locked = false;
         bool hidden = false;
         bool inBin = false;
+        // Written on first use: the local time of every row drawn again
+        // after each batch costs more than the rows themselves.
+        mutable QString time;
+        mutable bool timeWritten = false;
     };
 
+    static const QString &timeText(const Row &row);
     bool holds(const QModelIndex &index) const;
     void putInHeld();
     QVariant cellData(const Row &row, int rowNumber, int column, int role) const;

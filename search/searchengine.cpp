@@ -32,6 +32,8 @@ bool SearchEngine::runStages(std::initializer_list<SearchStep *> stages, qsizety
         if (!runStage(stage->mark(), stop, counters,
                       [&] { open = stage->run(context, std::move(open), &found); }))
             return false;
+        // A stage may have taken files out of the collection.
+        counters->filesCollected.store(collected.count(), std::memory_order_relaxed);
     }
     return true;
 }

@@ -70,6 +70,5 @@ FileGroups SecondPathStage::run(const StageContext &context, FileGroups groups, 
     groups.filter([&](qint32 pos) { return newPos[size_t(pos)] >= 0; },
                   [](const qint32 *first, const qint32 *last) { return last - first >= 2; });
     groups.renumber([&](qint32 pos) { return newPos[size_t(pos)]; });
-    context.counters->filesCollected.store(collected.count(), std::memory_order_relaxed);
     return groups;
 }

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <vector>
 
-class QFile;
 struct CollectedFiles;
 struct SearchCounters;
 
@@ -32,8 +31,9 @@ public:
         bool valid = false;
         friend bool operator==(const Stamp &a, const Stamp &b)
         {
-            return a.valid == b.valid && a.device == b.device && a.inode == b.inode && a.size == b.size
-                && a.modifiedNsecs == b.modifiedNsecs && a.changedNsecs == b.changedNsecs;
+            return a.valid == b.valid && a.device == b.device && a.inode == b.inode
+                && a.size == b.size && a.modifiedNsecs == b.modifiedNsecs
+                && a.changedNsecs == b.changedNsecs;
         }
     };
 
@@ -43,8 +43,8 @@ public:
 
     // descriptors: how many this reader's thread may hold at once; below two
     // no folder is kept open.
-    ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop, SearchCounters *counters,
-                  int descriptors);
+    ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop,
+                  SearchCounters *counters, int descriptors);
     ~ContentReader();
     ContentReader(const ContentReader &) = delete;
     ContentReader &operator=(const ContentReader &) = delete;
@@ -61,7 +61,10 @@ public:
     {
         quint64 high = 0;
         quint64 low = 0;
-        friend bool operator==(const Digest &a, const Digest &b) { return a.high == b.high && a.low == b.low; }
+        friend bool operator==(const Digest &a, const Digest &b)
+        {
+            return a.high == b.high && a.low == b.low;
+        }
         friend bool operator<(const Digest &a, const Digest &b)
         {
             return a.high != b.high ? a.high < b.high : a.low < b.low;
@@ -99,8 +102,8 @@ private:
     QByteArray name;
     quint32 openDir = 0;
     int dirFd = -1;
-    // Where there are no descriptors (Windows): the files open, by number.
-    std::vector<QFile *> openFiles;
+    // Where there are no descriptors (Windows): the handles open, by number.
+    std::vector<void *> openHandles;
     bool keepFolderOpen = true;
     qint64 unreported = 0; // sampled bytes not yet added to the counters
 };

@@ -1,122 +1,121 @@
-// The file access of the content stages where there are no POSIX
-// descriptors (Windows): the toolkit's files, kept by number.
+// The file access of the content stages on Windows: the system's own
+// handles, read at an offset in one call, and the file's status read from
+// the handle, so that a file costs one open, one status and its reads.
 #include "contentreader.h"
 
 #include "collectedfiles.h"
 #include "fileidentity_win.h"
 #include "testhooks.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
+#include <limits>
 #include <vector>
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 namespace {
 
-// Opened by the system, so that the file read is the very one whose identity
-// is checked; the toolkit then reads it through the same handle.
-QFile *openChecked(const QString &path, const ListedFile &listed, bool sequential, FileIdentity *opened)
+// FILETIME, in 100 ns units since 1601, as nanoseconds.
+qint64 fileTimeNsecs(const FILETIME &t)
 {
-    const QString native = systemPath(path);
-    const DWORD flags = sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL;
-    HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    return qint64((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+}
+
+ContentReader::Stamp stampOfInformation(const BY_HANDLE_FILE_INFORMATION &info)
+{
+    const FileIdentity id = identityOfFileInformation(info);
+    ContentReader::Stamp stamp;
+    stamp.device = id.device;
+    stamp.inode = id.index;
+    stamp.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp.modifiedNsecs = fileTimeNsecs(info.ftLastWriteTime);
+    // The toolkit's change time there is the last write too.
+    stamp.changedNsecs = stamp.modifiedNsecs;
+    stamp.valid = true;
+    return stamp;
+}
+
+// A handle of the file at path for reading (access 0: for its status only),
+// with its status; null when it cannot be opened or is no file.
+HANDLE openFile(const QString &path, DWORD access, DWORD flags, BY_HANDLE_FILE_INFORMATION *info)
+{
+    HANDLE handle = openShared(path, access, flags);
+    if (!handle)
         return nullptr;
-    // A file swapped since the walk (for a link to another candidate, say)
-    // is another file. One the walk could not identify cannot be checked.
-    *opened = fileIdentityOfHandle(handle);
-    if (GetFileType(handle) != FILE_TYPE_DISK || (listed.identified && *opened != listed.identity())) {
+    if (!GetFileInformationByHandle(handle, info)
+        || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(handle);
         return nullptr;
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    auto *file = new QFile;
-    if (!file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        _close(descriptor);
-        delete file;
-        return nullptr;
-    }
-    return file;
+    return handle;
 }
 
 } // namespace
 
 ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 {
-    const QFileInfo info(QString::fromUtf8(path));
-    Stamp stamp;
-    if (!info.isFile())
-        return stamp;
-    const FileIdentity id = fileIdentity(info.filePath());
-    stamp.device = id.device;
-    stamp.inode = id.index;
-    stamp.size = info.size();
-    stamp.modifiedNsecs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() * 1000000;
-    stamp.changedNsecs = info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch() * 1000000;
-    stamp.valid = true;
-    return stamp;
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE handle = openFile(QString::fromUtf8(path), 0, FILE_ATTRIBUTE_NORMAL, &info);
+    if (!handle)
+        return Stamp{};
+    CloseHandle(handle);
+    return stampOfInformation(info);
 }
 
 int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
-    const QString path = files.pathAt(pos);
-    FileIdentity opened;
-    QFile *file = openChecked(path, files.fileAt(pos), sequential, &opened);
-    if (!file)
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE handle = openFile(files.pathAt(pos), GENERIC_READ,
+                             sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL, &info);
+    if (!handle)
         return -1;
-    if (stamp) {
-        // Read by path, as the later look reads it; a file swapped between
-        // the open and this is not the one opened.
-        *stamp = stampOf(path.toUtf8());
-        if (opened.valid && (stamp->device != opened.device || stamp->inode != opened.index)) {
-            delete file;
-            return -1;
-        }
+    // A file swapped since the walk (for a link to another candidate, say)
+    // is another file. One whose identity was not read cannot be checked.
+    const ListedFile &listed = files.fileAt(pos);
+    if (listed.identified && identityOfFileInformation(info) != listed.identity()) {
+        CloseHandle(handle);
+        return -1;
     }
+    if (stamp)
+        *stamp = stampOfInformation(info);
     // A reader may hold several files at once and close them in any order.
-    const auto slot = std::find(openFiles.begin(), openFiles.end(), nullptr);
-    if (slot != openFiles.end()) {
-        *slot = file;
-        return int(slot - openFiles.begin());
+    const auto slot = std::find(openHandles.begin(), openHandles.end(), nullptr);
+    if (slot != openHandles.end()) {
+        *slot = handle;
+        return int(slot - openHandles.begin());
     }
-    openFiles.push_back(file);
-    return int(openFiles.size() - 1);
+    openHandles.push_back(handle);
+    return int(openHandles.size() - 1);
 }
 
 // Bytes read (0 at the end), or -1 on a read error.
 qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 {
     runReadHook();
-    QFile *file = openFiles[size_t(fd)];
-    if (!file->seek(offset))
-        return -1;
-    return file->read(data, length);
+    // Read at the offset given, without a seek of its own.
+    OVERLAPPED at{};
+    at.Offset = DWORD(quint64(offset));
+    at.OffsetHigh = DWORD(quint64(offset) >> 32);
+    const DWORD wanted = DWORD(std::min<qint64>(length, std::numeric_limits<DWORD>::max() / 2));
+    DWORD got = 0;
+    if (!ReadFile(openHandles[size_t(fd)], data, wanted, &got, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return qint64(got);
 }
 
 void ContentReader::close(int fd)
 {
-    delete openFiles[size_t(fd)];
-    openFiles[size_t(fd)] = nullptr;
+    CloseHandle(openHandles[size_t(fd)]);
+    openHandles[size_t(fd)] = nullptr;
 }
 
 // No folder is kept open here; files still open when the reader goes are
 // closed with it.
 void ContentReader::closeFolder()
 {
-    for (QFile *file : openFiles)
-        delete file;
-    openFiles.clear();
+    for (void *handle : openHandles) {
+        if (handle)
+            CloseHandle(handle);
+    }
+    openHandles.clear();
 }

@@ -2,8 +2,8 @@
 
 #include "fileidentity.h"
 #include "listingnames.h"
+#include "walkrules.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,12 +59,12 @@ bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
 bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules,
                            const std::atomic<bool> &stop, DirListing *out)
 {
-    const WalkFilter &filter = rules.filter();
     const QString folder = QString::fromUtf8(utf8Path);
     // Collection order, and so which copy heads a group, follows this order;
     // it is the one QDir::NoSort falls back to (every QDir's default), written out.
-    const QStringList names = QDir(folder).entryList(
-        QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
+                               QDir::Name | QDir::IgnoreCase);
     for (const QString &nameText : names) {
         if (stop.load(std::memory_order_relaxed))
             return false;
@@ -73,42 +73,26 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
         const QFileInfo info(path);
         // A wide name with a lone surrogate (Windows allows them) has no
         // UTF-8 form: its bytes would name another file.
-        if (QString::fromUtf8(name) != nameText || !survivesNameEncoding(name) || !fitsListing(out, name)) {
-            if (info.isFile())
-                ++out->unreadableFiles;
-            continue;
-        }
-        const qint64 mtimeMsecs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-        const QDateTime birth = info.fileTime(QFileDevice::FileBirthTime);
-        const qint64 birthMsecs = birth.toMSecsSinceEpoch();
-        if (info.isFile()) {
-            if (rules.suffixExcluded(name) || (filter.skipHidden && info.isHidden()))
-                continue;
-            if (isFlashEntry(false, birth.isValid(), birthMsecs, mtimeMsecs)) {
-                ++out->justCreatedItems;
-                continue;
-            }
-            if (isUnreadable(path)) {
-                ++out->unreadableFiles;
-                continue;
-            }
+        const bool decodable = QString::fromUtf8(name) == nameText && survivesNameEncoding(name)
+            && fitsListing(out, name);
+        const EntryVerdict verdict = judgeEntry(
+            rules, name, decodable, EntryHint(), [&] { return toolkitEntryStatus(info); },
+            [&] { return !isUnreadable(path); });
+        out->unreadableFiles += verdict.unreadable;
+        out->justCreatedItems += verdict.justCreated;
+        if (verdict.kind == EntryVerdict::Kind::File) {
             const FileIdentity id = fileIdentity(path);
             ListedFile file;
             file.device = id.device;
             file.inode = id.index;
             file.identified = id.valid;
             file.size = info.size();
-            file.mtime = wholeSeconds(mtimeMsecs);
+            file.mtime =
+                wholeSeconds(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
             file.nameLength = quint16(name.size());
             file.nameOffset = appendName(out, name);
             out->files.push_back(file);
-        } else if (info.isDir()) {
-            if ((filter.skipHidden && info.isHidden()) || filter.skipSubDirs)
-                continue;
-            if (isFlashEntry(true, birth.isValid(), birthMsecs, mtimeMsecs)) {
-                ++out->justCreatedItems;
-                continue;
-            }
+        } else if (verdict.kind == EntryVerdict::Kind::Dir) {
             const FileIdentity id = fileIdentity(path);
             ListedDir sub;
             sub.device = id.device;

@@ -17,6 +17,9 @@
 // A kept file of one folder listing. Kept small: a search may hold a million.
 // identified: device and inode could be read (see FileIdentity); when not,
 // they are 0 and the file is the same as no other.
+// unopened: the listing gave the file's status without opening it (Windows),
+// so neither its readability nor its identity is known yet; the search
+// finds them out for the files that need them (see openListedFiles).
 struct ListedFile
 {
     quint64 device = 0;
@@ -26,6 +29,7 @@ struct ListedFile
     quint32 nameOffset = 0;
     quint16 nameLength = 0;
     bool identified = false;
+    bool unopened = false;
 
     FileIdentity identity() const { return FileIdentity{device, inode, identified}; }
 };
@@ -129,7 +133,8 @@ private:
 class FolderScan
 {
 public:
-    FolderScan(const QByteArray &utf8Path, const ListingRules &rules, const std::atomic<bool> &stop);
+    FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
+               const std::atomic<bool> &stop);
     ~FolderScan();
     FolderScan(const FolderScan &) = delete;
     FolderScan &operator=(const FolderScan &) = delete;
@@ -162,12 +167,15 @@ private:
         quint8 type = 0; // the entry type the enumeration gave
         Kind kind = Kind::Unlisted;
         bool identified = false;
-        bool unreadable = false; // a file the filters keep that cannot be read or decoded
+        bool unreadable = false;  // a file the filters keep that cannot be read or decoded
         bool justCreated = false; // a file or folder left out as transient
     };
 
     void examineWith(int dirFd, size_t begin, size_t end);
-    QByteArrayView nameOf(const Entry &e) const { return QByteArrayView(names.constData() + e.nameOffset, e.nameLength); }
+    QByteArrayView nameOf(const Entry &e) const
+    {
+        return QByteArrayView(names.constData() + e.nameOffset, e.nameLength);
+    }
 
     const QByteArray utf8Path;
     const ListingRules &rules;

@@ -7,6 +7,7 @@
 #include "listingnames.h"
 #include "nameorder.h"
 #include "testhooks.h"
+#include "walkrules.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,17 +39,6 @@ bool opensForReading(int dirFd, const char *name)
     return ::faccessat(dirFd, name, R_OK, AT_EACCESS) == 0;
 }
 
-// Links followed, as the walk follows them.
-bool isRegularFile(int dirFd, const char *name, unsigned char type)
-{
-    if (type == DT_REG)
-        return true;
-    if (type != DT_LNK && type != DT_UNKNOWN)
-        return false;
-    struct stat st;
-    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
-}
-
 bool isLink(int dirFd, const char *name)
 {
     struct stat st;
@@ -75,8 +65,11 @@ FolderAnchor::~FolderAnchor()
         ::close(fd);
 }
 
-FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules, const std::atomic<bool> &stop)
-    : utf8Path(utf8Path), rules(rules), stop(stop)
+FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
+                       const std::atomic<bool> &stop)
+    : utf8Path(utf8Path)
+    , rules(rules)
+    , stop(stop)
 {
 }
 
@@ -92,7 +85,8 @@ void FolderScan::read(FolderAnchor *anchor)
     // Out of descriptors is no empty folder: wait for one.
     if (anchor && anchor->fd >= 0 && utf8Path.size() > anchor->utf8Path.size()
         && utf8Path.startsWith(anchor->utf8Path) && utf8Path[anchor->utf8Path.size()] == '/')
-        dirFd = openWaiting(anchor->fd, utf8Path.constData() + anchor->utf8Path.size() + 1, flags, stop);
+        dirFd = openWaiting(anchor->fd, utf8Path.constData() + anchor->utf8Path.size() + 1, flags,
+                            stop);
     else
         dirFd = openWaiting(AT_FDCWD, utf8Path.constData(), flags, stop);
     if (dirFd < 0)
@@ -140,7 +134,8 @@ void FolderScan::examine(size_t begin, size_t end)
 
 void FolderScan::examineElsewhere(size_t begin, size_t end)
 {
-    const int fd = openWaiting(AT_FDCWD, utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, stop);
+    const int fd =
+        openWaiting(AT_FDCWD, utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, stop);
     if (fd < 0)
         return;
     if (identityOfOpenFolder(fd) == folder)
@@ -150,8 +145,8 @@ void FolderScan::examineElsewhere(size_t begin, size_t end)
 
 void FolderScan::examineWith(int fd, size_t begin, size_t end)
 {
-    const WalkFilter &filter = rules.filter();
-    const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+    const unsigned wanted =
+        STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
     for (size_t i = begin; i < end; ++i) {
         if (stop.load(std::memory_order_relaxed))
             return;
@@ -160,47 +155,52 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         const QByteArrayView name(cname, e.nameLength);
         const unsigned char type = e.type;
         const bool hidden = cname[0] == '.';
-        const bool dirSkippedByName = filter.skipSubDirs || (filter.skipHidden && hidden);
-        const bool fileSkippedByName = (filter.skipHidden && hidden) || rules.suffixExcluded(name);
-        const bool decodable = survivesNameEncoding(name);
-        if (!decodable && !fileSkippedByName && isRegularFile(fd, cname, type))
-            e.unreadable = true;
-        if ((type == DT_DIR && dirSkippedByName) || (type == DT_REG && fileSkippedByName) || !decodable) {
-            if (type == DT_REG || type == DT_DIR || ::faccessat(fd, cname, F_OK, 0) == 0)
-                e.kind = Kind::Passed;
-            continue;
-        }
+        EntryHint hint;
+        hint.hidden = hidden;
+        if (type == DT_REG)
+            hint.type = EntryHint::Type::File;
+        else if (type == DT_DIR)
+            hint.type = EntryHint::Type::Dir;
         struct statx st;
-        if (::statx(fd, cname, AT_STATX_SYNC_AS_STAT, wanted, &st) != 0) {
-            // A broken link is not listed; a file or folder that cannot be
-            // examined is, and is passed over.
-            if (type == DT_REG || type == DT_DIR)
-                e.kind = Kind::Passed;
-            e.unreadable = type == DT_REG;
-            continue;
-        }
-        const qint64 mtimeMsecs = statxMsecs(st.stx_mtime);
-        const bool hasBirth = st.stx_mask & STATX_BTIME;
-        const qint64 birthMsecs = hasBirth ? statxMsecs(st.stx_btime) : 0;
-        const bool fileTested = S_ISREG(st.stx_mode) && !fileSkippedByName;
-        const bool fileFlash = fileTested && isFlashEntry(false, hasBirth, birthMsecs, mtimeMsecs);
-        const bool fileWanted = fileTested && !fileFlash;
-        const bool isFile = fileWanted && opensForReading(fd, cname);
-        const bool dirTested = !isFile && S_ISDIR(st.stx_mode) && !dirSkippedByName;
-        const bool dirFlash = dirTested && isFlashEntry(true, hasBirth, birthMsecs, mtimeMsecs);
-        const bool isDir = dirTested && !dirFlash;
-        e.unreadable = fileWanted && !isFile;
-        e.justCreated = fileFlash || dirFlash;
-        if (isFile || isDir) {
-            e.kind = isFile ? Kind::File : Kind::Dir;
+        auto status = [&] {
+            EntryStatus status;
+            status.hidden = hidden;
+            if (::statx(fd, cname, AT_STATX_SYNC_AS_STAT, wanted, &st) != 0)
+                return status;
+            if (S_ISREG(st.stx_mode))
+                status.type = EntryStatus::Type::File;
+            else if (S_ISDIR(st.stx_mode))
+                status.type = EntryStatus::Type::Dir;
+            else
+                status.type = EntryStatus::Type::Other;
+            // A link to something else is listed all the same.
+            status.listed = type == DT_LNK || (type == DT_UNKNOWN && isLink(fd, cname));
+            status.hasBirth = st.stx_mask & STATX_BTIME;
+            status.birthMsecs = status.hasBirth ? statxMsecs(st.stx_btime) : 0;
+            status.modifiedMsecs = statxMsecs(st.stx_mtime);
+            return status;
+        };
+        const EntryVerdict verdict = judgeEntry(rules, name, survivesNameEncoding(name), hint,
+                                                status, [&] { return opensForReading(fd, cname); });
+        e.unreadable = verdict.unreadable;
+        e.justCreated = verdict.justCreated;
+        switch (verdict.kind) {
+        case EntryVerdict::Kind::Unlisted:
+            e.kind = Kind::Unlisted;
+            break;
+        case EntryVerdict::Kind::Passed:
+            e.kind = Kind::Passed;
+            break;
+        case EntryVerdict::Kind::File:
+        case EntryVerdict::Kind::Dir:
+            e.kind = verdict.kind == EntryVerdict::Kind::File ? Kind::File : Kind::Dir;
             e.device = makedev(st.stx_dev_major, st.stx_dev_minor);
             e.inode = reportedInode(e.device, st.stx_ino);
             e.identified = (st.stx_mask & STATX_INO) != 0;
             e.size = qint64(st.stx_size);
-            e.mtime = wholeSeconds(mtimeMsecs);
+            e.mtime = wholeSeconds(statxMsecs(st.stx_mtime));
             e.mtimeNsecs = statxNsecs(st.stx_mtime);
-        } else if (type != DT_UNKNOWN || S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode) || isLink(fd, cname)) {
-            e.kind = Kind::Passed;
+            break;
         }
     }
 }
@@ -266,7 +266,8 @@ FileIdentity folderIdentity(const QByteArray &utf8Path, FolderStamp *stamp)
     FileIdentity id;
     struct statx st;
     const unsigned wanted = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
-    if (::statx(AT_FDCWD, utf8Path.constData(), AT_STATX_SYNC_AS_STAT, wanted, &st) == 0 && S_ISDIR(st.stx_mode)) {
+    if (::statx(AT_FDCWD, utf8Path.constData(), AT_STATX_SYNC_AS_STAT, wanted, &st) == 0
+        && S_ISDIR(st.stx_mode)) {
         id.device = makedev(st.stx_dev_major, st.stx_dev_minor);
         id.index = reportedInode(id.device, st.stx_ino);
         id.valid = (st.stx_mask & STATX_INO) != 0;

@@ -2,14 +2,11 @@
 // missing: the whole listing is made by the toolkit in read().
 #include "dirlisting.h"
 
-#include "fileidentity.h"
-
-#include <QFileInfo>
-
-#include <limits>
-
-FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules, const std::atomic<bool> &stop)
-    : utf8Path(utf8Path), rules(rules), stop(stop)
+FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
+                       const std::atomic<bool> &stop)
+    : utf8Path(utf8Path)
+    , rules(rules)
+    , stop(stop)
 {
 }
 
@@ -30,17 +27,4 @@ bool FolderScan::finish(DirListing *out)
 {
     *out = std::move(portable);
     return !stopped;
-}
-
-FileIdentity folderIdentity(const QByteArray &utf8Path, FolderStamp *)
-{
-    const QString path = QString::fromUtf8(utf8Path);
-    if (!QFileInfo(path).isDir())
-        return FileIdentity();
-    return fileIdentity(path);
-}
-
-qsizetype longestOpenablePath()
-{
-    return std::numeric_limits<qsizetype>::max();
 }

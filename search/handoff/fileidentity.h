@@ -35,6 +35,11 @@ struct FileIdentity
 // file system gives no identity.
 FileIdentity fileIdentity(const QString &path);
 
+// Opens the regular file at path for reading and closes it again: false
+// when it cannot be opened so. With identity set, the file's identity is read
+// through that open into *identity (invalid where the file system gives none).
+bool openForReading(const QString &path, FileIdentity *identity = nullptr);
+
 // Only for valid identities: an invalid one is equal to nothing, so it
 // cannot be looked up.
 struct FileIdentityHash

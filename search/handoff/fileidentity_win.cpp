@@ -24,29 +24,51 @@ QString systemPath(const QString &path)
     return native;
 }
 
-FileIdentity fileIdentityOfHandle(void *handle)
+FileIdentity identityOfFileInformation(const BY_HANDLE_FILE_INFORMATION &info)
 {
     FileIdentity id;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(handle, &info)) {
-        id.device = info.dwVolumeSerialNumber;
-        id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        // A redirector without file indexes reports 0 for every file.
-        id.valid = id.index != 0;
-    }
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // A redirector without file indexes reports 0 for every file.
+    id.valid = id.index != 0;
     return id;
+}
+
+FileIdentity fileIdentityOfHandle(void *handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        return FileIdentity();
+    return identityOfFileInformation(info);
+}
+
+void *openShared(const QString &path, unsigned long access, unsigned long flags)
+{
+    const QString native = systemPath(path);
+    HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), access,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, flags, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
 FileIdentity fileIdentity(const QString &path)
 {
-    const QString native = systemPath(path);
     // Backup semantics lets the same call open folders as well as files.
-    HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    HANDLE handle = openShared(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
+    if (!handle)
         return FileIdentity();
     const FileIdentity id = fileIdentityOfHandle(handle);
     CloseHandle(handle);
     return id;
+}
+
+bool openForReading(const QString &path, FileIdentity *identity)
+{
+    HANDLE handle = openShared(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+    if (!handle)
+        return false;
+    if (identity)
+        *identity = fileIdentityOfHandle(handle);
+    CloseHandle(handle);
+    return true;
 }

@@ -5,12 +5,21 @@
 
 #include <QString>
 
+struct _BY_HANDLE_FILE_INFORMATION;
+
 // The identity of a file already open, by its HANDLE.
 FileIdentity fileIdentityOfHandle(void *handle);
+// The identity in a status read from a handle.
+FileIdentity identityOfFileInformation(const _BY_HANDLE_FILE_INFORMATION &info);
 
 // path as the wide calls take it: native separators, and the \\?\ form where
 // it is too long for the plain one (folders stop 12 characters short of
 // MAX_PATH), since the limit holds unless the system has long paths enabled.
 QString systemPath(const QString &path);
+
+// A HANDLE of the existing file or folder at path, shared with every other
+// opener as a reader must be (access and flags as CreateFileW takes them);
+// null when it cannot be opened.
+void *openShared(const QString &path, unsigned long access, unsigned long flags);
 
 #endif

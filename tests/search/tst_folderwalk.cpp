@@ -7,9 +7,11 @@
 #include "searchengine.h"
 #include "searchfixtures.h"
 #include "testsandbox.h"
+#include "unopenedfiles.h"
 #include "walkfilter.h"
 #include "workerfind.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,10 @@
 
 #include <algorithm>
 #include <type_traits>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -77,6 +83,7 @@ class TestFolderWalk : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void cleanupTestCase();
 
     void filters_data();
     void filters();
@@ -100,9 +107,12 @@ private slots:
 
 private:
     QString largeFolder();
+    QString shapesFolder();
 
     QString filtersRoot;
     QString largeRoot;
+    QString shapesRoot;
+    QString deepShapes;
     QString allRoot;
     std::unique_ptr<TestSandbox> sandbox;
 };
@@ -124,6 +134,11 @@ void TestFolderWalk::initTestCase()
     QVERIFY(QFile::link(filtersRoot + "/README", filtersRoot + "/z.lnk"));
 #endif
     SearchClock::setOffsetMsecs(agedOffset);
+}
+
+void TestFolderWalk::cleanupTestCase()
+{
+    releaseReadLocks();
 }
 
 void TestFolderWalk::cleanup()
@@ -551,33 +566,107 @@ void TestFolderWalk::overlongPaths()
 }
 #endif
 
+// The shapes real disks have, in one folder beside the others: names in
+// Chinese, with emoji, of 255 UTF-16 units, hidden files and folders, a
+// shortcut and one that leads nowhere (Windows), a file no one may read, and
+// a chain of folders whose paths pass MAX_PATH. Made once per program.
+QString TestFolderWalk::shapesFolder()
+{
+    if (!shapesRoot.isEmpty())
+        return shapesRoot;
+    const QString top = allRoot + "/shapes";
+    QStringList names = {QString::fromUtf8("中文名.txt"), QString::fromUtf8("照片 2024.JPG"),
+                         QString::fromUtf8("😀 𝔘.txt"), QString::fromUtf8("ünï €.txt"), QString(251, 'n') + ".txt",
+                         ".hidden.txt", ".hiddendir/inside.txt", QString::fromUtf8("文件夹/子.txt"), "plain.txt",
+                         "locked.txt", "Upper.TXT", "lower.txt"};
+    for (const QString &name : names) {
+        if (!writeFile(top + "/" + name, name.toUtf8()))
+            return QString();
+    }
+#ifdef Q_OS_WIN
+    // 255 UTF-16 units in 765 bytes, past what a POSIX name holds: wine,
+    // which keeps names in the host's file system, cannot make them.
+    for (const QString &name : {QString(251, QChar(0x6587)) + ".txt", QString::fromUtf8("😀").repeated(125) + "x.txt"})
+        writeFile(top + "/" + name, name.toUtf8());
+#endif
+    QString deep = top + "/deep";
+    for (int depth = 0; depth < 3; ++depth)
+        deep += "/" + QString(100, 'd');
+    if (!writeFile(deep + "/f.txt", "deep") || !writeFile(deep + QString::fromUtf8("/深.txt"), "deep"))
+        return QString();
+    deepShapes = deep;
+#ifdef Q_OS_WIN
+    if (!QFile::link(top + "/plain.txt", top + "/to-plain.lnk") || !writeFile(top + "/gone.txt", "g")
+        || !QFile::link(top + "/gone.txt", top + "/to-gone.lnk") || !QFile::remove(top + "/gone.txt"))
+        return QString();
+    // Hidden by its attribute, whatever its name.
+    if (!SetFileAttributesW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(top + "/plain.txt").utf16()),
+                            FILE_ATTRIBUTE_HIDDEN))
+        return QString();
+#endif
+    openUpForOthers(sandbox->root(), top);
+    if (!lockAgainstReading(top + "/locked.txt"))
+        return QString();
+    shapesRoot = top;
+    return shapesRoot;
+}
+
 void TestFolderWalk::portableListingAgrees_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<SearchSettings>("settings");
+    QTest::addColumn<bool>("justNow");
     SearchSettings admit = plainSettings();
     admit.admitEnable = true;
     admit.admitExt = "jpg Txt";
-    for (const QString &folder : {QString("filters"), QString("filters/sub"), QString("cycle"), QString("special")}) {
-        QTest::newRow(qPrintable(folder + " plain")) << folder << plainSettings();
-        QTest::newRow(qPrintable(folder + " defaults")) << folder << SearchSettings();
-        QTest::newRow(qPrintable(folder + " include-only")) << folder << admit;
+    for (const QString &folder : {QString("filters"), QString("filters/sub"), QString("cycle"), QString("special"),
+                                  QString("shapes"), QString("shapes deep"), QString("large")}) {
+        QTest::newRow(qPrintable(folder + " plain")) << folder << plainSettings() << false;
+        QTest::newRow(qPrintable(folder + " defaults")) << folder << SearchSettings() << false;
+        QTest::newRow(qPrintable(folder + " include-only")) << folder << admit << false;
     }
+    // Looked at within two seconds of their birth, with the test's clock.
+    QTest::newRow("shapes just made") << QString("shapes") << plainSettings() << true;
+    QTest::newRow("large just made") << QString("large") << plainSettings() << true;
 }
 
+// The listing of the platform against the one made through the toolkit,
+// with the files it left unopened opened as the search opens them.
 void TestFolderWalk::portableListingAgrees()
 {
     QFETCH(QString, folder);
     QFETCH(SearchSettings, settings);
-    const QString path = allRoot + "/" + folder;
+    QFETCH(bool, justNow);
+    QString path = allRoot + "/" + folder;
+    if (folder.startsWith("shapes")) {
+        QVERIFY(!shapesFolder().isEmpty());
+        path = folder == "shapes" ? shapesRoot : deepShapes;
+    } else if (folder == "large") {
+        path = largeFolder();
+        QVERIFY(!path.isEmpty());
+    }
     if (!QFileInfo(path).isDir())
         QSKIP("fixture made by an earlier test function");
+    if (justNow)
+        SearchClock::setOffsetMsecs(birthMsecs(path) + 500 - QDateTime::currentMSecsSinceEpoch());
     const ListingRules rules(makeWalkFilter(settings));
     const std::atomic<bool> stop{false};
     DirListing fast;
     DirListing portable;
-    QVERIFY(listDirectory(path.toUtf8(), rules, stop, &fast));
-    QVERIFY(listDirectoryPortable(path.toUtf8(), rules, stop, &portable));
+    {
+        UnprivilegedScope unprivileged;
+        QVERIFY(listDirectory(path.toUtf8(), rules, stop, &fast));
+        QVERIFY(listDirectoryPortable(path.toUtf8(), rules, stop, &portable));
+        std::vector<ListedFile> opened;
+        for (ListedFile f : fast.files) {
+            const QString filePath = path + "/" + QString::fromUtf8(fast.nameOf(f));
+            if (!f.unopened || openListedFile(filePath, true, &f))
+                opened.push_back(f);
+            else
+                ++fast.unreadableFiles;
+        }
+        fast.files = opened;
+    }
 
     auto filesOf = [](const DirListing &listing) {
         QStringList out;
@@ -594,6 +683,12 @@ void TestFolderWalk::portableListingAgrees()
     };
     QCOMPARE(filesOf(fast), filesOf(portable));
     QCOMPARE(dirsOf(fast), dirsOf(portable));
+    QCOMPARE(fast.unreadableFiles, portable.unreadableFiles);
+    QCOMPARE(fast.justCreatedItems, portable.justCreatedItems);
+    if (justNow)
+        QVERIFY(fast.justCreatedItems > 0);
+    if (folder == "shapes" && !justNow)
+        QCOMPARE(fast.unreadableFiles, qint64(1));
 }
 
 // A folder of a few thousand entries, files and sub-folders, with names of

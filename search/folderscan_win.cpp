@@ -1,0 +1,206 @@
+// The folder listing on Windows: FindFirstFileExW hands over the name, size,
+// times and attributes of every entry from the folder itself, so listing a
+// folder opens none of its files. A file's readability and identity are
+// found out later, and only for the files that need them (openListedFiles).
+#include "dirlisting.h"
+
+#include "fileidentity.h"
+#include "fileidentity_win.h"
+#include "listingnames.h"
+#include "nameorder.h"
+#include "walkrules.h"
+
+#include <QFileInfo>
+
+#include <windows.h>
+
+namespace {
+
+// Between the epochs of FILETIME (1601) and of the toolkit's times (1970).
+constexpr qint64 fileTimeEpochMsecs = 11644473600000LL;
+
+quint64 fileTimeUnits(const FILETIME &t)
+{
+    return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// In whole milliseconds, as the toolkit reads it; a time of 0 is none.
+qint64 fileTimeMsecs(const FILETIME &t)
+{
+    const quint64 units = fileTimeUnits(t);
+    return units == 0 ? 0 : qint64(units / 10000) - fileTimeEpochMsecs;
+}
+
+struct FoundEntry
+{
+    quint32 nameOffset = 0;
+    quint32 nameLength = 0;
+    DWORD attributes = 0;
+    qint64 size = 0;
+    FILETIME created{};
+    qint64 modifiedMsecs = 0;
+    bool decodable = true;
+    EntryVerdict verdict;
+    FileIdentity identity; // of a kept folder, or of a file looked at by the toolkit
+    bool unopened = false;
+};
+
+// Shortcuts the toolkit follows to their targets (its test is on the name,
+// case and all), and links and junctions, whose own entries say nothing of
+// their targets: those few are looked at as the toolkit looks at them.
+bool leftToToolkit(const FoundEntry &e, QByteArrayView name)
+{
+    if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return true;
+    return !(e.attributes & FILE_ATTRIBUTE_DIRECTORY) && name.endsWith(".lnk");
+}
+
+} // namespace
+
+FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
+                       const std::atomic<bool> &stop)
+    : utf8Path(utf8Path)
+    , rules(rules)
+    , stop(stop)
+{
+}
+
+FolderScan::~FolderScan() = default;
+
+FolderAnchor::~FolderAnchor() = default;
+
+// The whole listing is made here; the entries' status came with their names,
+// so there is nothing for other threads to share.
+void FolderScan::read(FolderAnchor *)
+{
+    const QString folder = QString::fromUtf8(utf8Path);
+    QString pattern = systemPath(folder);
+    pattern += pattern.endsWith(QLatin1Char('\\')) ? QLatin1String("*") : QLatin1String("\\*");
+    WIN32_FIND_DATAW data;
+    HANDLE find =
+        FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()), FindExInfoBasic, &data,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<FoundEntry> found;
+    QByteArray foundNames;
+    do {
+        if (stop.load(std::memory_order_relaxed)) {
+            stopped = true;
+            break;
+        }
+        const wchar_t *wide = data.cFileName;
+        if (wide[0] == L'.' && (wide[1] == 0 || (wide[1] == L'.' && wide[2] == 0)))
+            continue;
+        const QString nameText = QString::fromWCharArray(wide);
+        const QByteArray name = nameText.toUtf8();
+        FoundEntry e;
+        e.nameOffset = quint32(foundNames.size());
+        e.nameLength = quint32(name.size());
+        e.attributes = data.dwFileAttributes;
+        e.size = (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        e.created = data.ftCreationTime;
+        e.modifiedMsecs = fileTimeMsecs(data.ftLastWriteTime);
+        // A lone surrogate has no UTF-8 form: its bytes would name another file.
+        e.decodable = QString::fromUtf8(name) == nameText && survivesNameEncoding(name);
+        foundNames.append(name);
+        found.push_back(e);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    if (stopped)
+        return;
+
+    for (FoundEntry &e : found) {
+        if (stop.load(std::memory_order_relaxed)) {
+            stopped = true;
+            return;
+        }
+        const QByteArrayView name(foundNames.constData() + e.nameOffset, e.nameLength);
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(name);
+        if (leftToToolkit(e, name)) {
+            const QFileInfo info(path);
+            e.verdict = judgeEntry(
+                rules, name, e.decodable, EntryHint(), [&] { return toolkitEntryStatus(info); },
+                [&] { return !isUnreadable(path); });
+            if (e.verdict.kind == EntryVerdict::Kind::File
+                || e.verdict.kind == EntryVerdict::Kind::Dir)
+                e.identity = fileIdentity(path);
+            e.size = info.size();
+            e.modifiedMsecs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+            continue;
+        }
+        const bool isDir = e.attributes & FILE_ATTRIBUTE_DIRECTORY;
+        EntryHint hint;
+        hint.type = isDir ? EntryHint::Type::Dir : EntryHint::Type::File;
+        hint.hidden = e.attributes & FILE_ATTRIBUTE_HIDDEN;
+        auto status = [&] {
+            EntryStatus status;
+            status.type = isDir ? EntryStatus::Type::Dir : EntryStatus::Type::File;
+            status.listed = true;
+            status.hidden = hint.hidden;
+            status.hasBirth = fileTimeUnits(e.created) != 0;
+            status.birthMsecs = fileTimeMsecs(e.created);
+            status.modifiedMsecs = e.modifiedMsecs;
+            return status;
+        };
+        // Not opened here: whether it can be read is found out with its
+        // identity, for the files that need one, or when it is read.
+        e.verdict = judgeEntry(rules, name, e.decodable, hint, status, [] { return true; });
+        e.unopened = e.verdict.kind == EntryVerdict::Kind::File;
+        // A folder's identity tells a folder reached again, through a link.
+        if (e.verdict.kind == EntryVerdict::Kind::Dir)
+            e.identity = fileIdentity(path);
+    }
+
+    // Every entry the toolkit would list takes part in the sort, kept or not.
+    std::vector<size_t> listed;
+    std::vector<QByteArrayView> listedNames;
+    for (size_t i = 0; i < found.size(); ++i) {
+        FoundEntry &e = found[i];
+        portable.unreadableFiles += e.verdict.unreadable;
+        portable.justCreatedItems += e.verdict.justCreated;
+        if (e.verdict.kind == EntryVerdict::Kind::Unlisted)
+            continue;
+        listed.push_back(i);
+        listedNames.push_back(QByteArrayView(foundNames.constData() + e.nameOffset, e.nameLength));
+    }
+    const std::vector<size_t> order = toolkitNameOrder(listedNames);
+    for (const size_t at : order) {
+        const FoundEntry &e = found[listed[at]];
+        const QByteArrayView name = listedNames[at];
+        if (e.verdict.kind == EntryVerdict::Kind::File) {
+            if (!fitsListing(&portable, name)) {
+                ++portable.unreadableFiles;
+                continue;
+            }
+            ListedFile file;
+            file.device = e.identity.device;
+            file.inode = e.identity.index;
+            file.identified = e.identity.valid;
+            file.unopened = e.unopened;
+            file.size = e.size;
+            file.mtime = wholeSeconds(e.modifiedMsecs);
+            file.nameLength = quint16(name.size());
+            file.nameOffset = appendName(&portable, name);
+            portable.files.push_back(file);
+        } else if (e.verdict.kind == EntryVerdict::Kind::Dir && fitsListing(&portable, name)) {
+            ListedDir sub;
+            sub.device = e.identity.device;
+            sub.inode = e.identity.index;
+            sub.identified = e.identity.valid;
+            sub.nameLength = quint16(name.size());
+            sub.nameOffset = appendName(&portable, name);
+            portable.subDirs.push_back(sub);
+        }
+    }
+}
+
+void FolderScan::examine(size_t, size_t) {}
+
+void FolderScan::examineElsewhere(size_t, size_t) {}
+
+bool FolderScan::finish(DirListing *out)
+{
+    *out = std::move(portable);
+    return !stopped && !stop.load(std::memory_order_relaxed);
+}

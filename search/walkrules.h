@@ -1,0 +1,110 @@
+#ifndef WALKRULES_H
+#define WALKRULES_H
+
+#include "dirlisting.h"
+#include "walkfilter.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+class QFileInfo;
+
+// What a listing knows of one entry before it asks the system anything more:
+// the type the enumeration gave (links not followed) and, for a plain file
+// or folder, whether it is hidden.
+struct EntryHint
+{
+    enum class Type : quint8 { Unknown, File, Dir };
+    Type type = Type::Unknown;
+    bool hidden = false; // only where type is File or Dir
+};
+
+// An entry's status, links followed.
+struct EntryStatus
+{
+    // Missing: it could not be examined (gone, a broken link, no access).
+    // Other: neither file nor folder; listed: whether the toolkit's listing
+    // shows it all the same (a link to a pipe, say).
+    enum class Type : quint8 { Missing, File, Dir, Other };
+    Type type = Type::Missing;
+    bool listed = false;
+    bool hidden = false;
+    bool hasBirth = false;
+    qint64 birthMsecs = 0;
+    qint64 modifiedMsecs = 0;
+};
+
+// What the walk does with an entry. Unlisted ones take no part in the
+// listing's order; Passed ones do, but are not kept.
+struct EntryVerdict
+{
+    enum class Kind : quint8 { Unlisted, Passed, File, Dir };
+    Kind kind = Kind::Unlisted;
+    bool unreadable = false;  // a file the filters keep that cannot be read or named
+    bool justCreated = false; // a file or folder left out as born in the last two seconds
+};
+
+// The walk's rules for one entry, for the listings of every platform alike.
+// status() is asked only where the name and the hint leave the entry
+// undecided, and canRead() only for a file about to be kept: both may cost a
+// call to the system. decodable: whether the name survives the walk's name
+// encoding (see survivesNameEncoding).
+template <typename Status, typename CanRead>
+EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool decodable,
+                        const EntryHint &hint, Status status, CanRead canRead)
+{
+    using Kind = EntryVerdict::Kind;
+    const WalkFilter &filter = rules.filter();
+    const bool hinted = hint.type != EntryHint::Type::Unknown;
+    EntryVerdict verdict;
+    auto skippedFile = [&](bool hidden) {
+        return (filter.skipHidden && hidden) || rules.suffixExcluded(name);
+    };
+    auto skippedDir = [&](bool hidden) {
+        return filter.skipSubDirs || (filter.skipHidden && hidden);
+    };
+    // Decided by the name alone, without a look at the status.
+    if (decodable && hint.type == EntryHint::Type::File && skippedFile(hint.hidden))
+        return EntryVerdict{Kind::Passed, false, false};
+    if (decodable && hint.type == EntryHint::Type::Dir && skippedDir(hint.hidden))
+        return EntryVerdict{Kind::Passed, false, false};
+    const EntryStatus st = status();
+    const bool hidden = hinted ? hint.hidden : st.hidden;
+    const bool isFile = st.type == EntryStatus::Type::File;
+    const bool isDir = st.type == EntryStatus::Type::Dir;
+    if (st.type == EntryStatus::Type::Missing) {
+        // A broken link is not listed; a file or folder that cannot be
+        // examined is, and is passed over.
+        verdict.kind = hinted ? Kind::Passed : Kind::Unlisted;
+        verdict.unreadable =
+            decodable && hint.type == EntryHint::Type::File && !skippedFile(hint.hidden);
+        return verdict;
+    }
+    verdict.kind = isFile || isDir || hinted || st.listed ? Kind::Passed : Kind::Unlisted;
+    if (!decodable) {
+        // Its name would be read back as another file's.
+        verdict.unreadable = isFile && !skippedFile(hidden);
+        return verdict;
+    }
+    if (isFile && !skippedFile(hidden)) {
+        if (isFlashEntry(false, st.hasBirth, st.birthMsecs, st.modifiedMsecs)) {
+            verdict.justCreated = true;
+        } else if (canRead()) {
+            verdict.kind = Kind::File;
+        } else {
+            verdict.unreadable = true;
+        }
+    } else if (isDir && !skippedDir(hidden)) {
+        if (isFlashEntry(true, st.hasBirth, st.birthMsecs, st.modifiedMsecs))
+            verdict.justCreated = true;
+        else
+            verdict.kind = Kind::Dir;
+    }
+    return verdict;
+}
+
+// An entry's status as the toolkit reads it, for the listing made through
+// the toolkit and for the entries a system listing leaves to it.
+EntryStatus toolkitEntryStatus(const QFileInfo &info);
+
+#endif

@@ -1,0 +1,170 @@
+#include "collectedfiles.h"
+#include "filesystemfixtures.h"
+#include "searchclock.h"
+#include "searchcounters.h"
+#include "searchfixtures.h"
+#include "testsandbox.h"
+#include "treewalk.h"
+#include "unopenedfiles.h"
+#include "walkfilter.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Fixtures are made at the start of the program; looking at them as if ten
+// seconds had passed makes none of them transient.
+constexpr qint64 agedOffset = 10000;
+
+// The files of a walk as a listing that opens none leaves them: neither
+// readable nor identified yet.
+void forgetOpens(CollectedFiles *files)
+{
+    for (DirListing &listing : files->listings) {
+        for (ListedFile &file : listing.files) {
+            file.device = 0;
+            file.inode = 0;
+            file.identified = false;
+            file.unopened = true;
+        }
+    }
+}
+
+QString nameAt(const CollectedFiles &files, qsizetype pos)
+{
+    return QString::fromUtf8(files.nameAt(pos));
+}
+
+} // namespace
+
+class TestUnopenedFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void identitiesOnlyWhereNeeded_data();
+    void identitiesOnlyWhereNeeded();
+    void hardLinksOfOneSizeAreOneFile();
+
+private:
+    std::unique_ptr<TestSandbox> sandbox;
+    QString top;
+};
+
+void TestUnopenedFiles::initTestCase()
+{
+    sandbox = std::make_unique<TestSandbox>();
+    top = sandbox->makeFolder("tree");
+    // Sizes: pair, pair-link, twin and locked-twin share 4 bytes; lone and
+    // locked-lone have sizes of their own.
+    QVERIFY(writeFile(top + "/pair", "same"));
+    QVERIFY(makeHardLink(top + "/pair", top + "/pair-link"));
+    QVERIFY(writeFile(top + "/twin", "diff"));
+    QVERIFY(writeFile(top + "/lone", "lone file"));
+    QVERIFY(writeFile(top + "/locked-twin", "held"));
+    QVERIFY(writeFile(top + "/locked-lone", "held alone"));
+    openUpForOthers(sandbox->root(), top);
+    QVERIFY(lockAgainstReading(top + "/locked-twin"));
+    QVERIFY(lockAgainstReading(top + "/locked-lone"));
+    SearchClock::setOffsetMsecs(agedOffset);
+}
+
+void TestUnopenedFiles::cleanupTestCase()
+{
+    releaseReadLocks();
+}
+
+void TestUnopenedFiles::identitiesOnlyWhereNeeded_data()
+{
+    QTest::addColumn<bool>("everyIdentity");
+    QTest::addColumn<QStringList>("identified");
+    // A file whose size no other shares cannot be a second path: its
+    // identity is never read. A search by name checks every identity.
+    QTest::newRow("by content") << false << QStringList{"pair", "pair-link", "twin"};
+    QTest::newRow("by name") << true << QStringList{"lone", "pair", "pair-link", "twin"};
+}
+
+void TestUnopenedFiles::identitiesOnlyWhereNeeded()
+{
+    QFETCH(bool, everyIdentity);
+    QFETCH(QStringList, identified);
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    CollectedFiles files;
+    QVERIFY(walkFolders({top}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
+    QCOMPARE(files.count(), qsizetype(6));
+    forgetOpens(&files);
+
+    std::vector<bool> dropped(size_t(files.count()), false);
+    UnopenedFileCounts counts;
+    SearchCounters stageCounters;
+    {
+        UnprivilegedScope unprivileged;
+        QVERIFY(openListedFiles(&files, everyIdentity, 2, stop, &stageCounters, &dropped, &counts));
+    }
+    QStringList seenIdentified;
+    QStringList seenDropped;
+    for (qsizetype pos = 0; pos < files.count(); ++pos) {
+        const ListedFile &file = files.fileAt(pos);
+        if (dropped[size_t(pos)])
+            seenDropped << nameAt(files, pos);
+        else
+            QVERIFY2(!file.unopened, qPrintable(nameAt(files, pos)));
+        if (file.identified)
+            seenIdentified << nameAt(files, pos);
+    }
+    QCOMPARE(seenIdentified, identified);
+    // Files that cannot be read go, whatever their size, counted as the walk
+    // would count them.
+    QCOMPARE(seenDropped, (QStringList{"locked-lone", "locked-twin"}));
+    QCOMPARE(stageCounters.filesUnreadable.load(), qint64(2));
+    QCOMPARE(counts.opened.load(), qint64(4));
+    QCOMPARE(counts.identitiesRead.load(), qint64(identified.size()));
+}
+
+// The identities read on demand tell the two names of one file: the search
+// keeps the first and drops the other, as where the walk reads them.
+void TestUnopenedFiles::hardLinksOfOneSizeAreOneFile()
+{
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    CollectedFiles files;
+    QVERIFY(walkFolders({top}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
+    forgetOpens(&files);
+    std::vector<bool> dropped(size_t(files.count()), false);
+    {
+        UnprivilegedScope unprivileged;
+        QVERIFY(openListedFiles(&files, false, 2, stop, &counters, &dropped));
+    }
+    qsizetype pair = -1;
+    qsizetype link = -1;
+    qsizetype twin = -1;
+    for (qsizetype pos = 0; pos < files.count(); ++pos) {
+        const QString name = nameAt(files, pos);
+        if (name == "pair")
+            pair = pos;
+        else if (name == "pair-link")
+            link = pos;
+        else if (name == "twin")
+            twin = pos;
+    }
+    QVERIFY(pair >= 0 && link >= 0 && twin >= 0);
+    QVERIFY(files.fileAt(pair).identity() == files.fileAt(link).identity());
+    QVERIFY(files.fileAt(pair).identity() != files.fileAt(twin).identity());
+    QVERIFY(files.untrustedDevices.empty());
+
+    UnprivilegedScope unprivileged;
+    const QStringList kept = engineCollect({top}, plainSettings());
+    QVERIFY(kept.contains(top + "/pair"));
+    QVERIFY(!kept.contains(top + "/pair-link"));
+    QVERIFY(kept.contains(top + "/twin"));
+    QVERIFY(!kept.contains(top + "/locked-twin"));
+}
+
+QTEST_GUILESS_MAIN(TestUnopenedFiles)
+#include "tst_unopenedfiles.moc"

@@ -21,12 +21,21 @@ qint64 fileTimeNsecs(const FILETIME &t)
     return qint64((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
 }
 
-ContentReader::Stamp stampOfInformation(const BY_HANDLE_FILE_INFORMATION &info)
+} // namespace
+
+ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 {
-    const FileIdentity id = identityOfFileInformation(info);
-    ContentReader::Stamp stamp;
-    stamp.device = id.device;
-    stamp.inode = id.index;
+    HANDLE handle = openShared(QString::fromUtf8(path), 0, FILE_ATTRIBUTE_NORMAL);
+    if (!handle)
+        return Stamp{};
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!read || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Stamp{};
+    Stamp stamp;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     stamp.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     stamp.modifiedNsecs = fileTimeNsecs(info.ftLastWriteTime);
     // The toolkit's change time there is the last write too.
@@ -35,49 +44,33 @@ ContentReader::Stamp stampOfInformation(const BY_HANDLE_FILE_INFORMATION &info)
     return stamp;
 }
 
-// A handle of the file at path for reading (access 0: for its status only),
-// with its status; null when it cannot be opened or is no file.
-HANDLE openFile(const QString &path, DWORD access, DWORD flags, BY_HANDLE_FILE_INFORMATION *info)
-{
-    HANDLE handle = openShared(path, access, flags);
-    if (!handle)
-        return nullptr;
-    if (!GetFileInformationByHandle(handle, info)
-        || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    return handle;
-}
-
-} // namespace
-
-ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
-{
-    BY_HANDLE_FILE_INFORMATION info;
-    HANDLE handle = openFile(QString::fromUtf8(path), 0, FILE_ATTRIBUTE_NORMAL, &info);
-    if (!handle)
-        return Stamp{};
-    CloseHandle(handle);
-    return stampOfInformation(info);
-}
-
 int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    HANDLE handle = openFile(files.pathAt(pos), GENERIC_READ,
-                             sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL, &info);
+    HANDLE handle = openShared(files.pathAt(pos), GENERIC_READ,
+                               sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL);
     if (!handle)
         return -1;
     // A file swapped since the walk (for a link to another candidate, say)
     // is another file. One whose identity was not read cannot be checked.
+    // Its folder's device is the walk's: the file is still in that folder.
     const ListedFile &listed = files.fileAt(pos);
-    if (listed.identified && identityOfFileInformation(info) != listed.identity()) {
+    HandleStatus status;
+    if (!statusOfHandle(handle, &status) || status.directory
+        || (listed.identified
+            && FileIdentity{listed.device, status.index, status.index != 0} != listed.identity())) {
         CloseHandle(handle);
         return -1;
     }
-    if (stamp)
-        *stamp = stampOfInformation(info);
+    if (stamp) {
+        // As stampOf reads it by path, the volume's query aside.
+        *stamp = Stamp{};
+        stamp->device = listed.device;
+        stamp->inode = status.index;
+        stamp->size = status.size;
+        stamp->modifiedNsecs = status.modifiedUnits * 100;
+        stamp->changedNsecs = stamp->modifiedNsecs;
+        stamp->valid = true;
+    }
     // A reader may hold several files at once and close them in any order.
     const auto slot = std::find(openHandles.begin(), openHandles.end(), nullptr);
     if (slot != openHandles.end()) {

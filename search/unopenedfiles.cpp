@@ -23,12 +23,12 @@ struct SizedPos
     qint32 pos;
 };
 
-// Per position, whether its identity is to be read.
-std::vector<char> identitiesWanted(const CollectedFiles &files, bool everyIdentity)
+// Per position, whether the file's identity is to be read.
+std::vector<char> identitiesWanted(const CollectedFiles &files, bool everyFile)
 {
     const size_t n = size_t(files.count());
-    std::vector<char> wanted(n, everyIdentity ? 1 : 0);
-    if (everyIdentity)
+    std::vector<char> wanted(n, everyFile ? 1 : 0);
+    if (everyFile)
         return wanted;
     std::vector<SizedPos> bySize(n);
     for (size_t pos = 0; pos < n; ++pos)
@@ -69,12 +69,13 @@ void addIdentityClashes(const CollectedFiles &files, const std::vector<qint32> &
 
 } // namespace
 
-bool openListedFile(const QString &path, bool withIdentity, ListedFile *file)
+bool openListedFile(const QString &path, quint64 folderDevice, bool withIdentity, ListedFile *file)
 {
     FileIdentity id;
-    if (!openForReading(path, withIdentity ? &id : nullptr))
+    if (!openForReading(path, folderDevice, withIdentity ? &id : nullptr))
         return false;
-    file->device = id.device;
+    // Known even without an index: a reader's stamp of the file holds it.
+    file->device = id.valid ? id.device : folderDevice;
     file->inode = id.index;
     file->identified = id.valid;
     file->unopened = false;
@@ -85,36 +86,50 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
                      const std::atomic<bool> &stop, SearchCounters *counters,
                      std::vector<bool> *dropped, UnopenedFileCounts *counts)
 {
-    std::vector<qint32> unopened;
-    for (qsizetype pos = 0; pos < files->count(); ++pos) {
-        if (files->fileAt(pos).unopened)
-            unopened.push_back(qint32(pos));
-    }
-    if (unopened.empty())
+    bool anyUnopened = false;
+    for (qsizetype pos = 0; pos < files->count() && !anyUnopened; ++pos)
+        anyUnopened = files->fileAt(pos).unopened;
+    if (!anyUnopened)
         return !stop.load(std::memory_order_relaxed);
     const std::vector<char> wanted = identitiesWanted(*files, everyIdentity);
-    std::vector<char> unreadable(unopened.size(), 0);
+    std::vector<qint32> toOpen;
+    for (qsizetype pos = 0; pos < files->count(); ++pos) {
+        if (files->fileAt(pos).unopened)
+            toOpen.push_back(qint32(pos));
+    }
+    std::vector<char> unreadable(toOpen.size(), 0);
     std::atomic<size_t> next{0};
     constexpr size_t chunk = 64;
     runOnThreads(threads, [&] {
+        // Neighbouring positions share their folder: its device is looked
+        // up once for them.
+        quint32 dir = 0;
+        quint64 folderDevice = 0;
+        bool known = false;
         for (;;) {
             const size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
-            if (begin >= unopened.size())
+            if (begin >= toOpen.size())
                 return;
-            for (size_t i = begin; i < std::min(begin + chunk, unopened.size()); ++i) {
+            for (size_t i = begin; i < std::min(begin + chunk, toOpen.size()); ++i) {
                 if (stop.load(std::memory_order_relaxed))
                     return;
-                const qint32 pos = unopened[i];
+                const qint32 pos = toOpen[i];
                 // Each file is written by the one thread that took it.
                 ListedFile &file = listedFileAt(files, pos);
-                const bool withIdentity = wanted[size_t(pos)];
-                if (!openListedFile(files->pathAt(pos), withIdentity, &file)) {
-                    unreadable[i] = 1;
-                    continue;
+                const quint32 fileDir = files->files[size_t(pos)].dir;
+                if (!known || fileDir != dir) {
+                    dir = fileDir;
+                    folderDevice = fileIdentity(files->dirs[dir].path).device;
+                    known = true;
                 }
+                const bool withIdentity = wanted[size_t(pos)];
+                const bool opened =
+                    openListedFile(files->pathAt(pos), folderDevice, withIdentity, &file);
+                unreadable[i] = !opened;
                 if (counts) {
                     counts->opened.fetch_add(1, std::memory_order_relaxed);
-                    counts->identitiesRead.fetch_add(withIdentity, std::memory_order_relaxed);
+                    counts->identitiesRead.fetch_add(opened && file.identified,
+                                                     std::memory_order_relaxed);
                 }
             }
         }
@@ -122,8 +137,8 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
     if (stop.load(std::memory_order_relaxed))
         return false;
     std::vector<qint32> identified;
-    for (size_t i = 0; i < unopened.size(); ++i) {
-        const qint32 pos = unopened[i];
+    for (size_t i = 0; i < toOpen.size(); ++i) {
+        const qint32 pos = toOpen[i];
         if (unreadable[i]) {
             (*dropped)[size_t(pos)] = true;
             counters->add(counters->filesUnreadable, 1);

@@ -11,7 +11,7 @@ struct CollectedFiles;
 struct ListedFile;
 struct SearchCounters;
 
-// What openListedFiles did: files opened, and of those, identities read.
+// What openListedFiles did: files opened, and identities read.
 struct UnopenedFileCounts
 {
     std::atomic<qint64> opened{0};
@@ -20,20 +20,21 @@ struct UnopenedFileCounts
 
 // The stage after the walk where the listing opened no file (Windows; see
 // ListedFile::unopened): each such file is opened once for reading, on all
-// threads. One that cannot be read is marked in *dropped and counted
-// unreadable, as the walk would have counted it. The identity is read
-// through the same open only where it is needed: for files that share
-// their size with another (only those can be second paths of one file),
-// or for every file when everyIdentity (a search by name checks each file's
-// identity before it stores it). Devices on which two files of one size
-// report one identity while their times differ join the untrusted devices.
-// dropped holds a flag per position. Returns false when the stop flag ended it.
+// threads. One that cannot be read is marked in *dropped (a flag per
+// position) and counted unreadable, as the walk would have counted it. The
+// identity is read through the same open only where it is needed: for
+// files that share their size with another (only those can be second paths
+// of one file), or for every file when everyIdentity (a search by name
+// checks each file's identity before it stores it). Devices on which two
+// files of one size report one identity while their times differ join the
+// untrusted devices. Returns false when the stop flag ended it.
 bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
                      const std::atomic<bool> &stop, SearchCounters *counters,
                      std::vector<bool> *dropped, UnopenedFileCounts *counts = nullptr);
 
-// One such file, at path, opened for reading: false when it cannot be. Its
-// identity, when withIdentity, is then in *file, which is opened.
-bool openListedFile(const QString &path, bool withIdentity, ListedFile *file);
+// One such file, at path, opened for reading: false when it cannot be. With
+// withIdentity its identity is then in *file, which is opened. folderDevice:
+// the device of the folder that lists it (see openForReading).
+bool openListedFile(const QString &path, quint64 folderDevice, bool withIdentity, ListedFile *file);
 
 #endif

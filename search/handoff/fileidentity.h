@@ -38,7 +38,9 @@ FileIdentity fileIdentity(const QString &path);
 // Opens the regular file at path for reading and closes it again: false
 // when it cannot be opened so. With identity set, the file's identity is read
 // through that open into *identity (invalid where the file system gives none).
-bool openForReading(const QString &path, FileIdentity *identity = nullptr);
+// folderDevice: the device of the folder that lists the file, which is the
+// file's where the system's status of an open file leaves it out (Windows).
+bool openForReading(const QString &path, quint64 folderDevice, FileIdentity *identity = nullptr);
 
 // Only for valid identities: an invalid one is equal to nothing, so it
 // cannot be looked up.

@@ -18,7 +18,7 @@ FileIdentity fileIdentity(const QString &path)
     return id;
 }
 
-bool openForReading(const QString &path, FileIdentity *identity)
+bool openForReading(const QString &path, quint64, FileIdentity *identity)
 {
     // Non-blocking, so that a file swapped for a pipe cannot hang the caller.
     const int fd =

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace {
 
@@ -62,13 +63,32 @@ FileIdentity fileIdentity(const QString &path)
     return id;
 }
 
-bool openForReading(const QString &path, FileIdentity *identity)
+bool statusOfHandle(void *handle, HandleStatus *status)
+{
+    // GetFileInformationByHandle less its query of the volume: the same
+    // query of the file, whose name at the end is not wanted.
+    FILE_ALL_INFORMATION all;
+    IO_STATUS_BLOCK io;
+    const NTSTATUS result =
+        NtQueryInformationFile(handle, &io, &all, sizeof all, FileAllInformation);
+    if (result < 0 && result != NTSTATUS(0x80000005L)) // all but a name too long for the room given
+        return false;
+    status->index = quint64(all.InternalInformation.IndexNumber.QuadPart);
+    status->size = all.StandardInformation.EndOfFile.QuadPart;
+    status->modifiedUnits = all.BasicInformation.LastWriteTime.QuadPart;
+    status->directory = all.StandardInformation.Directory;
+    return true;
+}
+
+bool openForReading(const QString &path, quint64 folderDevice, FileIdentity *identity)
 {
     HANDLE handle = openShared(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
     if (!handle)
         return false;
-    if (identity)
-        *identity = fileIdentityOfHandle(handle);
+    HandleStatus status;
+    const bool file = statusOfHandle(handle, &status) && !status.directory;
     CloseHandle(handle);
-    return true;
+    if (file && identity)
+        *identity = FileIdentity{folderDevice, status.index, status.index != 0};
+    return file;
 }

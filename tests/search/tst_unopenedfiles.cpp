@@ -123,7 +123,7 @@ void TestUnopenedFiles::identitiesOnlyWhereNeeded()
     // would count them.
     QCOMPARE(seenDropped, (QStringList{"locked-lone", "locked-twin"}));
     QCOMPARE(stageCounters.filesUnreadable.load(), qint64(2));
-    QCOMPARE(counts.opened.load(), qint64(4));
+    QCOMPARE(counts.opened.load(), qint64(6));
     QCOMPARE(counts.identitiesRead.load(), qint64(identified.size()));
 }
 

@@ -122,8 +122,18 @@ void TestFolderWalk::initTestCase()
     sandbox = std::make_unique<TestSandbox>();
     allRoot = sandbox->makeFolder("trees");
     filtersRoot = allRoot + "/filters";
-    const QStringList files = {"a.jpg", "b.JPG", "c.Png", "d.gif", "README", "x.tmp", "y.TMP", "z.lnk",
-                               "archive.tar.gz", ".hidden.txt", ".hiddendir/h.txt", "sub/s.txt",
+    const QStringList files = {"a.jpg",
+                               "b.JPG",
+                               "c.Png",
+                               "d.gif",
+                               "README",
+                               "x.tmp",
+                               "y.TMP",
+                               "z.lnk",
+                               "archive.tar.gz",
+                               ".hidden.txt",
+                               ".hiddendir/h.txt",
+                               "sub/s.txt",
                                "sub/deeper/t.jpg"};
     for (const QString &name : files)
         QVERIFY(writeFile(filtersRoot + "/" + name, name.toUtf8()));
@@ -151,9 +161,9 @@ void TestFolderWalk::filters_data()
     QTest::addColumn<SearchSettings>("settings");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList all = {".hidden.txt", ".hiddendir/h.txt", "README", "a.jpg", "archive.tar.gz",
-                             "b.JPG", "c.Png", "d.gif", "sub/deeper/t.jpg", "sub/s.txt",
-                             "x.tmp", "y.TMP", "z.lnk"};
+    const QStringList all = {
+        ".hidden.txt", ".hiddendir/h.txt", "README",    "a.jpg", "archive.tar.gz", "b.JPG", "c.Png",
+        "d.gif",       "sub/deeper/t.jpg", "sub/s.txt", "x.tmp", "y.TMP",          "z.lnk"};
     auto without = [&](const QStringList &gone) {
         QStringList list = all;
         for (const QString &g : gone)
@@ -170,7 +180,8 @@ void TestFolderWalk::filters_data()
     s = plainSettings();
     s.admitEnable = true;
     s.admitExt = "  JPG   png ";
-    QTest::newRow("include-only, any case") << s << QStringList{"a.jpg", "b.JPG", "c.Png", "sub/deeper/t.jpg"};
+    QTest::newRow("include-only, any case")
+        << s << QStringList{"a.jpg", "b.JPG", "c.Png", "sub/deeper/t.jpg"};
 
     s = plainSettings();
     s.admitEnable = true;
@@ -203,7 +214,8 @@ void TestFolderWalk::filters_data()
 
     s = plainSettings();
     s.excludeSub = true;
-    QTest::newRow("no sub-folders") << s << without({".hiddendir/h.txt", "sub/s.txt", "sub/deeper/t.jpg"});
+    QTest::newRow("no sub-folders")
+        << s << without({".hiddendir/h.txt", "sub/s.txt", "sub/deeper/t.jpg"});
 
     s = plainSettings();
     s.excludeExt = "gz";
@@ -257,7 +269,9 @@ void TestFolderWalk::walkOrder()
         expected.append(top + "/" + name);
     expected.append(top + "/s/c");
     QStringList below;
-    const QStringList subs = QDir(top + "/s").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList subs =
+        QDir(top + "/s")
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &sub : subs) {
         if (sub == "t")
             below << top + "/s/t/d" << top + "/s/t/v/f";
@@ -309,7 +323,8 @@ void TestFolderWalk::transientItems()
     QFETCH(qint64, age);
     QFETCH(bool, kept);
 
-    const QString top = sandbox->makeFolder(QString("flash-%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    const QString top =
+        sandbox->makeFolder(QString("flash-%1").arg(QTest::currentDataTag()).replace(' ', '_'));
     QVERIFY(writeFile(top + "/new.txt", "n"));
     QVERIFY(writeFile(top + "/newdir/inside.txt", "i"));
     const QList<qint64> births = {birthMsecs(top + "/new.txt"), birthMsecs(top + "/newdir"),
@@ -322,7 +337,8 @@ void TestFolderWalk::transientItems()
 
     QCOMPARE(isFlashFile(top + "/new.txt"), !kept);
     QCOMPARE(isFlashDir(top + "/newdir"), !kept);
-    const QStringList expected = kept ? QStringList{top + "/new.txt", top + "/newdir/inside.txt"} : QStringList();
+    const QStringList expected =
+        kept ? QStringList{top + "/new.txt", top + "/newdir/inside.txt"} : QStringList();
     QCOMPARE(sorted(collectFiles(top, makeWalkFilter(plainSettings()))), expected);
     QCOMPARE(sorted(engineCollect({top}, plainSettings())), expected);
     // The file and the folder, not what the folder holds, which is never seen.
@@ -339,18 +355,29 @@ void TestFolderWalk::transientWithoutBirthTime_data()
     QTest::addColumn<qint64>("modifiedAge");
     QTest::addColumn<bool>("flash");
     const qint64 hour = 3600 * 1000;
-    QTest::newRow("file, no birth, modified 1.5 s ago") << false << false << qint64(0) << qint64(1500) << true;
-    QTest::newRow("file, no birth, modified 5 s ago") << false << false << qint64(0) << qint64(5000) << false;
-    QTest::newRow("file, no birth, modified in the future") << false << false << qint64(0) << -hour << false;
-    QTest::newRow("folder, no birth, just modified") << true << false << qint64(0) << qint64(100) << false;
-    QTest::newRow("folder, no birth, modified in the future") << true << false << qint64(0) << -hour << false;
-    QTest::newRow("file born an hour in the future") << false << true << -hour << qint64(5000) << false;
-    QTest::newRow("file born 2 s in the future") << false << true << qint64(-2000) << qint64(5000) << true;
-    QTest::newRow("file born 2.1 s in the future") << false << true << qint64(-2100) << qint64(5000) << false;
-    QTest::newRow("folder born 1 s in the future") << true << true << qint64(-1000) << qint64(5000) << true;
-    QTest::newRow("folder born 3 s in the future") << true << true << qint64(-3000) << qint64(5000) << false;
+    QTest::newRow("file, no birth, modified 1.5 s ago")
+        << false << false << qint64(0) << qint64(1500) << true;
+    QTest::newRow("file, no birth, modified 5 s ago")
+        << false << false << qint64(0) << qint64(5000) << false;
+    QTest::newRow("file, no birth, modified in the future")
+        << false << false << qint64(0) << -hour << false;
+    QTest::newRow("folder, no birth, just modified")
+        << true << false << qint64(0) << qint64(100) << false;
+    QTest::newRow("folder, no birth, modified in the future")
+        << true << false << qint64(0) << -hour << false;
+    QTest::newRow("file born an hour in the future")
+        << false << true << -hour << qint64(5000) << false;
+    QTest::newRow("file born 2 s in the future")
+        << false << true << qint64(-2000) << qint64(5000) << true;
+    QTest::newRow("file born 2.1 s in the future")
+        << false << true << qint64(-2100) << qint64(5000) << false;
+    QTest::newRow("folder born 1 s in the future")
+        << true << true << qint64(-1000) << qint64(5000) << true;
+    QTest::newRow("folder born 3 s in the future")
+        << true << true << qint64(-3000) << qint64(5000) << false;
     QTest::newRow("folder born 1.5 s ago") << true << true << qint64(1500) << qint64(5000) << true;
-    QTest::newRow("file born long ago, just modified") << false << true << hour << qint64(100) << false;
+    QTest::newRow("file born long ago, just modified")
+        << false << true << hour << qint64(100) << false;
 }
 
 void TestFolderWalk::transientWithoutBirthTime()
@@ -367,7 +394,8 @@ void TestFolderWalk::transientWithoutBirthTime()
 void TestFolderWalk::linkCycles()
 {
 #ifdef Q_OS_WIN
-    QSKIP("QFile::link makes .lnk shortcuts on Windows, plain files to the walk; folder links (junctions, "
+    QSKIP("QFile::link makes .lnk shortcuts on Windows, plain files to the walk; folder links "
+          "(junctions, "
           "symbolic links) cannot be made under wine");
 #endif
     const QString top = allRoot + "/cycle";
@@ -397,7 +425,8 @@ void TestFolderWalk::linkCycles()
 void TestFolderWalk::specialFilesNeverOpened()
 {
 #ifndef Q_OS_UNIX
-    QSKIP("the Windows file system holds no pipes, sockets or symbolic links made without privileges");
+    QSKIP("the Windows file system holds no pipes, sockets or symbolic links made without "
+          "privileges");
 #else
     const QString top = allRoot + "/special";
     QVERIFY(writeFile(top + "/plain.txt", "p"));
@@ -439,7 +468,8 @@ void TestFolderWalk::unreadableLeftOut()
         QCOMPARE(collectFiles(top, makeWalkFilter(plainSettings())), expected);
         QCOMPARE(engineCollect({top}, plainSettings()), expected);
     }
-    QFile::setPermissions(top + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(top + "/closed",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     releaseReadLocks();
 }
 
@@ -450,7 +480,8 @@ void TestFolderWalk::awkwardNames()
                          QString::fromUtf8("ünï €.txt"), QString::fromUtf8("😀 𝔘.txt")};
 #ifdef Q_OS_UNIX
     // Windows takes no control characters in names and drops trailing spaces.
-    names << "line\nbreak.txt" << "trailing space ";
+    names << "line\nbreak.txt"
+          << "trailing space ";
 #endif
     for (const QString &name : names)
         QVERIFY(writeFile(top + "/" + name, name.toUtf8()));
@@ -486,7 +517,8 @@ void TestFolderWalk::undecodableNameNotMistaken()
     QVERIFY(QDir().mkpath(top));
     QVERIFY(makeUndecodableFile(top, "bad", ".txt"));
     QVERIFY(writeFile(top + QString::fromUtf8("/bad\xef\xbf\xbd.txt"), "x"));
-    QCOMPARE(engineCollect({top}, plainSettings()), QStringList{top + QString::fromUtf8("/bad\xef\xbf\xbd.txt")});
+    QCOMPARE(engineCollect({top}, plainSettings()),
+             QStringList{top + QString::fromUtf8("/bad\xef\xbf\xbd.txt")});
     removeUndecodableFile(top, "bad", ".txt");
 }
 
@@ -530,7 +562,8 @@ void TestFolderWalk::overlongPaths()
             const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0644);
             QVERIFY(file >= 0);
             const QByteArray content = "level " + QByteArray::number(depth);
-            QCOMPARE(::write(file, content.constData(), size_t(content.size())), ssize_t(content.size()));
+            QCOMPARE(::write(file, content.constData(), size_t(content.size())),
+                     ssize_t(content.size()));
             ::close(file);
             expected.append(path + "/" + name);
         }
@@ -575,10 +608,18 @@ QString TestFolderWalk::shapesFolder()
     if (!shapesRoot.isEmpty())
         return shapesRoot;
     const QString top = allRoot + "/shapes";
-    QStringList names = {QString::fromUtf8("中文名.txt"), QString::fromUtf8("照片 2024.JPG"),
-                         QString::fromUtf8("😀 𝔘.txt"), QString::fromUtf8("ünï €.txt"), QString(251, 'n') + ".txt",
-                         ".hidden.txt", ".hiddendir/inside.txt", QString::fromUtf8("文件夹/子.txt"), "plain.txt",
-                         "locked.txt", "Upper.TXT", "lower.txt"};
+    QStringList names = {QString::fromUtf8("中文名.txt"),
+                         QString::fromUtf8("照片 2024.JPG"),
+                         QString::fromUtf8("😀 𝔘.txt"),
+                         QString::fromUtf8("ünï €.txt"),
+                         QString(251, 'n') + ".txt",
+                         ".hidden.txt",
+                         ".hiddendir/inside.txt",
+                         QString::fromUtf8("文件夹/子.txt"),
+                         "plain.txt",
+                         "locked.txt",
+                         "Upper.TXT",
+                         "lower.txt"};
     for (const QString &name : names) {
         if (!writeFile(top + "/" + name, name.toUtf8()))
             return QString();
@@ -586,22 +627,27 @@ QString TestFolderWalk::shapesFolder()
 #ifdef Q_OS_WIN
     // 255 UTF-16 units in 765 bytes, past what a POSIX name holds: wine,
     // which keeps names in the host's file system, cannot make them.
-    for (const QString &name : {QString(251, QChar(0x6587)) + ".txt", QString::fromUtf8("😀").repeated(125) + "x.txt"})
+    for (const QString &name :
+         {QString(251, QChar(0x6587)) + ".txt", QString::fromUtf8("😀").repeated(125) + "x.txt"})
         writeFile(top + "/" + name, name.toUtf8());
 #endif
     QString deep = top + "/deep";
     for (int depth = 0; depth < 3; ++depth)
         deep += "/" + QString(100, 'd');
-    if (!writeFile(deep + "/f.txt", "deep") || !writeFile(deep + QString::fromUtf8("/深.txt"), "deep"))
+    if (!writeFile(deep + "/f.txt", "deep")
+        || !writeFile(deep + QString::fromUtf8("/深.txt"), "deep"))
         return QString();
     deepShapes = deep;
 #ifdef Q_OS_WIN
-    if (!QFile::link(top + "/plain.txt", top + "/to-plain.lnk") || !writeFile(top + "/gone.txt", "g")
-        || !QFile::link(top + "/gone.txt", top + "/to-gone.lnk") || !QFile::remove(top + "/gone.txt"))
+    if (!QFile::link(top + "/plain.txt", top + "/to-plain.lnk")
+        || !writeFile(top + "/gone.txt", "g")
+        || !QFile::link(top + "/gone.txt", top + "/to-gone.lnk")
+        || !QFile::remove(top + "/gone.txt"))
         return QString();
     // Hidden by its attribute, whatever its name.
-    if (!SetFileAttributesW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(top + "/plain.txt").utf16()),
-                            FILE_ATTRIBUTE_HIDDEN))
+    if (!SetFileAttributesW(
+            reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(top + "/plain.txt").utf16()),
+            FILE_ATTRIBUTE_HIDDEN))
         return QString();
 #endif
     openUpForOthers(sandbox->root(), top);
@@ -619,8 +665,9 @@ void TestFolderWalk::portableListingAgrees_data()
     SearchSettings admit = plainSettings();
     admit.admitEnable = true;
     admit.admitExt = "jpg Txt";
-    for (const QString &folder : {QString("filters"), QString("filters/sub"), QString("cycle"), QString("special"),
-                                  QString("shapes"), QString("shapes deep"), QString("large")}) {
+    for (const QString &folder :
+         {QString("filters"), QString("filters/sub"), QString("cycle"), QString("special"),
+          QString("shapes"), QString("shapes deep"), QString("large")}) {
         QTest::newRow(qPrintable(folder + " plain")) << folder << plainSettings() << false;
         QTest::newRow(qPrintable(folder + " defaults")) << folder << SearchSettings() << false;
         QTest::newRow(qPrintable(folder + " include-only")) << folder << admit << false;
@@ -649,7 +696,8 @@ void TestFolderWalk::portableListingAgrees()
     // A second before the last births: the clock runs on while the two
     // listings are made, and every file stays within the two seconds.
     if (justNow)
-        SearchClock::setOffsetMsecs(birthMsecs(path + "/lower.txt") - 1000 - QDateTime::currentMSecsSinceEpoch());
+        SearchClock::setOffsetMsecs(birthMsecs(path + "/lower.txt") - 1000
+                                    - QDateTime::currentMSecsSinceEpoch());
     const ListingRules rules(makeWalkFilter(settings));
     const std::atomic<bool> stop{false};
     DirListing fast;
@@ -661,7 +709,7 @@ void TestFolderWalk::portableListingAgrees()
         std::vector<ListedFile> opened;
         for (ListedFile f : fast.files) {
             const QString filePath = path + "/" + QString::fromUtf8(fast.nameOf(f));
-            if (!f.unopened || openListedFile(filePath, true, &f))
+            if (!f.unopened || openListedFile(filePath, fileIdentity(path).device, true, &f))
                 opened.push_back(f);
             else
                 ++fast.unreadableFiles;
@@ -672,14 +720,21 @@ void TestFolderWalk::portableListingAgrees()
     auto filesOf = [](const DirListing &listing) {
         QStringList out;
         for (const ListedFile &f : listing.files)
-            out.append(QString("%1 %2 %3 %4 %5").arg(QString::fromUtf8(listing.nameOf(f))).arg(f.size)
-                           .arg(f.device).arg(f.inode).arg(f.mtime));
+            out.append(QString("%1 %2 %3 %4 %5")
+                           .arg(QString::fromUtf8(listing.nameOf(f)))
+                           .arg(f.size)
+                           .arg(f.device)
+                           .arg(f.inode)
+                           .arg(f.mtime));
         return out;
     };
     auto dirsOf = [](const DirListing &listing) {
         QStringList out;
         for (const ListedDir &d : listing.subDirs)
-            out.append(QString("%1 %2 %3").arg(QString::fromUtf8(listing.nameOf(d))).arg(d.device).arg(d.inode));
+            out.append(QString("%1 %2 %3")
+                           .arg(QString::fromUtf8(listing.nameOf(d)))
+                           .arg(d.device)
+                           .arg(d.inode));
         return out;
     };
     QCOMPARE(filesOf(fast), filesOf(portable));
@@ -702,16 +757,17 @@ QString TestFolderWalk::largeFolder()
     if (!largeRoot.isEmpty())
         return largeRoot;
     const QString top = allRoot + "/large";
-    const QStringList stems = {"IMG_", "img_", "Img_", "photo", "PHOTO", "Zeta", "zeta", "a", "B", "_x", "~y",
-                               "10", "9", " space", "照片_", "文档", "会议记录", "café_", "Café_", "É_", "é_",
-                               "Straße", "STRASSE", "Ω", "ω", "～", "😀", "𝔘", ".hidden", ".Hidden", "Ärger",
-                               "ärger", "niño", "NIÑO"};
+    const QStringList stems = {"IMG_",    "img_",    "Img_",     "photo", "PHOTO", "Zeta", "zeta",
+                               "a",       "B",       "_x",       "~y",    "10",    "9",    " space",
+                               "照片_",   "文档",    "会议记录", "café_", "Café_", "É_",   "é_",
+                               "Straße",  "STRASSE", "Ω",        "ω",     "～",    "😀",    "𝔘",
+                               ".hidden", ".Hidden", "Ärger",    "ärger", "niño",  "NIÑO"};
     const QStringList suffixes = {".jpg", ".JPG", ".Jpg", ".txt", "", ".tar.gz", ".文档"};
     QSet<QString> made;
     int folders = 0;
     for (int i = 0; made.size() < 3000; ++i) {
         const QString name = stems[i % stems.size()] + QString::number(i / stems.size() % 400)
-                             + suffixes[i / 7 % suffixes.size()];
+            + suffixes[i / 7 % suffixes.size()];
 #ifdef Q_OS_WIN
         // Names equal but for case are one name there: no ties to make.
         const QString key = name.toLower();
@@ -754,8 +810,9 @@ void TestFolderWalk::largeFolderInToolkitOrder()
     const QString top = largeFolder();
     QVERIFY(!top.isEmpty());
     const WalkFilter filter = makeWalkFilter(settings);
-    const QStringList toolkitOrder = QDir(top).entryList(
-        QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList toolkitOrder =
+        QDir(top).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
+                            QDir::Name | QDir::IgnoreCase);
     QStringList files;
     QStringList dirs;
     for (const QString &name : toolkitOrder) {

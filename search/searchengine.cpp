@@ -11,6 +11,7 @@
 #include "smallrunstage.h"
 #include "stagedriver.h"
 #include "stripestage.h"
+#include "unopenedfiles.h"
 #include "walkstage.h"
 
 #include <utility>
@@ -41,9 +42,11 @@ bool SearchEngine::runStages(std::initializer_list<SearchStep *> stages, qsizety
 bool SearchEngine::collect(const QStringList &folders)
 {
     WalkStage walk(folders, filter);
+    // Where the walk opened no file, those that need it are opened now.
+    UnopenedFilesStage unopened(!byDigest);
     SizeStage size;
     SecondPathStage secondPaths;
-    return runStages({&walk, &size, &secondPaths}, -1);
+    return runStages({&walk, &unopened, &size, &secondPaths}, -1);
 }
 
 // Only files that share their size can share their content; among those a

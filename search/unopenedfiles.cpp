@@ -149,3 +149,28 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
     addIdentityClashes(*files, identified, &files->untrustedDevices);
     return true;
 }
+
+FileGroups UnopenedFilesStage::run(const StageContext &context, FileGroups groups, FileGroups *)
+{
+    CollectedFiles &collected = *context.files;
+    std::vector<bool> dropped(size_t(collected.count()), false);
+    if (!openListedFiles(&collected, everyIdentity, context.threads, *context.stop,
+                         context.counters, &dropped))
+        return groups;
+    // No groups yet: only the files and the folders' ends move.
+    size_t kept = 0;
+    size_t folder = 0;
+    for (size_t pos = 0; pos < dropped.size(); ++pos) {
+        for (;
+             folder < collected.folderEnds.size() && collected.folderEnds[folder] <= qsizetype(pos);
+             ++folder)
+            collected.folderEnds[folder] = qsizetype(kept);
+        if (!dropped[pos])
+            collected.files[kept++] = collected.files[pos];
+    }
+    for (; folder < collected.folderEnds.size(); ++folder)
+        collected.folderEnds[folder] = qsizetype(kept);
+    collected.files.resize(kept);
+    context.counters->filesCollected.store(collected.count(), std::memory_order_relaxed);
+    return groups;
+}

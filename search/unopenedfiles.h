@@ -1,6 +1,8 @@
 #ifndef UNOPENEDFILES_H
 #define UNOPENEDFILES_H
 
+#include "searchstep.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -31,6 +33,24 @@ struct UnopenedFileCounts
 bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
                      const std::atomic<bool> &stop, SearchCounters *counters,
                      std::vector<bool> *dropped, UnopenedFileCounts *counts = nullptr);
+
+// openListedFiles as the stage after the walk: the files that cannot be
+// read are taken out of the collected files, which keep their order.
+class UnopenedFilesStage : public SearchStep
+{
+public:
+    explicit UnopenedFilesStage(bool everyIdentity)
+        : everyIdentity(everyIdentity)
+    {
+    }
+
+    const char *name() const override { return "unopened files"; }
+    SearchStage mark() const override { return SearchStage::Walking; }
+    FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
+
+private:
+    const bool everyIdentity;
+};
 
 // One such file, at path, opened for reading: false when it cannot be. With
 // withIdentity its identity is then in *file, which is opened. folderDevice:

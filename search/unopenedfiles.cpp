@@ -157,20 +157,10 @@ FileGroups UnopenedFilesStage::run(const StageContext &context, FileGroups group
     if (!openListedFiles(&collected, everyIdentity, context.threads, *context.stop,
                          context.counters, &dropped))
         return groups;
-    // No groups yet: only the files and the folders' ends move.
-    size_t kept = 0;
-    size_t folder = 0;
-    for (size_t pos = 0; pos < dropped.size(); ++pos) {
-        for (;
-             folder < collected.folderEnds.size() && collected.folderEnds[folder] <= qsizetype(pos);
-             ++folder)
-            collected.folderEnds[folder] = qsizetype(kept);
-        if (!dropped[pos])
-            collected.files[kept++] = collected.files[pos];
-    }
-    for (; folder < collected.folderEnds.size(); ++folder)
-        collected.folderEnds[folder] = qsizetype(kept);
-    collected.files.resize(kept);
+    if (std::find(dropped.begin(), dropped.end(), true) == dropped.end())
+        return groups;
+    // No groups yet to renumber.
+    collected.removeFiles(dropped);
     context.counters->filesCollected.store(collected.count(), std::memory_order_relaxed);
     return groups;
 }

@@ -55,6 +55,15 @@ struct CollectedFiles
         const CollectedFile &f = files[size_t(pos)];
         return listings[size_t(dirs[f.dir].listing)].files[f.file];
     }
+    // The sample taken when the file was opened after the walk, or null.
+    const OpeningSample *openingSampleAt(qsizetype pos) const
+    {
+        const CollectedFile &f = files[size_t(pos)];
+        const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
+        if (listing.openingSamples.empty() || !listing.openingSamples[f.file].taken)
+            return nullptr;
+        return &listing.openingSamples[f.file];
+    }
     QByteArrayView nameAt(qsizetype pos) const
     {
         const CollectedFile &f = files[size_t(pos)];

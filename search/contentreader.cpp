@@ -78,8 +78,13 @@ ContentReader::Outcome ContentReader::readHead(qsizetype pos, qint64 length, QBy
 
 ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash)
 {
+    return sample(pos, hash, nullptr);
+}
+
+ContentReader::Outcome ContentReader::sample(qsizetype pos, quint64 *hash, Stamp *stamp)
+{
     const qint64 size = files.fileAt(pos).size;
-    const int fd = open(pos, nullptr);
+    const int fd = open(pos, stamp);
     if (fd < 0)
         return Outcome::Unreadable;
     const bool whole = size <= wholeSampleLimit;

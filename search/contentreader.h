@@ -53,6 +53,9 @@ public:
     // small, else of its first and last pieces. Equal files give equal
     // samples; unequal ones usually differ.
     Outcome sample(qsizetype pos, quint64 *hash);
+    // sample, with the file as it was opened in *stamp: for the files opened
+    // once after the walk, whose identity that open gives.
+    Outcome sample(qsizetype pos, quint64 *hash, Stamp *stamp);
 
     // The MD5 digest of the first `length` bytes of the file at pos, of all
     // of it when length is its size (a file that has grown since the walk is

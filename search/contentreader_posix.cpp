@@ -89,9 +89,12 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
     struct stat st;
     const ListedFile &listed = files.fileAt(pos);
     // Checked on the descriptor itself, so nothing can be swapped in between.
+    // A file not yet opened has no identity to check: this open gives it.
     if (fd >= 0
-        && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != listed.device
-            || reportedInode(quint64(st.st_dev), quint64(st.st_ino)) != listed.inode)) {
+        && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+            || (!listed.unopened
+                && (quint64(st.st_dev) != listed.device
+                    || reportedInode(quint64(st.st_dev), quint64(st.st_ino)) != listed.inode)))) {
         ::close(fd);
         return -1;
     }

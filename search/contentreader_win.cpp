@@ -12,8 +12,16 @@
 #include <vector>
 
 #include <windows.h>
+#include <winternl.h>
+
+// ntdll's own read, which the compiler's <winternl.h> leaves out.
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc,
+                                     PVOID apcContext, PIO_STATUS_BLOCK io, PVOID buffer,
+                                     ULONG length, PLARGE_INTEGER offset, PULONG key);
 
 namespace {
+
+constexpr NTSTATUS endOfFile = NTSTATUS(0xC0000011L);
 
 // FILETIME, in 100 ns units since 1601, as nanoseconds.
 qint64 fileTimeNsecs(const FILETIME &t)
@@ -85,15 +93,20 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 {
     runReadHook();
-    // Read at the offset given, without a seek of its own.
-    OVERLAPPED at{};
-    at.Offset = DWORD(quint64(offset));
-    at.OffsetHigh = DWORD(quint64(offset) >> 32);
-    const DWORD wanted = DWORD(std::min<qint64>(length, std::numeric_limits<DWORD>::max() / 2));
-    DWORD got = 0;
-    if (!ReadFile(openHandles[size_t(fd)], data, wanted, &got, &at))
-        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    return qint64(got);
+    // The system call itself, at the offset given: ReadFile with an
+    // OVERLAPPED for the offset also posts a completion, which under wine
+    // is one more call to its server for every read.
+    IO_STATUS_BLOCK io{};
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    const ULONG wanted = ULONG(std::min<qint64>(length, std::numeric_limits<ULONG>::max() / 2));
+    const NTSTATUS status = NtReadFile(openHandles[size_t(fd)], nullptr, nullptr, nullptr, &io,
+                                       data, wanted, &at, nullptr);
+    if (status == endOfFile)
+        return 0;
+    if (status < 0)
+        return -1;
+    return qint64(io.Information);
 }
 
 void ContentReader::close(int fd)

@@ -34,6 +34,14 @@ struct ListedFile
     FileIdentity identity() const { return FileIdentity{device, inode, identified}; }
 };
 
+// A file's sample (see ContentReader::sample) taken where it was opened once
+// after the walk, which spares the sample stage another open of it.
+struct OpeningSample
+{
+    quint64 hash = 0;
+    bool taken = false;
+};
+
 // A folder's status as listed: the same folder reached under another path
 // reports the same. size -1: not known.
 struct FolderStamp
@@ -63,6 +71,10 @@ struct DirListing
     QByteArray names;
     std::vector<ListedFile> files;
     std::vector<ListedDir> subDirs;
+    // The folder's own device where the walk read it, else 0.
+    quint64 device = 0;
+    // By the files' places in files; empty where none was taken.
+    std::vector<OpeningSample> openingSamples;
     // Files left out that the filters would have kept: unreadable, gone
     // since the listing, or with names that cannot be decoded.
     qint64 unreadableFiles = 0;

@@ -5,8 +5,10 @@
 
 // Splits each group of files larger than the floor by a sample of their
 // edges, read on all threads in collection order; smaller files would cost
-// about as much to sample as to read whole. Files that cannot be read leave
-// their group; groups that can no longer hold a pair go.
+// about as much to sample as to read whole. A file already sampled where it
+// was opened after the walk is split by that sample, not read again. Files
+// that cannot be read leave their group; groups that can no longer hold a
+// pair go.
 class SampleStage : public SearchStep
 {
 public:

@@ -23,6 +23,7 @@ struct ListingJob
     qint32 listing = -1;
     QByteArray utf8Path;
     struct SharedScan *scan = nullptr;
+    quint64 device = 0; // the folder's, where its identity was read
 };
 
 // A large folder's entries, examined in chunks by every thread that comes by.
@@ -124,7 +125,7 @@ public:
             return -1;
         const FolderKey key = folderKey(untrusted.contains(id.device) ? FileIdentity() : id, folder);
         std::lock_guard<std::mutex> lock(mutex);
-        return scheduleLocked(key, utf8Path, stamp);
+        return scheduleLocked(key, utf8Path, stamp, id.device);
     }
 
     void run()
@@ -138,7 +139,8 @@ public:
     const DeviceSet &reachedTwice() const { return reachedAgain; }
 
 private:
-    qint32 scheduleLocked(const FolderKey &key, const QByteArray &utf8Path, const FolderStamp &stamp)
+    qint32 scheduleLocked(const FolderKey &key, const QByteArray &utf8Path, const FolderStamp &stamp,
+                          quint64 device)
     {
         if (!key.isKnown())
             return -1;
@@ -151,7 +153,7 @@ private:
         listings->emplace_back();
         stamps.push_back(stamp);
         listingOf.emplace(key, index);
-        jobs.push_back(ListingJob{index, utf8Path, nullptr});
+        jobs.push_back(ListingJob{index, utf8Path, nullptr, device});
         return index;
     }
 
@@ -192,6 +194,7 @@ private:
             DirListing listing;
             if (!stop.load(std::memory_order_relaxed))
                 listFolder(job.utf8Path, &anchor, &listing);
+            listing.device = job.device;
             listing.names.squeeze();
             listing.files.shrink_to_fit();
             counters->add(counters->filesCollected, qint64(listing.files.size()));
@@ -209,7 +212,7 @@ private:
                         continue;
                     QByteArray path = job.utf8Path;
                     path.append('/').append(name.data(), name.size());
-                    sub.listing = scheduleLocked(keys[i], path, sub.stamp);
+                    sub.listing = scheduleLocked(keys[i], path, sub.stamp, sub.device);
                 }
             }
             (*listings)[size_t(job.listing)] = std::move(listing);
@@ -252,7 +255,7 @@ private:
             // First in line: the sooner a large folder is done, the sooner
             // its sub-folders can be listed.
             for (size_t i = 1; i < std::min(chunks, size_t(threads)); ++i)
-                jobs.push_front(ListingJob{-1, QByteArray(), &shared});
+                jobs.push_front(ListingJob{-1, QByteArray(), &shared, 0});
         }
         wake.notify_all();
         examineChunks(&shared, true);

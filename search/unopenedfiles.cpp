@@ -1,13 +1,14 @@
 #include "unopenedfiles.h"
 
 #include "collectedfiles.h"
+#include "contentreader.h"
 #include "fileidentity.h"
 #include "keyruns.h"
-#include "parallelrun.h"
+#include "samplestage.h"
 #include "searchcounters.h"
+#include "threadedpass.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -92,48 +93,68 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
     if (!anyUnopened)
         return !stop.load(std::memory_order_relaxed);
     const std::vector<char> wanted = identitiesWanted(*files, everyIdentity);
+    // A search by content samples each file the sample stage would sample
+    // through this same open, where that stage would open it again.
+    const bool sampling = !everyIdentity;
+    auto samples = [&](const ListedFile &file, qsizetype pos) {
+        return sampling && wanted[size_t(pos)] && file.size > SampleStage::sampleFloor;
+    };
     std::vector<qint32> toOpen;
+    qint64 sampleBytes = 0;
     for (qsizetype pos = 0; pos < files->count(); ++pos) {
-        if (files->fileAt(pos).unopened)
-            toOpen.push_back(qint32(pos));
+        const ListedFile &file = files->fileAt(pos);
+        if (!file.unopened)
+            continue;
+        toOpen.push_back(qint32(pos));
+        if (!samples(file, pos))
+            continue;
+        // Sized before the threads write their own places in it.
+        DirListing &listing =
+            files->listings[size_t(files->dirs[files->files[size_t(pos)].dir].listing)];
+        if (listing.openingSamples.empty())
+            listing.openingSamples.resize(listing.files.size());
+        sampleBytes += 2 * ContentReader::edgeSampleSize;
     }
+    counters->add(counters->bytesToDigest, sampleBytes);
     std::vector<char> unreadable(toOpen.size(), 0);
-    std::atomic<size_t> next{0};
-    constexpr size_t chunk = 64;
-    runOnThreads(threads, [&] {
-        // Neighbouring positions share their folder: its device is looked
-        // up once for them.
-        quint32 dir = 0;
-        quint64 folderDevice = 0;
-        bool known = false;
-        for (;;) {
-            const size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
-            if (begin >= toOpen.size())
-                return;
-            for (size_t i = begin; i < std::min(begin + chunk, toOpen.size()); ++i) {
-                if (stop.load(std::memory_order_relaxed))
-                    return;
-                const qint32 pos = toOpen[i];
-                // Each file is written by the one thread that took it.
-                ListedFile &file = listedFileAt(files, pos);
-                const quint32 fileDir = files->files[size_t(pos)].dir;
-                if (!known || fileDir != dir) {
-                    dir = fileDir;
-                    folderDevice = fileIdentity(files->dirs[dir].path).device;
-                    known = true;
+    forEachOnThreads<ContentReader>(
+        threads, *files, qsizetype(toOpen.size()), 64, stop, counters,
+        [&](ContentReader &reader, qsizetype i) {
+            const qint32 pos = toOpen[size_t(i)];
+            // Each file is written by the one thread that took it.
+            ListedFile &file = listedFileAt(files, pos);
+            const WalkedDir &dir = files->dirs[files->files[size_t(pos)].dir];
+            DirListing &listing = files->listings[size_t(dir.listing)];
+            quint64 folderDevice = listing.device;
+            if (folderDevice == 0)
+                folderDevice = fileIdentity(dir.path).device;
+            bool opened = false;
+            if (samples(file, pos)) {
+                file.device = folderDevice;
+                ContentReader::Stamp stamp;
+                quint64 hash = 0;
+                opened = reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
+                if (opened) {
+                    file.device = stamp.device;
+                    file.inode = stamp.inode;
+                    file.identified = stamp.inode != 0;
+                    file.unopened = false;
+                    listing.openingSamples[files->files[size_t(pos)].file] =
+                        OpeningSample{hash, true};
                 }
-                const bool withIdentity = wanted[size_t(pos)];
-                const bool opened =
-                    openListedFile(files->pathAt(pos), folderDevice, withIdentity, &file);
-                unreadable[i] = !opened;
-                if (counts) {
-                    counts->opened.fetch_add(1, std::memory_order_relaxed);
-                    counts->identitiesRead.fetch_add(opened && file.identified,
-                                                     std::memory_order_relaxed);
-                }
+            } else {
+                opened =
+                    openListedFile(files->pathAt(pos), folderDevice, wanted[size_t(pos)], &file);
             }
-        }
-    });
+            unreadable[size_t(i)] = !opened;
+            if (counts) {
+                counts->opened.fetch_add(1, std::memory_order_relaxed);
+                counts->identitiesRead.fetch_add(opened && file.identified,
+                                                 std::memory_order_relaxed);
+                counts->samplesTaken.fetch_add(opened && files->openingSampleAt(pos) != nullptr,
+                                               std::memory_order_relaxed);
+            }
+        });
     if (stop.load(std::memory_order_relaxed))
         return false;
     std::vector<qint32> identified;

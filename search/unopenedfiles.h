@@ -13,11 +13,13 @@ struct CollectedFiles;
 struct ListedFile;
 struct SearchCounters;
 
-// What openListedFiles did: files opened, and identities read.
+// What openListedFiles did: files opened, identities read, and samples
+// taken through those opens.
 struct UnopenedFileCounts
 {
     std::atomic<qint64> opened{0};
     std::atomic<qint64> identitiesRead{0};
+    std::atomic<qint64> samplesTaken{0};
 };
 
 // The stage after the walk where the listing opened no file (Windows; see
@@ -27,7 +29,9 @@ struct UnopenedFileCounts
 // identity is read through the same open only where it is needed: for
 // files that share their size with another (only those can be second paths
 // of one file), or for every file when everyIdentity (a search by name
-// checks each file's identity before it stores it). Devices on which two
+// checks each file's identity before it stores it). In a search by content
+// each file that the sample stage would sample is sampled through that open
+// too (see CollectedFiles::openingSampleAt). Devices on which two
 // files of one size report one identity while their times differ join the
 // untrusted devices. Returns false when the stop flag ended it.
 bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,

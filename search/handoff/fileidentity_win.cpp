@@ -65,30 +65,41 @@ FileIdentity fileIdentity(const QString &path)
 
 bool statusOfHandle(void *handle, HandleStatus *status)
 {
-    // GetFileInformationByHandle less its query of the volume: the same
-    // query of the file, whose name at the end is not wanted.
-    FILE_ALL_INFORMATION all;
+    // GetFileInformationByHandle less its query of the volume, and the
+    // file's name that the query of all its information adds (under wine a
+    // further call to the server and a search of the drives): the three
+    // queries of the file's own record.
     IO_STATUS_BLOCK io;
-    const NTSTATUS result =
-        NtQueryInformationFile(handle, &io, &all, sizeof all, FileAllInformation);
-    if (result < 0 && result != NTSTATUS(0x80000005L)) // all but a name too long for the room given
+    FILE_STANDARD_INFORMATION standard;
+    FILE_INTERNAL_INFORMATION internal;
+    FILE_BASIC_INFORMATION basic;
+    if (NtQueryInformationFile(handle, &io, &standard, sizeof standard, FileStandardInformation) < 0
+        || NtQueryInformationFile(handle, &io, &internal, sizeof internal, FileInternalInformation)
+            < 0
+        || NtQueryInformationFile(handle, &io, &basic, sizeof basic, FileBasicInformation) < 0)
         return false;
-    status->index = quint64(all.InternalInformation.IndexNumber.QuadPart);
-    status->size = all.StandardInformation.EndOfFile.QuadPart;
-    status->modifiedUnits = all.BasicInformation.LastWriteTime.QuadPart;
-    status->directory = all.StandardInformation.Directory;
+    status->index = quint64(internal.IndexNumber.QuadPart);
+    status->size = standard.EndOfFile.QuadPart;
+    status->modifiedUnits = basic.LastWriteTime.QuadPart;
+    status->directory = standard.Directory;
     return true;
 }
 
 bool openForReading(const QString &path, quint64 folderDevice, FileIdentity *identity)
 {
+    // Without backup semantics a folder does not open: what opens is a file.
     HANDLE handle = openShared(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
     if (!handle)
         return false;
-    HandleStatus status;
-    const bool file = statusOfHandle(handle, &status) && !status.directory;
+    if (identity) {
+        IO_STATUS_BLOCK io;
+        FILE_INTERNAL_INFORMATION internal;
+        const bool read =
+            NtQueryInformationFile(handle, &io, &internal, sizeof internal, FileInternalInformation)
+            >= 0;
+        const quint64 index = read ? quint64(internal.IndexNumber.QuadPart) : 0;
+        *identity = FileIdentity{folderDevice, index, index != 0};
+    }
     CloseHandle(handle);
-    if (file && identity)
-        *identity = FileIdentity{folderDevice, status.index, status.index != 0};
-    return file;
+    return true;
 }

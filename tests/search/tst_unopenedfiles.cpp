@@ -1,8 +1,10 @@
 #include "collectedfiles.h"
 #include "filesystemfixtures.h"
+#include "samplestage.h"
 #include "searchclock.h"
 #include "searchcounters.h"
 #include "searchfixtures.h"
+#include "sizestage.h"
 #include "testsandbox.h"
 #include "treewalk.h"
 #include "unopenedfiles.h"
@@ -50,6 +52,8 @@ private slots:
     void identitiesOnlyWhereNeeded_data();
     void identitiesOnlyWhereNeeded();
     void hardLinksOfOneSizeAreOneFile();
+    void samplesTakenOnOpen_data();
+    void samplesTakenOnOpen();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -61,10 +65,11 @@ void TestUnopenedFiles::initTestCase()
     sandbox = std::make_unique<TestSandbox>();
     top = sandbox->makeFolder("tree");
     // Sizes: pair, pair-link, twin and locked-twin share 4 bytes; lone and
-    // locked-lone have sizes of their own.
+    // locked-lone have sizes of their own. twin-copy shares twin's content.
     QVERIFY(writeFile(top + "/pair", "same"));
     QVERIFY(makeHardLink(top + "/pair", top + "/pair-link"));
     QVERIFY(writeFile(top + "/twin", "diff"));
+    QVERIFY(writeFile(top + "/twin-copy", "diff"));
     QVERIFY(writeFile(top + "/lone", "lone file"));
     QVERIFY(writeFile(top + "/locked-twin", "held"));
     QVERIFY(writeFile(top + "/locked-lone", "held alone"));
@@ -85,8 +90,9 @@ void TestUnopenedFiles::identitiesOnlyWhereNeeded_data()
     QTest::addColumn<QStringList>("identified");
     // A file whose size no other shares cannot be a second path: its
     // identity is never read. A search by name checks every identity.
-    QTest::newRow("by content") << false << QStringList{"pair", "pair-link", "twin"};
-    QTest::newRow("by name") << true << QStringList{"lone", "pair", "pair-link", "twin"};
+    const QStringList sharing{"pair", "pair-link", "twin", "twin-copy"};
+    QTest::newRow("by content") << false << sharing;
+    QTest::newRow("by name") << true << (QStringList{"lone"} + sharing);
 }
 
 void TestUnopenedFiles::identitiesOnlyWhereNeeded()
@@ -97,7 +103,7 @@ void TestUnopenedFiles::identitiesOnlyWhereNeeded()
     SearchCounters counters;
     CollectedFiles files;
     QVERIFY(walkFolders({top}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
-    QCOMPARE(files.count(), qsizetype(6));
+    QCOMPARE(files.count(), qsizetype(7));
     forgetOpens(&files);
 
     std::vector<bool> dropped(size_t(files.count()), false);
@@ -123,8 +129,10 @@ void TestUnopenedFiles::identitiesOnlyWhereNeeded()
     // would count them.
     QCOMPARE(seenDropped, (QStringList{"locked-lone", "locked-twin"}));
     QCOMPARE(stageCounters.filesUnreadable.load(), qint64(2));
-    QCOMPARE(counts.opened.load(), qint64(6));
+    QCOMPARE(counts.opened.load(), qint64(7));
     QCOMPARE(counts.identitiesRead.load(), qint64(identified.size()));
+    // Files this small are compared whole later: none is sampled.
+    QCOMPARE(counts.samplesTaken.load(), qint64(0));
 }
 
 // The identities read on demand tell the two names of one file: the search
@@ -164,6 +172,65 @@ void TestUnopenedFiles::hardLinksOfOneSizeAreOneFile()
     QVERIFY(!kept.contains(top + "/pair-link"));
     QVERIFY(kept.contains(top + "/twin"));
     QVERIFY(!kept.contains(top + "/locked-twin"));
+}
+
+// In a search by content the files the sample stage would sample are
+// sampled through their one open after the walk; the stage splits their
+// groups by those samples without opening them again: a file gone since it
+// was sampled still takes its place. By name, nothing is read.
+void TestUnopenedFiles::samplesTakenOnOpen_data()
+{
+    QTest::addColumn<bool>("everyIdentity");
+    QTest::addColumn<qint64>("samples");
+    QTest::newRow("by content") << false << qint64(4);
+    QTest::newRow("by name") << true << qint64(0);
+}
+
+void TestUnopenedFiles::samplesTakenOnOpen()
+{
+    QFETCH(bool, everyIdentity);
+    QFETCH(qint64, samples);
+    const QString folder = sandbox->makeFolder(everyIdentity ? "sampled-by-name" : "sampled");
+    // Above the sample floor; c differs from a in its last byte only.
+    QByteArray content(int(SampleStage::sampleFloor) + 1000, 'x');
+    QVERIFY(writeFile(folder + "/a", content));
+    QVERIFY(writeFile(folder + "/b", content));
+    QVERIFY(writeFile(folder + "/gone", content));
+    content[content.size() - 1] = 'y';
+    QVERIFY(writeFile(folder + "/c", content));
+    QVERIFY(writeFile(folder + "/small", "not sampled"));
+    QVERIFY(writeFile(folder + "/small-twin", "not sampled"));
+    SearchClock::setOffsetMsecs(agedOffset);
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    CollectedFiles files;
+    QVERIFY(walkFolders({folder}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
+    QCOMPARE(files.count(), qsizetype(6));
+    forgetOpens(&files);
+    std::vector<bool> dropped(size_t(files.count()), false);
+    UnopenedFileCounts counts;
+    QVERIFY(openListedFiles(&files, everyIdentity, 2, stop, &counters, &dropped, &counts));
+    QVERIFY(std::find(dropped.begin(), dropped.end(), true) == dropped.end());
+    QCOMPARE(counts.samplesTaken.load(), samples);
+    if (everyIdentity)
+        return;
+    QVERIFY(QFile::remove(folder + "/gone"));
+
+    const StageContext context{&files, 2, -1, &stop, &counters, nullptr};
+    SizeStage size;
+    SampleStage sample;
+    FileGroups found;
+    const FileGroups split = sample.run(context, size.run(context, FileGroups(), &found), &found);
+    QStringList groups;
+    for (qsizetype g = 0; g < split.count(); ++g) {
+        QStringList names;
+        for (const qint32 *pos = split.first(g); pos != split.last(g); ++pos)
+            names << nameAt(files, *pos);
+        groups << names.join(' ');
+    }
+    groups.sort();
+    QCOMPARE(groups, (QStringList{"a b gone", "small small-twin"}));
+    QCOMPARE(counters.filesUnreadable.load(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestUnopenedFiles)

@@ -64,6 +64,15 @@ struct CollectedFiles
             return nullptr;
         return &listing.openingSamples[f.file];
     }
+    // The head digest taken when the file was opened after the walk, or null.
+    const OpeningHead *openingHeadAt(qsizetype pos) const
+    {
+        const CollectedFile &f = files[size_t(pos)];
+        const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
+        if (listing.openingHeads.empty() || !listing.openingHeads[f.file].taken)
+            return nullptr;
+        return &listing.openingHeads[f.file];
+    }
     QByteArrayView nameAt(qsizetype pos) const
     {
         const CollectedFile &f = files[size_t(pos)];

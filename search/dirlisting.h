@@ -1,6 +1,7 @@
 #ifndef DIRLISTING_H
 #define DIRLISTING_H
 
+#include "contentreader.h"
 #include "fileidentity.h"
 #include "walkfilter.h"
 
@@ -42,6 +43,15 @@ struct OpeningSample
     bool taken = false;
 };
 
+// The same for the head stage: the digest of a small file's whole content,
+// and the file as it was opened for it.
+struct OpeningHead
+{
+    ContentReader::Digest digest;
+    ContentReader::Stamp stamp;
+    bool taken = false;
+};
+
 // A folder's status as listed: the same folder reached under another path
 // reports the same. size -1: not known.
 struct FolderStamp
@@ -75,6 +85,7 @@ struct DirListing
     quint64 device = 0;
     // By the files' places in files; empty where none was taken.
     std::vector<OpeningSample> openingSamples;
+    std::vector<OpeningHead> openingHeads;
     // Files left out that the filters would have kept: unreadable, gone
     // since the listing, or with names that cannot be decoded.
     qint64 unreadableFiles = 0;

@@ -17,18 +17,30 @@ FileGroups HeadStage::run(const StageContext &context, FileGroups groups, FileGr
         sizeOf[size_t(g)] = files.fileAt(*groups.first(g)).size;
     std::vector<KeyedMember<ContentReader::Digest>> heads;
     heads.reserve(size_t(groups.memberCount()));
+    std::vector<qsizetype> toRead;
     qint64 headBytes = 0;
+    qint64 digestedBefore = 0;
     groups.forEachInCollectionOrder(
         files.count(), [](qsizetype) { return true; },
         [&](qint32 g, qint32 pos) {
+            // A file digested whole as it was opened after the walk is not
+            // read again: its digest and stamp are those of that read.
+            if (const OpeningHead *taken = files.openingHeadAt(pos)) {
+                heads.push_back(KeyedMember<ContentReader::Digest>{taken->digest, g, pos});
+                (*context.stamps)[size_t(pos)] = taken->stamp;
+                ++digestedBefore;
+                return;
+            }
+            toRead.push_back(qsizetype(heads.size()));
             heads.push_back(KeyedMember<ContentReader::Digest>{{}, g, pos});
             headBytes += std::min(sizeOf[size_t(g)], ContentSplitter::pieceSize);
         });
     counters->add(counters->bytesToDigest, headBytes);
+    counters->add(counters->filesDigested, digestedBefore);
     forEachOnThreads<ContentReader>(
-        context.threads, files, qsizetype(heads.size()), 64, *context.stop, counters,
+        context.threads, files, qsizetype(toRead.size()), 64, *context.stop, counters,
         [&](ContentReader &reader, qsizetype i) {
-            KeyedMember<ContentReader::Digest> &head = heads[size_t(i)];
+            KeyedMember<ContentReader::Digest> &head = heads[size_t(toRead[size_t(i)])];
             const qint64 size = sizeOf[size_t(head.group)];
             const qint64 length = std::min(size, ContentSplitter::pieceSize);
             if (reader.digestHead(head.pos, length, &head.key, &(*context.stamps)[size_t(head.pos)])

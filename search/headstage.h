@@ -5,7 +5,9 @@
 
 // Digests the first piece of every file (all of a file no larger than one
 // piece), in collection order on all threads, and splits the groups by it.
-// Each file is opened here first, as it is recorded in the stamps. Files no
+// Each file is opened here first, as it is recorded in the stamps, but for a
+// small file digested whole where it was opened after the walk, whose digest
+// and stamp are taken as they are. Files no
 // larger than a piece are done: their groups are found. Files that cannot be
 // read leave their group.
 class HeadStage : public SearchStep

@@ -6,6 +6,7 @@
 #include "keyruns.h"
 #include "samplestage.h"
 #include "searchcounters.h"
+#include "smallrunsplitter.h"
 #include "threadedpass.h"
 
 #include <algorithm>
@@ -24,26 +25,27 @@ struct SizedPos
     qint32 pos;
 };
 
-// Per position, whether the file's identity is to be read.
-std::vector<char> identitiesWanted(const CollectedFiles &files, bool everyFile)
+// Per position, how many of the files have its size.
+std::vector<qint32> filesOfItsSize(const CollectedFiles &files)
 {
     const size_t n = size_t(files.count());
-    std::vector<char> wanted(n, everyFile ? 1 : 0);
-    if (everyFile)
-        return wanted;
     std::vector<SizedPos> bySize(n);
     for (size_t pos = 0; pos < n; ++pos)
         bySize[pos] = SizedPos{files.fileAt(qsizetype(pos)).size, qint32(pos)};
     std::sort(bySize.begin(), bySize.end(),
               [](const SizedPos &a, const SizedPos &b) { return a.size < b.size; });
+    std::vector<qint32> count(n, 1);
     forEachEqualRun(
         bySize, [](const SizedPos &a, const SizedPos &b) { return a.size == b.size; },
         [&](size_t begin, size_t end) {
-            for (size_t i = begin; end - begin > 1 && i < end; ++i)
-                wanted[size_t(bySize[i].pos)] = 1;
+            for (size_t i = begin; i < end; ++i)
+                count[size_t(bySize[i].pos)] = qint32(end - begin);
         });
-    return wanted;
+    return count;
 }
+
+// What is read of a file through its one open after the walk.
+enum class OpeningRead : quint8 { Nothing, Identity, Sample, Head };
 
 // Files of one size and identity whose times differ are two files: their
 // device gives every file one identity (some network file systems do).
@@ -92,30 +94,48 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
         anyUnopened = files->fileAt(pos).unopened;
     if (!anyUnopened)
         return !stop.load(std::memory_order_relaxed);
-    const std::vector<char> wanted = identitiesWanted(*files, everyIdentity);
-    // A search by content samples each file the sample stage would sample
-    // through this same open, where that stage would open it again.
-    const bool sampling = !everyIdentity;
-    auto samples = [&](const ListedFile &file, qsizetype pos) {
-        return sampling && wanted[size_t(pos)] && file.size > SampleStage::sampleFloor;
+    // Only files that share their size can be second paths of one file; a
+    // search by name checks every identity. A search by content reads
+    // through this same open what the next stage to open the file would
+    // read: the sample stage's sample, or for a small file whose size too
+    // many share for the small runs, the head stage's digest of it whole.
+    const std::vector<qint32> sizeShared = filesOfItsSize(*files);
+    auto readOf = [&](const ListedFile &file, qsizetype pos) {
+        const qint32 sharers = sizeShared[size_t(pos)];
+        if (everyIdentity)
+            return OpeningRead::Identity;
+        if (sharers < 2)
+            return OpeningRead::Nothing;
+        if (file.size > SampleStage::sampleFloor)
+            return OpeningRead::Sample;
+        return sharers > SmallRunSplitter::maxFiles ? OpeningRead::Head : OpeningRead::Identity;
     };
     std::vector<qint32> toOpen;
-    qint64 sampleBytes = 0;
+    qint64 bytesToRead = 0;
     for (qsizetype pos = 0; pos < files->count(); ++pos) {
         const ListedFile &file = files->fileAt(pos);
         if (!file.unopened)
             continue;
         toOpen.push_back(qint32(pos));
-        if (!samples(file, pos))
-            continue;
-        // Sized before the threads write their own places in it.
+        // Sized before the threads write their own places in them.
         DirListing &listing =
             files->listings[size_t(files->dirs[files->files[size_t(pos)].dir].listing)];
-        if (listing.openingSamples.empty())
-            listing.openingSamples.resize(listing.files.size());
-        sampleBytes += 2 * ContentReader::edgeSampleSize;
+        switch (readOf(file, pos)) {
+        case OpeningRead::Sample:
+            if (listing.openingSamples.empty())
+                listing.openingSamples.resize(listing.files.size());
+            bytesToRead += 2 * ContentReader::edgeSampleSize;
+            break;
+        case OpeningRead::Head:
+            if (listing.openingHeads.empty())
+                listing.openingHeads.resize(listing.files.size());
+            bytesToRead += file.size;
+            break;
+        default:
+            break;
+        }
     }
-    counters->add(counters->bytesToDigest, sampleBytes);
+    counters->add(counters->bytesToDigest, bytesToRead);
     std::vector<char> unreadable(toOpen.size(), 0);
     forEachOnThreads<ContentReader>(
         threads, *files, qsizetype(toOpen.size()), 64, stop, counters,
@@ -128,31 +148,44 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
             quint64 folderDevice = listing.device;
             if (folderDevice == 0)
                 folderDevice = fileIdentity(dir.path).device;
+            const OpeningRead read = readOf(file, pos);
             bool opened = false;
-            if (samples(file, pos)) {
+            ContentReader::Stamp stamp;
+            const quint32 place = files->files[size_t(pos)].file;
+            if (read == OpeningRead::Sample) {
                 file.device = folderDevice;
-                ContentReader::Stamp stamp;
                 quint64 hash = 0;
                 opened = reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
-                if (opened) {
-                    file.device = stamp.device;
-                    file.inode = stamp.inode;
-                    file.identified = stamp.inode != 0;
-                    file.unopened = false;
-                    listing.openingSamples[files->files[size_t(pos)].file] =
-                        OpeningSample{hash, true};
-                }
+                if (opened)
+                    listing.openingSamples[place] = OpeningSample{hash, true};
+            } else if (read == OpeningRead::Head) {
+                file.device = folderDevice;
+                ContentReader::Digest digest;
+                opened = reader.digestHead(pos, file.size, &digest, &stamp)
+                    != ContentReader::Outcome::Unreadable;
+                if (opened)
+                    listing.openingHeads[place] = OpeningHead{digest, stamp, true};
+                else
+                    counters->add(counters->bytesToDigest, -file.size);
             } else {
-                opened =
-                    openListedFile(files->pathAt(pos), folderDevice, wanted[size_t(pos)], &file);
+                opened = openListedFile(files->pathAt(pos), folderDevice,
+                                        read == OpeningRead::Identity, &file);
+            }
+            if (opened && (read == OpeningRead::Sample || read == OpeningRead::Head)) {
+                file.device = stamp.device;
+                file.inode = stamp.inode;
+                file.identified = stamp.inode != 0;
+                file.unopened = false;
             }
             unreadable[size_t(i)] = !opened;
             if (counts) {
                 counts->opened.fetch_add(1, std::memory_order_relaxed);
                 counts->identitiesRead.fetch_add(opened && file.identified,
                                                  std::memory_order_relaxed);
-                counts->samplesTaken.fetch_add(opened && files->openingSampleAt(pos) != nullptr,
+                counts->samplesTaken.fetch_add(opened && read == OpeningRead::Sample,
                                                std::memory_order_relaxed);
+                counts->headsTaken.fetch_add(opened && read == OpeningRead::Head,
+                                             std::memory_order_relaxed);
             }
         });
     if (stop.load(std::memory_order_relaxed))

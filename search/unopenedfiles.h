@@ -13,13 +13,14 @@ struct CollectedFiles;
 struct ListedFile;
 struct SearchCounters;
 
-// What openListedFiles did: files opened, identities read, and samples
-// taken through those opens.
+// What openListedFiles did: files opened, identities read, and samples and
+// head digests taken through those opens.
 struct UnopenedFileCounts
 {
     std::atomic<qint64> opened{0};
     std::atomic<qint64> identitiesRead{0};
     std::atomic<qint64> samplesTaken{0};
+    std::atomic<qint64> headsTaken{0};
 };
 
 // The stage after the walk where the listing opened no file (Windows; see
@@ -31,7 +32,9 @@ struct UnopenedFileCounts
 // of one file), or for every file when everyIdentity (a search by name
 // checks each file's identity before it stores it). In a search by content
 // each file that the sample stage would sample is sampled through that open
-// too (see CollectedFiles::openingSampleAt). Devices on which two
+// too, and each small file that the head stage would digest whole is
+// digested (see CollectedFiles::openingSampleAt and openingHeadAt). Devices
+// on which two
 // files of one size report one identity while their times differ join the
 // untrusted devices. Returns false when the stop flag ended it.
 bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,

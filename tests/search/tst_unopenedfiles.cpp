@@ -1,10 +1,12 @@
 #include "collectedfiles.h"
 #include "filesystemfixtures.h"
+#include "headstage.h"
 #include "samplestage.h"
 #include "searchclock.h"
 #include "searchcounters.h"
 #include "searchfixtures.h"
 #include "sizestage.h"
+#include "smallrunsplitter.h"
 #include "testsandbox.h"
 #include "treewalk.h"
 #include "unopenedfiles.h"
@@ -54,6 +56,8 @@ private slots:
     void hardLinksOfOneSizeAreOneFile();
     void samplesTakenOnOpen_data();
     void samplesTakenOnOpen();
+    void headsTakenOnOpen_data();
+    void headsTakenOnOpen();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -231,6 +235,66 @@ void TestUnopenedFiles::samplesTakenOnOpen()
     groups.sort();
     QCOMPARE(groups, (QStringList{"a b gone", "small small-twin"}));
     QCOMPARE(counters.filesUnreadable.load(), qint64(0));
+}
+
+// Small files whose size more share than the small runs take are digested
+// whole through their one open after the walk; the head stage groups them by
+// those digests, each file stamped as it was opened then, without reading
+// them again: a file gone since still takes its place. Where few enough
+// share a size for the small runs, nothing is read at the open.
+void TestUnopenedFiles::headsTakenOnOpen_data()
+{
+    QTest::addColumn<int>("alike");
+    QTest::addColumn<qint64>("heads");
+    const int most = int(SmallRunSplitter::maxFiles);
+    QTest::newRow("more than the small runs take") << most << qint64(most + 1);
+    QTest::newRow("as many as the small runs take") << most - 1 << qint64(0);
+}
+
+void TestUnopenedFiles::headsTakenOnOpen()
+{
+    QFETCH(int, alike);
+    QFETCH(qint64, heads);
+    const QString folder = sandbox->makeFolder(QString("heads-%1").arg(alike));
+    QStringList names;
+    for (int i = 0; i < alike; ++i) {
+        names << QString("same%1").arg(i);
+        QVERIFY(writeFile(folder + "/" + names.last(), "twelve bytes"));
+    }
+    QVERIFY(writeFile(folder + "/other", "other  bytes"));
+    SearchClock::setOffsetMsecs(agedOffset);
+    std::atomic<bool> stop{false};
+    SearchCounters counters;
+    CollectedFiles files;
+    QVERIFY(walkFolders({folder}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
+    forgetOpens(&files);
+    std::vector<bool> dropped(size_t(files.count()), false);
+    UnopenedFileCounts counts;
+    QVERIFY(openListedFiles(&files, false, 2, stop, &counters, &dropped, &counts));
+    QCOMPARE(counts.headsTaken.load(), heads);
+    QCOMPARE(counts.identitiesRead.load(), qint64(alike + 1));
+    if (heads == 0)
+        return;
+    QVERIFY(QFile::remove(folder + "/same0"));
+
+    std::vector<ContentReader::Stamp> stamps(size_t(files.count()));
+    const StageContext context{&files, 2, -1, &stop, &counters, &stamps};
+    SizeStage size;
+    HeadStage head;
+    FileGroups found;
+    const FileGroups rest = head.run(context, size.run(context, FileGroups(), &found), &found);
+    QCOMPARE(rest.count(), qsizetype(0));
+    QCOMPARE(found.count(), qsizetype(1));
+    QStringList grouped;
+    for (const qint32 *pos = found.first(0); pos != found.last(0); ++pos) {
+        grouped << nameAt(files, *pos);
+        QVERIFY(stamps[size_t(*pos)].valid);
+        QCOMPARE(stamps[size_t(*pos)].size, qint64(12));
+    }
+    QCOMPARE(grouped, names);
+    QCOMPARE(counters.filesUnreadable.load(), qint64(0));
+    QCOMPARE(counters.filesDigested.load(), qint64(alike + 1));
+    QCOMPARE(counters.bytesDigested.load(), counters.bytesToDigest.load());
 }
 
 QTEST_GUILESS_MAIN(TestUnopenedFiles)

@@ -1,6 +1,7 @@
 #ifndef COLLECTEDFILES_H
 #define COLLECTEDFILES_H
 
+#include "contentreader.h"
 #include "dirlisting.h"
 
 #include <QByteArray>
@@ -9,6 +10,23 @@
 #include <algorithm>
 #include <deque>
 #include <vector>
+
+// A file's sample (see ContentReader::sample) taken where it was opened once
+// after the walk, which spares the sample stage another open of it.
+struct OpeningSample
+{
+    quint64 hash = 0;
+    bool taken = false;
+};
+
+// The same for the head stage: the digest of a small file's whole content,
+// and the file as it was opened for it.
+struct OpeningHead
+{
+    ContentReader::Digest digest;
+    ContentReader::Stamp stamp;
+    bool taken = false;
+};
 
 // A folder the walk entered, under the path through which it was entered.
 struct WalkedDir
@@ -38,6 +56,10 @@ struct CollectedFiles
     // Devices on which two files or folders reported one identity while
     // they differed: there a file is known by its path instead.
     std::vector<quint64> untrustedDevices;
+    // Per listing, by the files' places in it, what was read where the files
+    // were opened after the walk (Windows); empty where nothing was.
+    std::vector<std::vector<OpeningSample>> openingSamples;
+    std::vector<std::vector<OpeningHead>> openingHeads;
 
     bool identitiesTrusted(quint64 device) const
     {
@@ -55,24 +77,13 @@ struct CollectedFiles
         const CollectedFile &f = files[size_t(pos)];
         return listings[size_t(dirs[f.dir].listing)].files[f.file];
     }
-    // The sample taken when the file was opened after the walk, or null.
+    // The sample or head digest taken when the file was opened after the
+    // walk, or null.
     const OpeningSample *openingSampleAt(qsizetype pos) const
     {
-        const CollectedFile &f = files[size_t(pos)];
-        const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
-        if (listing.openingSamples.empty() || !listing.openingSamples[f.file].taken)
-            return nullptr;
-        return &listing.openingSamples[f.file];
+        return takenAt(openingSamples, pos);
     }
-    // The head digest taken when the file was opened after the walk, or null.
-    const OpeningHead *openingHeadAt(qsizetype pos) const
-    {
-        const CollectedFile &f = files[size_t(pos)];
-        const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
-        if (listing.openingHeads.empty() || !listing.openingHeads[f.file].taken)
-            return nullptr;
-        return &listing.openingHeads[f.file];
-    }
+    const OpeningHead *openingHeadAt(qsizetype pos) const { return takenAt(openingHeads, pos); }
     QByteArrayView nameAt(qsizetype pos) const
     {
         const CollectedFile &f = files[size_t(pos)];
@@ -92,6 +103,17 @@ struct CollectedFiles
         path.reserve(dir.size() + 1 + name.size());
         path.append(dir).append('/').append(name.data(), name.size());
         return path;
+    }
+
+private:
+    template <typename Taken>
+    const Taken *takenAt(const std::vector<std::vector<Taken>> &perListing, qsizetype pos) const
+    {
+        if (perListing.empty())
+            return nullptr;
+        const CollectedFile &f = files[size_t(pos)];
+        const std::vector<Taken> &taken = perListing[size_t(dirs[f.dir].listing)];
+        return taken.empty() || !taken[f.file].taken ? nullptr : &taken[f.file];
     }
 };
 

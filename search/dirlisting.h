@@ -1,7 +1,6 @@
 #ifndef DIRLISTING_H
 #define DIRLISTING_H
 
-#include "contentreader.h"
 #include "fileidentity.h"
 #include "walkfilter.h"
 
@@ -35,23 +34,6 @@ struct ListedFile
     FileIdentity identity() const { return FileIdentity{device, inode, identified}; }
 };
 
-// A file's sample (see ContentReader::sample) taken where it was opened once
-// after the walk, which spares the sample stage another open of it.
-struct OpeningSample
-{
-    quint64 hash = 0;
-    bool taken = false;
-};
-
-// The same for the head stage: the digest of a small file's whole content,
-// and the file as it was opened for it.
-struct OpeningHead
-{
-    ContentReader::Digest digest;
-    ContentReader::Stamp stamp;
-    bool taken = false;
-};
-
 // A folder's status as listed: the same folder reached under another path
 // reports the same. size -1: not known.
 struct FolderStamp
@@ -83,9 +65,6 @@ struct DirListing
     std::vector<ListedDir> subDirs;
     // The folder's own device where the walk read it, else 0.
     quint64 device = 0;
-    // By the files' places in files; empty where none was taken.
-    std::vector<OpeningSample> openingSamples;
-    std::vector<OpeningHead> openingHeads;
     // Files left out that the filters would have kept: unreadable, gone
     // since the listing, or with names that cannot be decoded.
     qint64 unreadableFiles = 0;

@@ -17,7 +17,6 @@ FileGroups HeadStage::run(const StageContext &context, FileGroups groups, FileGr
         sizeOf[size_t(g)] = files.fileAt(*groups.first(g)).size;
     std::vector<KeyedMember<ContentReader::Digest>> heads;
     heads.reserve(size_t(groups.memberCount()));
-    std::vector<qsizetype> toRead;
     qint64 headBytes = 0;
     qint64 digestedBefore = 0;
     groups.forEachInCollectionOrder(
@@ -31,16 +30,17 @@ FileGroups HeadStage::run(const StageContext &context, FileGroups groups, FileGr
                 ++digestedBefore;
                 return;
             }
-            toRead.push_back(qsizetype(heads.size()));
             heads.push_back(KeyedMember<ContentReader::Digest>{{}, g, pos});
             headBytes += std::min(sizeOf[size_t(g)], ContentSplitter::pieceSize);
         });
     counters->add(counters->bytesToDigest, headBytes);
     counters->add(counters->filesDigested, digestedBefore);
     forEachOnThreads<ContentReader>(
-        context.threads, files, qsizetype(toRead.size()), 64, *context.stop, counters,
+        context.threads, files, qsizetype(heads.size()), 64, *context.stop, counters,
         [&](ContentReader &reader, qsizetype i) {
-            KeyedMember<ContentReader::Digest> &head = heads[size_t(toRead[size_t(i)])];
+            KeyedMember<ContentReader::Digest> &head = heads[size_t(i)];
+            if (files.openingHeadAt(head.pos))
+                return;
             const qint64 size = sizeOf[size_t(head.group)];
             const qint64 length = std::min(size, ContentSplitter::pieceSize);
             if (reader.digestHead(head.pos, length, &head.key, &(*context.stamps)[size_t(head.pos)])

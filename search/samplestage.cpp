@@ -18,20 +18,20 @@ FileGroups SampleStage::run(const StageContext &context, FileGroups groups, File
                   });
     auto sampled = [&](qsizetype g) { return files.fileAt(*groups.first(g)).size > sampleFloor; };
     std::vector<KeyedMember<quint64>> members;
-    std::vector<qsizetype> toRead;
+    qint64 toRead = 0;
     // A file sampled as it was opened after the walk is not read again.
     groups.forEachInCollectionOrder(files.count(), sampled, [&](qint32 g, qint32 pos) {
         const OpeningSample *taken = files.openingSampleAt(pos);
-        if (!taken)
-            toRead.push_back(qsizetype(members.size()));
+        toRead += !taken;
         members.push_back(KeyedMember<quint64>{taken ? taken->hash : 0, g, pos});
     });
-    counters->add(counters->bytesToDigest,
-                  qint64(toRead.size()) * 2 * ContentReader::edgeSampleSize);
+    counters->add(counters->bytesToDigest, toRead * 2 * ContentReader::edgeSampleSize);
     forEachOnThreads<ContentReader>(
-        context.threads, files, qsizetype(toRead.size()), 64, *context.stop, counters,
+        context.threads, files, qsizetype(members.size()), 64, *context.stop, counters,
         [&](ContentReader &reader, qsizetype i) {
-            KeyedMember<quint64> &member = members[size_t(toRead[size_t(i)])];
+            KeyedMember<quint64> &member = members[size_t(i)];
+            if (files.openingSampleAt(member.pos))
+                return;
             if (reader.sample(member.pos, &member.key) == ContentReader::Outcome::Unreadable) {
                 member.group = -1;
                 counters->add(counters->filesUnreadable, 1);

@@ -44,6 +44,19 @@ std::vector<qint32> filesOfItsSize(const CollectedFiles &files)
     return count;
 }
 
+// Room in a table of what was read at the open, by listing, for the files
+// of one listing.
+template <typename Taken>
+void placeFor(std::vector<std::vector<Taken>> *perListing, const CollectedFiles &files,
+              qint32 listing)
+{
+    if (perListing->empty())
+        perListing->resize(files.listings.size());
+    std::vector<Taken> &taken = (*perListing)[size_t(listing)];
+    if (taken.empty())
+        taken.resize(files.listings[size_t(listing)].files.size());
+}
+
 // What is read of a file through its one open after the walk.
 enum class OpeningRead : quint8 { Nothing, Identity, Sample, Head };
 
@@ -118,17 +131,14 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
             continue;
         toOpen.push_back(qint32(pos));
         // Sized before the threads write their own places in them.
-        DirListing &listing =
-            files->listings[size_t(files->dirs[files->files[size_t(pos)].dir].listing)];
+        const qint32 listing = files->dirs[files->files[size_t(pos)].dir].listing;
         switch (readOf(file, pos)) {
         case OpeningRead::Sample:
-            if (listing.openingSamples.empty())
-                listing.openingSamples.resize(listing.files.size());
+            placeFor(&files->openingSamples, *files, listing);
             bytesToRead += 2 * ContentReader::edgeSampleSize;
             break;
         case OpeningRead::Head:
-            if (listing.openingHeads.empty())
-                listing.openingHeads.resize(listing.files.size());
+            placeFor(&files->openingHeads, *files, listing);
             bytesToRead += file.size;
             break;
         default:
@@ -144,8 +154,7 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
             // Each file is written by the one thread that took it.
             ListedFile &file = listedFileAt(files, pos);
             const WalkedDir &dir = files->dirs[files->files[size_t(pos)].dir];
-            DirListing &listing = files->listings[size_t(dir.listing)];
-            quint64 folderDevice = listing.device;
+            quint64 folderDevice = files->listings[size_t(dir.listing)].device;
             if (folderDevice == 0)
                 folderDevice = fileIdentity(dir.path).device;
             const OpeningRead read = readOf(file, pos);
@@ -157,14 +166,15 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
                 quint64 hash = 0;
                 opened = reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
                 if (opened)
-                    listing.openingSamples[place] = OpeningSample{hash, true};
+                    files->openingSamples[size_t(dir.listing)][place] = OpeningSample{hash, true};
             } else if (read == OpeningRead::Head) {
                 file.device = folderDevice;
                 ContentReader::Digest digest;
                 opened = reader.digestHead(pos, file.size, &digest, &stamp)
                     != ContentReader::Outcome::Unreadable;
                 if (opened)
-                    listing.openingHeads[place] = OpeningHead{digest, stamp, true};
+                    files->openingHeads[size_t(dir.listing)][place] =
+                        OpeningHead{digest, stamp, true};
                 else
                     counters->add(counters->bytesToDigest, -file.size);
             } else {

@@ -36,6 +36,21 @@ void forgetOpens(CollectedFiles *files)
     }
 }
 
+// The files of a walk of folder, each then opened once as after a listing
+// that opens none, by the rules of a search by content or by name. False
+// when the walk or the opening failed, or a file could not be read.
+bool openedAfterWalk(const QString &folder, bool everyIdentity, CollectedFiles *files,
+                     SearchCounters *counters, UnopenedFileCounts *counts)
+{
+    std::atomic<bool> stop{false};
+    if (!walkFolders({folder}, makeWalkFilter(plainSettings()), 2, stop, counters, files))
+        return false;
+    forgetOpens(files);
+    std::vector<bool> dropped(size_t(files->count()), false);
+    return openListedFiles(files, everyIdentity, 2, stop, counters, &dropped, counts)
+        && std::find(dropped.begin(), dropped.end(), true) == dropped.end();
+}
+
 QString nameAt(const CollectedFiles &files, qsizetype pos)
 {
     return QString::fromUtf8(files.nameAt(pos));
@@ -204,22 +219,17 @@ void TestUnopenedFiles::samplesTakenOnOpen()
     QVERIFY(writeFile(folder + "/c", content));
     QVERIFY(writeFile(folder + "/small", "not sampled"));
     QVERIFY(writeFile(folder + "/small-twin", "not sampled"));
-    SearchClock::setOffsetMsecs(agedOffset);
-    std::atomic<bool> stop{false};
     SearchCounters counters;
     CollectedFiles files;
-    QVERIFY(walkFolders({folder}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
-    QCOMPARE(files.count(), qsizetype(6));
-    forgetOpens(&files);
-    std::vector<bool> dropped(size_t(files.count()), false);
     UnopenedFileCounts counts;
-    QVERIFY(openListedFiles(&files, everyIdentity, 2, stop, &counters, &dropped, &counts));
-    QVERIFY(std::find(dropped.begin(), dropped.end(), true) == dropped.end());
+    QVERIFY(openedAfterWalk(folder, everyIdentity, &files, &counters, &counts));
+    QCOMPARE(files.count(), qsizetype(6));
     QCOMPARE(counts.samplesTaken.load(), samples);
     if (everyIdentity)
         return;
     QVERIFY(QFile::remove(folder + "/gone"));
 
+    const std::atomic<bool> stop{false};
     const StageContext context{&files, 2, -1, &stop, &counters, nullptr};
     SizeStage size;
     SampleStage sample;
@@ -262,15 +272,10 @@ void TestUnopenedFiles::headsTakenOnOpen()
         QVERIFY(writeFile(folder + "/" + names.last(), "twelve bytes"));
     }
     QVERIFY(writeFile(folder + "/other", "other  bytes"));
-    SearchClock::setOffsetMsecs(agedOffset);
-    std::atomic<bool> stop{false};
     SearchCounters counters;
     CollectedFiles files;
-    QVERIFY(walkFolders({folder}, makeWalkFilter(plainSettings()), 2, stop, &counters, &files));
-    forgetOpens(&files);
-    std::vector<bool> dropped(size_t(files.count()), false);
     UnopenedFileCounts counts;
-    QVERIFY(openListedFiles(&files, false, 2, stop, &counters, &dropped, &counts));
+    QVERIFY(openedAfterWalk(folder, false, &files, &counters, &counts));
     QCOMPARE(counts.headsTaken.load(), heads);
     QCOMPARE(counts.identitiesRead.load(), qint64(alike + 1));
     if (heads == 0)
@@ -278,6 +283,7 @@ void TestUnopenedFiles::headsTakenOnOpen()
     QVERIFY(QFile::remove(folder + "/same0"));
 
     std::vector<ContentReader::Stamp> stamps(size_t(files.count()));
+    const std::atomic<bool> stop{false};
     const StageContext context{&files, 2, -1, &stop, &counters, &stamps};
     SizeStage size;
     HeadStage head;

@@ -1,4 +1,5 @@
 #include "collectedfiles.h"
+#include "fileidentity.h"
 #include "filesystemfixtures.h"
 #include "headstage.h"
 #include "samplestage.h"
@@ -73,6 +74,8 @@ private slots:
     void samplesTakenOnOpen();
     void headsTakenOnOpen_data();
     void headsTakenOnOpen();
+    void onlyFilesOpen_data();
+    void onlyFilesOpen();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -301,6 +304,37 @@ void TestUnopenedFiles::headsTakenOnOpen()
     QCOMPARE(counters.filesUnreadable.load(), qint64(0));
     QCOMPARE(counters.filesDigested.load(), qint64(alike + 1));
     QCOMPARE(counters.bytesDigested.load(), counters.bytesToDigest.load());
+}
+
+// The open of a listed file tells a readable file: a folder put in its
+// place, or nothing there, is no file to read.
+void TestUnopenedFiles::onlyFilesOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("file") << "pair" << true;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("nothing") << "missing" << false;
+    QTest::newRow("locked file") << "locked-lone" << false;
+}
+
+void TestUnopenedFiles::onlyFilesOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    const QString folder = sandbox->makeFolder("tree/folder");
+    QVERIFY(!folder.isEmpty());
+    const quint64 device = fileIdentity(top).device;
+    for (const bool withIdentity : {false, true}) {
+        ListedFile file;
+        file.unopened = true;
+        UnprivilegedScope unprivileged;
+        QCOMPARE(openListedFile(top + "/" + name, device, withIdentity, &file), opens);
+        if (opens) {
+            QVERIFY(!file.unopened);
+            QCOMPARE(file.identified, withIdentity);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUnopenedFiles)

@@ -57,18 +57,6 @@ bool leftToToolkit(const FoundEntry &e, QByteArrayView name)
 
 } // namespace
 
-FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
-                       const std::atomic<bool> &stop)
-    : utf8Path(utf8Path)
-    , rules(rules)
-    , stop(stop)
-{
-}
-
-FolderScan::~FolderScan() = default;
-
-FolderAnchor::~FolderAnchor() = default;
-
 // The whole listing is made here; the entries' status came with their names,
 // so there is nothing for other threads to share.
 void FolderScan::read(FolderAnchor *)
@@ -193,14 +181,4 @@ void FolderScan::read(FolderAnchor *)
             portable.subDirs.push_back(sub);
         }
     }
-}
-
-void FolderScan::examine(size_t, size_t) {}
-
-void FolderScan::examineElsewhere(size_t, size_t) {}
-
-bool FolderScan::finish(DirListing *out)
-{
-    *out = std::move(portable);
-    return !stopped && !stop.load(std::memory_order_relaxed);
 }

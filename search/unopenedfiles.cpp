@@ -158,34 +158,38 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
             if (folderDevice == 0)
                 folderDevice = fileIdentity(dir.path).device;
             const OpeningRead read = readOf(file, pos);
-            bool opened = false;
-            ContentReader::Stamp stamp;
             const quint32 place = files->files[size_t(pos)].file;
-            if (read == OpeningRead::Sample) {
-                file.device = folderDevice;
-                quint64 hash = 0;
-                opened = reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
-                if (opened)
-                    files->openingSamples[size_t(dir.listing)][place] = OpeningSample{hash, true};
-            } else if (read == OpeningRead::Head) {
-                file.device = folderDevice;
-                ContentReader::Digest digest;
-                opened = reader.digestHead(pos, file.size, &digest, &stamp)
-                    != ContentReader::Outcome::Unreadable;
-                if (opened)
-                    files->openingHeads[size_t(dir.listing)][place] =
-                        OpeningHead{digest, stamp, true};
-                else
-                    counters->add(counters->bytesToDigest, -file.size);
-            } else {
+            bool opened = false;
+            if (read == OpeningRead::Nothing || read == OpeningRead::Identity) {
                 opened = openListedFile(files->pathAt(pos), folderDevice,
                                         read == OpeningRead::Identity, &file);
-            }
-            if (opened && (read == OpeningRead::Sample || read == OpeningRead::Head)) {
-                file.device = stamp.device;
-                file.inode = stamp.inode;
-                file.identified = stamp.inode != 0;
-                file.unopened = false;
+            } else {
+                // The reader stamps the file with the device it is listed on.
+                file.device = folderDevice;
+                ContentReader::Stamp stamp;
+                if (read == OpeningRead::Sample) {
+                    quint64 hash = 0;
+                    opened =
+                        reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
+                    if (opened)
+                        files->openingSamples[size_t(dir.listing)][place] =
+                            OpeningSample{hash, true};
+                } else {
+                    ContentReader::Digest digest;
+                    opened = reader.digestHead(pos, file.size, &digest, &stamp)
+                        != ContentReader::Outcome::Unreadable;
+                    if (opened)
+                        files->openingHeads[size_t(dir.listing)][place] =
+                            OpeningHead{digest, stamp, true};
+                    else
+                        counters->add(counters->bytesToDigest, -file.size);
+                }
+                if (opened) {
+                    file.device = stamp.device;
+                    file.inode = stamp.inode;
+                    file.identified = stamp.inode != 0;
+                    file.unopened = false;
+                }
             }
             unreadable[size_t(i)] = !opened;
             if (counts) {

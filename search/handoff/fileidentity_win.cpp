@@ -9,6 +9,20 @@ namespace {
 
 constexpr qsizetype longPathFrom = MAX_PATH - 12;
 
+// The identity of a file already open, volume serial included.
+FileIdentity identityOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        return FileIdentity();
+    FileIdentity id;
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // A redirector without file indexes reports 0 for every file.
+    id.valid = id.index != 0;
+    return id;
+}
+
 } // namespace
 
 QString systemPath(const QString &path)
@@ -23,24 +37,6 @@ QString systemPath(const QString &path)
     if (clean.size() >= 3 && clean.at(1) == QLatin1Char(':') && clean.at(2) == QLatin1Char('\\'))
         return QLatin1String("\\\\?\\") + clean;
     return native;
-}
-
-FileIdentity identityOfFileInformation(const BY_HANDLE_FILE_INFORMATION &info)
-{
-    FileIdentity id;
-    id.device = info.dwVolumeSerialNumber;
-    id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    // A redirector without file indexes reports 0 for every file.
-    id.valid = id.index != 0;
-    return id;
-}
-
-FileIdentity fileIdentityOfHandle(void *handle)
-{
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info))
-        return FileIdentity();
-    return identityOfFileInformation(info);
 }
 
 void *openShared(const QString &path, unsigned long access, unsigned long flags)
@@ -58,7 +54,7 @@ FileIdentity fileIdentity(const QString &path)
     HANDLE handle = openShared(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
     if (!handle)
         return FileIdentity();
-    const FileIdentity id = fileIdentityOfHandle(handle);
+    const FileIdentity id = identityOfHandle(handle);
     CloseHandle(handle);
     return id;
 }

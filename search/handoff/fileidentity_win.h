@@ -5,13 +5,6 @@
 
 #include <QString>
 
-struct _BY_HANDLE_FILE_INFORMATION;
-
-// The identity of a file already open, by its HANDLE.
-FileIdentity fileIdentityOfHandle(void *handle);
-// The identity in a status read from a handle.
-FileIdentity identityOfFileInformation(const _BY_HANDLE_FILE_INFORMATION &info);
-
 // path as the wide calls take it: native separators, and the \\?\ form where
 // it is too long for the plain one (folders stop 12 characters short of
 // MAX_PATH), since the limit holds unless the system has long paths enabled.

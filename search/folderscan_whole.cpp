@@ -1,0 +1,26 @@
+// What the listings made whole in read() share (Windows and the toolkit's):
+// there is nothing for other threads to examine, and the listing read is
+// handed over as it stands.
+#include "dirlisting.h"
+
+FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
+                       const std::atomic<bool> &stop)
+    : utf8Path(utf8Path)
+    , rules(rules)
+    , stop(stop)
+{
+}
+
+FolderScan::~FolderScan() = default;
+
+FolderAnchor::~FolderAnchor() = default;
+
+void FolderScan::examine(size_t, size_t) {}
+
+void FolderScan::examineElsewhere(size_t, size_t) {}
+
+bool FolderScan::finish(DirListing *out)
+{
+    *out = std::move(portable);
+    return !stopped && !stop.load(std::memory_order_relaxed);
+}

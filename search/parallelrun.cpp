@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<qint64> threadsRefusedCount{0};
+std::atomic<int> threadCountSet{0};
 
 } // namespace
 
@@ -21,7 +22,15 @@ qint64 threadsRefused()
 
 int searchThreadCount()
 {
+    const int set = threadCountSet.load(std::memory_order_relaxed);
+    if (set > 0)
+        return set;
     return std::max(2, QThread::idealThreadCount());
+}
+
+void setSearchThreadCount(int count)
+{
+    threadCountSet.store(std::max(0, count), std::memory_order_relaxed);
 }
 
 void runOnThreads(int threadCount, const std::function<void()> &task)

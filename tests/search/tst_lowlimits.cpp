@@ -321,6 +321,9 @@ void TestLowLimits::threadsCannotBeMade()
                 pthread_attr_destroy(&attributes);
             }
         }
+        // Asks for more threads than the headroom holds stacks for, on a
+        // machine of any number of cores.
+        setSearchThreadCount(16);
         struct rlimit limit;
         limit.rlim_cur = limit.rlim_max = rlim_t(virtualSizeKib() + headroomKib) * 1024;
         QByteArray report;

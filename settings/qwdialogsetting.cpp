@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QTimer>
+
+const QString QWDialogSetting::damagedSettingsNotice =
+    QStringLiteral("设置文件已损坏，查找将按默认设置进行；下面显示的即是默认设置，按“确定”保存。");
 
 QWDialogSetting::QWDialogSetting(QWidget *parent)
     : QDialog(parent)
@@ -20,10 +24,13 @@ QWDialogSetting::QWDialogSetting(QWidget *parent)
 
     // Opening is what first creates set.conf, whatever the user does next;
     // until then every search runs on the defaults.
-    if (QFileInfo(searchSettingsFileName()).isFile())
-        settings = loadSearchSettings();
-    else
+    if (QFileInfo(searchSettingsFileName()).isFile()) {
+        const SettingsReading reading = readSearchSettings();
+        settings = reading.settings;
+        damagedNoticePending = reading.damaged;
+    } else {
         saveSearchSettings(settings);
+    }
     settingsToWidgets();
 
     const QString hint = QStringLiteral("多个扩展名用空格隔开，不需要加点号");
@@ -42,6 +49,20 @@ QWDialogSetting::~QWDialogSetting()
     delete ui;
 }
 
+void QWDialogSetting::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!damagedNoticePending)
+        return;
+    damagedNoticePending = false;
+    // Once the dialog is on screen, so that the notice stands over it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            showNotice(QStringLiteral("温馨提示"), damagedSettingsNotice,
+                       QStringLiteral("information"));
+    });
+}
+
 void QWDialogSetting::settingsToWidgets()
 {
     // A checked radio button cannot be unchecked directly; checking the
@@ -51,8 +72,9 @@ void QWDialogSetting::settingsToWidgets()
     ui->findAllRdo->setChecked(settings.depthAll);
     ui->findFirstRdo->setChecked(!settings.depthAll);
     ui->admitExtLine->setText(settings.admitExt);
-    // The exclude list wins when a hand-edited file enables both.
-    ui->admitRangeGrp->setChecked(!settings.excludeEnable);
+    // The exclude list wins when a hand-edited file enables both. With
+    // neither enabled no list is in force, and neither group shows checked.
+    ui->admitRangeGrp->setChecked(settings.admitEnable && !settings.excludeEnable);
     ui->exclRangeGrp->setChecked(settings.excludeEnable);
     ui->exclHideChk->setChecked(settings.excludeHide);
     ui->exclLnkChk->setChecked(settings.excludeLnk);
@@ -110,6 +132,11 @@ void QWDialogSetting::on_okBtn_clicked()
     settings.excludeSub = ui->exclSubChk->isChecked();
     settings.excludeExt = ui->exclExtLine->text();
 
+    // The reader takes a longer line for a damaged file.
+    if (searchSettingsToJson(settings).toUtf8().size() > settingsLineLimit) {
+        showNotice(title, QStringLiteral("扩展名列表过长，设置未保存"), kind);
+        return;
+    }
     if (!saveSearchSettings(settings)) {
         showNotice(title, QStringLiteral("设置保存失败，请检查文件是否可写"), kind);
         return;

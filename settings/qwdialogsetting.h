@@ -20,6 +20,13 @@ public:
     explicit QWDialogSetting(QWidget *parent = nullptr);
     ~QWDialogSetting() override;
 
+    // Told when set.conf is damaged: what the dialog shows then is the
+    // defaults, which is also what the search uses.
+    static const QString damagedSettingsNotice;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void on_admitRangeGrp_clicked(bool checked);
     void on_exclRangeGrp_clicked(bool checked);
@@ -31,6 +38,7 @@ private:
 
     Ui::QWDialogSetting *ui;
     SearchSettings settings;
+    bool damagedNoticePending = false;
 };
 
 #endif

@@ -5,19 +5,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 bool operator==(const SearchSettings &a, const SearchSettings &b)
 {
-    return a.contrastMd5 == b.contrastMd5
-        && a.contrastName == b.contrastName
-        && a.depthAll == b.depthAll
-        && a.depthFirst == b.depthFirst
-        && a.admitEnable == b.admitEnable
-        && a.admitExt == b.admitExt
-        && a.excludeEnable == b.excludeEnable
-        && a.excludeHide == b.excludeHide
-        && a.excludeLnk == b.excludeLnk
-        && a.excludeSub == b.excludeSub
+    return a.contrastMd5 == b.contrastMd5 && a.contrastName == b.contrastName
+        && a.depthAll == b.depthAll && a.depthFirst == b.depthFirst
+        && a.admitEnable == b.admitEnable && a.admitExt == b.admitExt
+        && a.excludeEnable == b.excludeEnable && a.excludeHide == b.excludeHide
+        && a.excludeLnk == b.excludeLnk && a.excludeSub == b.excludeSub
         && a.excludeExt == b.excludeExt;
 }
 
@@ -31,30 +27,63 @@ QString searchSettingsFileName()
     return QStringLiteral("set.conf");
 }
 
+SettingsReading readSearchSettings()
+{
+    return readSearchSettingsFrom(searchSettingsFileName());
+}
+
+SettingsReading readSearchSettingsFrom(const QString &fileName)
+{
+    SettingsReading reading;
+    // A FIFO or a device named set.conf is never opened: the open of a pipe
+    // without a writer would wait for ever, and a device may never end.
+    if (!QFileInfo(fileName).isFile())
+        return reading;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return reading;
+    // The writer keeps the whole document on one line; anything after it is
+    // not ours. A little past the limit is enough to tell a line that fits
+    // from a longer one, whatever the file's size.
+    QByteArray line = file.readLine(settingsLineLimit + 3);
+    const bool ended = line.endsWith('\n');
+    if (ended)
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() > settingsLineLimit || (!ended && !file.atEnd())) {
+        reading.damaged = true;
+        return reading;
+    }
+    file.close();
+    reading.settings = parseSearchSettings(QString::fromUtf8(line), &reading.damaged);
+    return reading;
+}
+
 SearchSettings loadSearchSettings()
 {
-    return loadSearchSettingsFrom(searchSettingsFileName());
+    return readSearchSettings().settings;
 }
 
 SearchSettings loadSearchSettingsFrom(const QString &fileName)
 {
-    if (!QFileInfo(fileName).isFile())
-        return SearchSettings();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return SearchSettings();
-    // The writer keeps the whole document on one line; anything after it is
-    // not ours.
-    const QString line = QString::fromUtf8(file.readLine());
-    file.close();
-    return parseSearchSettings(line);
+    return readSearchSettingsFrom(fileName).settings;
 }
 
-SearchSettings parseSearchSettings(const QString &text)
+SearchSettings parseSearchSettings(const QString &text, bool *damaged)
 {
-    // A missing key reads as false or "", not as its default: only a missing
-    // file means "use the defaults".
-    const QJsonObject root = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (damaged)
+        *damaged = !document.isObject();
+    // A cut file, or one spread over several lines, is no record the user
+    // made: read as every member false it would search by content for only
+    // the first copy, hidden files included, and the dialog would show a
+    // search by name. The defaults are what a missing file gives.
+    if (!document.isObject())
+        return SearchSettings();
+
+    // A missing key reads as false or "", not as its default.
+    const QJsonObject root = document.object();
     const QJsonObject contrast = root.value(QLatin1String("contrast")).toObject();
     const QJsonObject depth = root.value(QLatin1String("depth")).toObject();
     const QJsonObject admit = root.value(QLatin1String("admit")).toObject();
@@ -72,6 +101,18 @@ SearchSettings parseSearchSettings(const QString &text)
     settings.excludeLnk = exclude.value(QLatin1String("lnk")).toBool(false);
     settings.excludeSub = exclude.value(QLatin1String("sub")).toBool(false);
     settings.excludeExt = exclude.value(QLatin1String("ext")).toString();
+
+    // The dialog shows one choice of each pair and the search acts on one;
+    // with neither chosen the two would differ.
+    const SearchSettings defaults;
+    if (!settings.contrastMd5 && !settings.contrastName) {
+        settings.contrastMd5 = defaults.contrastMd5;
+        settings.contrastName = defaults.contrastName;
+    }
+    if (!settings.depthAll && !settings.depthFirst) {
+        settings.depthAll = defaults.depthAll;
+        settings.depthFirst = defaults.depthFirst;
+    }
     return settings;
 }
 
@@ -104,28 +145,73 @@ QString searchSettingsToJson(const SearchSettings &settings)
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
+namespace {
+
+bool writeAtStart(QFile &file, const QByteArray &bytes)
+{
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+// For a folder that takes no new file, so no rename can make the change
+// whole: the old bytes the new document covers are kept, and put back when
+// the write fails part-way. Past them the old file is never touched until
+// the new document is in.
+bool rewriteInPlace(const QString &name, const QByteArray &bytes)
+{
+    // Unbuffered, so a full disk fails the write itself and not a later flush.
+    QFile file(name);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    const qint64 oldSize = file.size();
+    const qint64 growth = bytes.size() - oldSize;
+    if (growth > 0) {
+        const QStorageInfo storage(name);
+        if (storage.isValid() && storage.bytesAvailable() >= 0
+            && storage.bytesAvailable() < growth + qMax(storage.blockSize(), 0))
+            return false;
+    }
+    const QByteArray oldHead = file.read(bytes.size());
+    if (oldHead.size() != qMin(oldSize, qint64(bytes.size())))
+        return false;
+    if (writeAtStart(file, bytes) && file.resize(bytes.size()))
+        return true;
+    // Rewriting bytes already on the disk needs no more space.
+    writeAtStart(file, oldHead);
+    file.resize(oldSize);
+    return false;
+}
+
+} // namespace
+
 bool saveSearchSettings(const SearchSettings &settings)
 {
+    const QByteArray bytes = searchSettingsToJson(settings).toUtf8();
+    // The reader would take a longer line for a damaged file.
+    if (bytes.size() > settingsLineLimit)
+        return false;
     // The new file is renamed over what the name leads to once links are
     // followed, so a device, FIFO or socket there would become a file (as
     // root even the system's /dev/zero), and writing in place would open it.
     // Only a regular file, or nothing at all, is ours to replace.
-    const QFileInfo existing(searchSettingsFileName());
+    const QString name = searchSettingsFileName();
+    const QFileInfo existing(name);
     if (existing.exists() && !existing.isFile())
         return false;
-    // Written beside the old file and renamed over it, so a full disk or a
-    // crash mid-write leaves the previous settings rather than a torn file.
-    QSaveFile file(searchSettingsFileName());
+    // Written beside the file the name leads to (QSaveFile follows links and
+    // keeps the old file's permissions) and renamed over it, so a full disk or
+    // a crash mid-write leaves the previous settings rather than a torn file.
+    QSaveFile file(name);
+    if (file.open(QIODevice::WriteOnly)) {
+        // Qt 6.4's commit() renames even after the buffered write failed
+        // (disk full), so the flush is checked first; without commit() the
+        // destructor throws the temporary file away.
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            return false;
+        return file.commit();
+    }
     // A folder the user may not write in still lets a writable set.conf be
-    // rewritten in place, without the safety of the rename.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // rewritten.
+    if (!existing.isFile())
         return false;
-    const QByteArray bytes = searchSettingsToJson(settings).toUtf8();
-    // Qt 6.4's commit() renames even after the buffered write failed (disk
-    // full), so the flush is checked first; without commit() the destructor
-    // throws the temporary file away.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    return file.commit();
+    return rewriteInPlace(name, bytes);
 }

@@ -2,6 +2,7 @@
 #define SEARCHSETTINGS_H
 
 #include <QString>
+#include <QtGlobal>
 
 // The choices that shape a search; stored as the one-line JSON file set.conf
 // in the current working directory. Pairs such as contrastMd5/contrastName are
@@ -25,25 +26,49 @@ struct SearchSettings
 };
 
 // Whether a search with these settings compares names instead of contents.
-// A search by name must be asked for: a damaged set.conf reads as neither
-// flag set, and two files that merely share a name are no copies.
+// A search by name must be asked for: a hand-edited set.conf may set both
+// flags, and two files that merely share a name are no copies.
 bool comparesByName(const SearchSettings &settings);
 
 // The settings file name, resolved against the current working directory.
 QString searchSettingsFileName();
 
+// The longest first line read as settings, in bytes, and the longest document
+// written: past it a line is a damaged file, and a huge file, a sparse one or
+// a link to a large file is never read whole.
+constexpr qint64 settingsLineLimit = 64 * 1024;
+
+// What one reading of set.conf gave. Every reader (the window's search, the
+// settings dialog, dupscan) goes through this one, so they agree.
+struct SettingsReading
+{
+    SearchSettings settings;
+    // The file is there but its first line holds no settings object (cut,
+    // spread over several lines, not JSON, or longer than settingsLineLimit):
+    // the defaults stand in for it, and the user is to be told.
+    bool damaged = false;
+};
+
+SettingsReading readSearchSettings();
+SettingsReading readSearchSettingsFrom(const QString &fileName);
 SearchSettings loadSearchSettings();
 // The same reading of another file, for tools that show what a set.conf
 // would make the window do.
 SearchSettings loadSearchSettingsFrom(const QString &fileName);
-SearchSettings parseSearchSettings(const QString &text);
+// A text that is no JSON object reads as the defaults, with *damaged set. In
+// an object, a missing or mistyped member reads as false or "", except that a
+// pair of which neither comparison nor neither depth is chosen takes the
+// defaults for that pair: no search was asked for that way.
+SearchSettings parseSearchSettings(const QString &text, bool *damaged = nullptr);
 QString searchSettingsToJson(const SearchSettings &settings);
-// Replaces set.conf atomically; where no file can be made beside it, writes
-// it in place. Through a link it replaces the regular file the link leads
-// to, or makes one where a link to nothing points; anything else there (a
-// folder, device, FIFO or socket) is never replaced. Returns false when it
-// cannot be written; the old file is then left as it was, except after a
-// failed write in place.
+// Replaces set.conf atomically, with a new file beside it renamed over it.
+// Through a link it replaces the regular file the link leads to, or makes one
+// where a link to nothing points; anything else there (a folder, device,
+// FIFO or socket) is never replaced. Where the folder takes no new file, a
+// writable set.conf is rewritten in place: the free space is checked first
+// and the old bytes are put back when the write fails. Returns false when the
+// document could not be written whole (or is longer than settingsLineLimit);
+// the old file is then left as it was.
 bool saveSearchSettings(const SearchSettings &settings);
 
 #endif

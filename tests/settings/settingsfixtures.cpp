@@ -31,6 +31,14 @@ SearchSettings allOffSettings()
     return s;
 }
 
+SearchSettings allOffRead()
+{
+    SearchSettings s = allOffSettings();
+    s.contrastMd5 = true;
+    s.depthAll = true;
+    return s;
+}
+
 void removeSettingsFile()
 {
     const QString name = searchSettingsFileName();

@@ -9,8 +9,12 @@
 // What the program writes for a record with the defaults.
 QByteArray defaultDocument();
 
-// What a readable file without usable content gives: every member false or "".
+// Every member false or "".
 SearchSettings allOffSettings();
+// What a settings object with every member false or "" (or none at all) reads
+// as: the same, but for the defaults of the comparison and the depth, since
+// neither of a pair chosen is no search anyone asked for.
+SearchSettings allOffRead();
 
 // Removes set.conf from the working folder, whether file, link or folder.
 void removeSettingsFile();

@@ -106,6 +106,9 @@ private slots:
     void fileIsShown();
     void okSavesWhatTheWidgetsShow();
     void bothListsEnabledSavesAdmitOff();
+    void okUntouchedKeepsTheSearch_data();
+    void okUntouchedKeepsTheSearch();
+    void overlongListIsRefused();
 
     void extensionField_data();
     void extensionField();
@@ -366,23 +369,32 @@ void TestQWDialogSetting::fileIsShown_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("state");
 
+    // Neither comparison nor depth: the defaults of those, as the search
+    // reads them; neither extension list: no group checked.
     QTest::newRow("every option false")
         << searchSettingsToJson(allOffSettings()).toUtf8()
-        << "md5=0 name=1 all=0 first=1 admit=1 excl=0 hide=0 lnk=0 sub=0 admitExt=[] exclExt=[]";
+        << "md5=1 name=0 all=1 first=0 admit=0 excl=0 hide=0 lnk=0 sub=0 admitExt=[] exclExt=[]";
     QTest::newRow("both extension lists enabled")
-        << QByteArray("{\"admit\":{\"enable\":true,\"ext\":\"jpg\"},\"contrast\":{\"md5\":true,\"name\":true},"
+        << QByteArray("{\"admit\":{\"enable\":true,\"ext\":\"jpg\"},\"contrast\":{\"md5\":true,"
+                      "\"name\":true},"
                       "\"depth\":{\"all\":false,\"first\":false},"
-                      "\"exclude\":{\"enable\":true,\"ext\":\"tmp  bak\",\"hide\":false,\"lnk\":true,\"sub\":true}}")
-        << "md5=1 name=0 all=0 first=1 admit=0 excl=1 hide=0 lnk=1 sub=1 admitExt=[jpg] exclExt=[tmp  bak]";
+                      "\"exclude\":{\"enable\":true,\"ext\":\"tmp  "
+                      "bak\",\"hide\":false,\"lnk\":true,\"sub\":true}}")
+        << "md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=0 lnk=1 sub=1 admitExt=[jpg] "
+           "exclExt=[tmp  bak]";
     QTest::newRow("second of each pair set, first not")
         << QByteArray("{\"contrast\":{\"name\":true},\"depth\":{\"first\":true},\"admit\":{\"enable\":true}}")
         << "md5=0 name=1 all=0 first=1 admit=1 excl=0 hide=0 lnk=0 sub=0 admitExt=[] exclExt=[]";
+    // A damaged file: the defaults, which the search uses too.
     QTest::newRow("not JSON")
-        << QByteArrayLiteral("\x00\xff" "not json")
-        << "md5=0 name=1 all=0 first=1 admit=1 excl=0 hide=0 lnk=0 sub=0 admitExt=[] exclExt=[]";
+        << QByteArrayLiteral("\x00\xff"
+                             "not json")
+        << "md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=1 lnk=1 sub=0 admitExt=[] exclExt=[]";
     QTest::newRow("non-ASCII lists kept as stored")
-        << QByteArray("{\"admit\":{\"ext\":\"图片 \\\"q\\\"\"},\"exclude\":{\"enable\":true,\"ext\":\" a\\tb \"}}")
-        << "md5=0 name=1 all=0 first=1 admit=0 excl=1 hide=0 lnk=0 sub=0 admitExt=[图片 \"q\"] exclExt=[ a\tb ]";
+        << QByteArray("{\"admit\":{\"ext\":\"图片 "
+                      "\\\"q\\\"\"},\"exclude\":{\"enable\":true,\"ext\":\" a\\tb \"}}")
+        << "md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=0 lnk=0 sub=0 admitExt=[图片 \"q\"] "
+           "exclExt=[ a\tb ]";
 }
 
 void TestQWDialogSetting::fileIsShown()
@@ -395,10 +407,11 @@ void TestQWDialogSetting::fileIsShown()
     QCOMPARE(widgetState(&dialog), state);
     // Opening an existing file must not rewrite it.
     QCOMPARE(settingsFileBytes(), content);
-    // Only the field of the active group can be edited.
-    const bool admit = part<QGroupBox>(&dialog, "admitRangeGrp")->isChecked();
-    QCOMPARE(part<QLineEdit>(&dialog, "admitExtLine")->isEnabled(), admit);
-    QCOMPARE(part<QLineEdit>(&dialog, "exclExtLine")->isEnabled(), !admit);
+    // Only the field of an active group can be edited.
+    QCOMPARE(part<QLineEdit>(&dialog, "admitExtLine")->isEnabled(),
+             part<QGroupBox>(&dialog, "admitRangeGrp")->isChecked());
+    QCOMPARE(part<QLineEdit>(&dialog, "exclExtLine")->isEnabled(),
+             part<QGroupBox>(&dialog, "exclRangeGrp")->isChecked());
 }
 
 void TestQWDialogSetting::okSavesWhatTheWidgetsShow()
@@ -455,6 +468,90 @@ void TestQWDialogSetting::bothListsEnabledSavesAdmitOff()
     QCOMPARE(saved.excludeEnable, true);
     QCOMPARE(saved.admitExt, QStringLiteral("jpg"));
     QCOMPARE(saved.excludeExt, QStringLiteral("png"));
+}
+
+void TestQWDialogSetting::okUntouchedKeepsTheSearch_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("state");
+    const QString defaults = QStringLiteral(
+        "md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=1 lnk=1 sub=0 admitExt=[] exclExt=[]");
+
+    QTest::newRow("cut in the middle")
+        << QByteArray("{\"contrast\":{\"md5\":tr") << true << defaults;
+    QTest::newRow("pretty-printed over several lines")
+        << QByteArray("{\n    \"contrast\": {\"md5\": false, \"name\": true},\n"
+                      "    \"depth\": {\"all\": false, \"first\": true}\n}\n")
+        << true << defaults;
+    QTest::newRow("a line past the limit")
+        << QByteArray(settingsLineLimit, ' ') + "{\"contrast\":{\"name\":true}}" << true
+        << defaults;
+    QTest::newRow("empty file") << QByteArray() << true << defaults;
+    QTest::newRow("neither comparison nor depth chosen")
+        << QByteArray("{\"contrast\":{\"md5\":false},\"exclude\":{\"enable\":true,\"hide\":true}}")
+        << false
+        << "md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=1 lnk=0 sub=0 admitExt=[] exclExt=[]";
+    QTest::newRow("neither extension list enabled, an admit list written")
+        << QByteArray("{\"admit\":{\"enable\":false,\"ext\":\"jpg\"},\"contrast\":{\"name\":true},"
+                      "\"depth\":{\"first\":true},\"exclude\":{\"enable\":false,\"lnk\":true}}")
+        << false
+        << "md5=0 name=1 all=0 first=1 admit=0 excl=0 hide=0 lnk=1 sub=0 admitExt=[jpg] exclExt=[]";
+    QTest::newRow("the default document") << defaultDocument() << false << defaults;
+}
+
+// The dialog shows what the search uses, a damaged file is named, and OK
+// pressed without a change leaves the search as it was.
+void TestQWDialogSetting::okUntouchedKeepsTheSearch()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, damaged);
+    QFETCH(QString, state);
+    QVERIFY(writeFile(searchSettingsFileName(), content));
+    const SearchSettings searched = loadSearchSettings();
+
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    QCOMPARE(widgetState(&dialog), state);
+    dialog.show();
+    if (damaged) {
+        QTRY_COMPARE(notices.texts(), QStringList{QWDialogSetting::damagedSettingsNotice});
+        QVERIFY(
+            QWDialogSetting::damagedSettingsNotice.startsWith(QStringLiteral("设置文件已损坏")));
+        QCOMPARE(notices.answerer.seenTitles(), QStringList{noticeTitle});
+        QVERIFY(dialog.isVisible());
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(notices.texts(), QStringList());
+    }
+    // Opening, and the notice, leave the file alone.
+    QCOMPARE(settingsFileBytes(), content);
+    QCOMPARE(widgetState(&dialog), state);
+
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QVERIFY(!dialog.isVisible());
+    const SettingsReading saved = readSearchSettings();
+    QVERIFY(!saved.damaged);
+    QCOMPARE(saved.settings, searched);
+    QCOMPARE(notices.texts().size(), damaged ? 1 : 0);
+}
+
+// A document the reader would take for a damaged file is never written.
+void TestQWDialogSetting::overlongListIsRefused()
+{
+    QVERIFY(saveSearchSettings(SearchSettings()));
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    // Each field holds up to 32,767 characters: both full pass the limit.
+    const QString full(32767, QLatin1Char('x'));
+    part<QLineEdit>(&dialog, "admitExtLine")->setText(full);
+    part<QLineEdit>(&dialog, "exclExtLine")->setText(full);
+    QCOMPARE(part<QLineEdit>(&dialog, "exclExtLine")->text(), full);
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QCOMPARE(notices.texts(), QStringList{QStringLiteral("扩展名列表过长，设置未保存")});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(settingsFileBytes(), defaultDocument());
 }
 
 void TestQWDialogSetting::extensionField_data()

@@ -25,6 +25,8 @@ private slots:
     void defaultRecordWritesExactDocument();
     void loadFromFile_data();
     void loadFromFile();
+    void hugeFileIsNotReadWhole_data();
+    void hugeFileIsNotReadWhole();
     void fileNotReadableGivesDefaults_data();
     void fileNotReadableGivesDefaults();
     void roundTrip_data();
@@ -98,72 +100,177 @@ void TestSearchSettings::loadFromFile_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<SearchSettings>("expected");
+    QTest::addColumn<bool>("damaged");
 
-    const SearchSettings off = allOffSettings();
+    const SearchSettings off = allOffRead();
+    const SearchSettings defaults;
     const QByteArray doc = defaultDocument();
 
-    QTest::newRow("default document") << doc << SearchSettings();
+    QTest::newRow("default document") << doc << defaults << false;
     QTest::newRow("default document, CRLF and more lines")
-        << doc + "\r\n{\"contrast\":{\"md5\":false}}\r\n" << SearchSettings();
-    QTest::newRow("empty file") << QByteArray() << off;
+        << doc + "\r\n{\"contrast\":{\"md5\":false}}\r\n"
+        << defaults << false;
+    SearchSettings dialogWrote = allOffSettings();
+    dialogWrote.contrastName = dialogWrote.depthFirst = dialogWrote.admitEnable = true;
+    dialogWrote.excludeLnk = true;
+    dialogWrote.admitExt = QStringLiteral(" JPG  png ");
+    QTest::newRow("a file the dialog wrote, by name, first copy, admit list") << QByteArray(
+        "{\"admit\":{\"enable\":true,\"ext\":\" JPG  png \"},"
+        "\"contrast\":{\"md5\":false,\"name\":true},\"depth\":{\"all\":false,\"first\":true},"
+        "\"exclude\":{\"enable\":false,\"ext\":\"\",\"hide\":false,\"lnk\":true,\"sub\":false}}")
+                                                                              << dialogWrote
+                                                                              << false;
+
+    // No settings object on the first line: a damaged file, read as the
+    // defaults, as a missing one is.
+    QTest::newRow("empty file") << QByteArray() << defaults << true;
+    QTest::newRow("cut in the middle")
+        << QByteArray("{\"contrast\":{\"md5\":tr") << defaults << true;
+    QTest::newRow("cut after a by-name record's first group")
+        << QByteArray("{\"contrast\":{\"md5\":false,\"name\":true},\"dep") << defaults << true;
     QTest::newRow("pretty-printed over several lines")
-        << QJsonDocument::fromJson(doc).toJson(QJsonDocument::Indented) << off;
-    QTest::newRow("document on the second line") << "\n" + doc << off;
+        << QJsonDocument::fromJson(doc).toJson(QJsonDocument::Indented) << defaults << true;
+    QTest::newRow("a by-name record pretty-printed")
+        << QJsonDocument::fromJson(searchSettingsToJson(dialogWrote).toUtf8())
+               .toJson(QJsonDocument::Indented)
+        << defaults << true;
+    QTest::newRow("document on the second line") << "\n" + doc << defaults << true;
+    QTest::newRow("top level an array") << QByteArray("[" + doc + "]") << defaults << true;
+    QTest::newRow("top level a string") << QByteArray("\"set\"") << defaults << true;
+    QTest::newRow("binary bytes") << QByteArrayLiteral(
+        "\x00\xff\xfe{\"contrast\":\x80\x81}\x01\x02\xc3")
+                                  << defaults << true;
+    QTest::newRow("valid document followed by binary on the line")
+        << doc + QByteArrayLiteral("\x00\xff") << defaults << true;
+
+    // Objects: a missing or mistyped member reads as false or "".
+    QTest::newRow("empty object") << QByteArray("{}") << off << false;
     QTest::newRow("only contrast md5")
-        << QByteArray("{\"contrast\":{\"md5\":true}}")
-        << withMembers(off, [](SearchSettings &s) { s.contrastMd5 = true; });
+        << QByteArray("{\"contrast\":{\"md5\":true}}") << off << false;
     QTest::newRow("admit ext as number")
         << QByteArray("{\"admit\":{\"enable\":true,\"ext\":5},\"exclude\":{\"ext\":\"bmp\"}}")
-        << withMembers(off, [](SearchSettings &s) {
-               s.admitEnable = true;
-               s.excludeExt = QStringLiteral("bmp");
-           });
-    QTest::newRow("top level an array") << QByteArray("[" + doc + "]") << off;
-    QTest::newRow("top level a string") << QByteArray("\"set\"") << off;
-    QTest::newRow("wrong types everywhere")
-        << QByteArray("{\"contrast\":[true,true],\"depth\":\"all\","
-                      "\"admit\":{\"enable\":\"true\",\"ext\":[\"jpg\"]},"
-                      "\"exclude\":{\"enable\":1,\"hide\":null,\"lnk\":{},\"sub\":\"false\",\"ext\":7}}")
-        << off;
-    QTest::newRow("binary bytes")
-        << QByteArrayLiteral("\x00\xff\xfe{\"contrast\":\x80\x81}\x01\x02\xc3") << off;
-    QTest::newRow("valid document followed by binary on the line")
-        << doc + QByteArrayLiteral("\x00\xff") << off;
+        << withMembers(off,
+                       [](SearchSettings &s) {
+                           s.admitEnable = true;
+                           s.excludeExt = QStringLiteral("bmp");
+                       })
+        << false;
+    QTest::newRow("wrong types everywhere") << QByteArray(
+        "{\"contrast\":[true,true],\"depth\":\"all\","
+        "\"admit\":{\"enable\":\"true\",\"ext\":[\"jpg\"]},"
+        "\"exclude\":{\"enable\":1,\"hide\":null,\"lnk\":{},\"sub\":\"false\",\"ext\":7}}")
+                                            << off << false;
     QTest::newRow("invalid UTF-8 inside a string")
         << QByteArray("{\"admit\":{\"ext\":\"jp\xffg\"},\"depth\":{\"all\":true}}")
-        << withMembers(off, [](SearchSettings &s) {
-               s.admitExt = QStringLiteral("jp\uFFFDg");
-               s.depthAll = true;
-           });
+        << withMembers(off, [](SearchSettings &s) { s.admitExt = QStringLiteral("jp\uFFFDg"); })
+        << false;
+    // Neither of a pair chosen: the defaults of that pair, the rest as written.
+    QTest::newRow("neither comparison nor depth chosen") << QByteArray(
+        "{\"contrast\":{\"md5\":false,\"name\":false},\"depth\":{\"all\":false,\"first\":false},"
+        "\"exclude\":{\"enable\":true,\"hide\":true,\"ext\":\"tmp\"}}")
+                                                         << withMembers(
+                                                                off,
+                                                                [](SearchSettings &s) {
+                                                                    s.excludeEnable =
+                                                                        s.excludeHide = true;
+                                                                    s.excludeExt =
+                                                                        QStringLiteral("tmp");
+                                                                })
+                                                         << false;
+    QTest::newRow("neither depth chosen, by name") << QByteArray(
+        "{\"contrast\":{\"name\":true}}") << withMembers(off, [](SearchSettings &s) {
+        s.contrastMd5 = false;
+        s.contrastName = true;
+    }) << false;
+    QTest::newRow("both of each pair chosen, kept") << QByteArray(
+        "{\"contrast\":{\"md5\":true,\"name\":true},\"depth\":{\"all\":true,\"first\":true}}")
+                                                    << withMembers(off,
+                                                                   [](SearchSettings &s) {
+                                                                       s.contrastName =
+                                                                           s.depthFirst = true;
+                                                                   })
+                                                    << false;
 
     // The parser gives up past its nesting limit instead of recursing on.
     const int depth = 200000;
-    QTest::newRow("deeply nested, over the limit")
-        << QByteArray("{\"depth\":{\"all\":true},\"x\":") + QByteArray(depth, '[') + QByteArray(depth, ']')
-               + "}"
-        << off;
+    QTest::newRow("deeply nested, over the limit") << QByteArray("{\"depth\":{\"all\":true},\"x\":")
+            + QByteArray(depth, '[') + QByteArray(depth, ']')
+            + "}" << defaults << true;
     QTest::newRow("deeply nested objects, never closed")
-        << QByteArray("{\"depth\":{\"all\":true},\"x\":") + QByteArray("{\"a\":").repeated(depth) << off;
+        << QByteArray("{\"depth\":{\"all\":true},\"x\":") + QByteArray("{\"a\":").repeated(depth)
+        << defaults << true;
     QTest::newRow("nested within the limit beside real keys")
-        << QByteArray("{\"depth\":{\"all\":true,\"x\":") + QByteArray(500, '[') + QByteArray(500, ']')
-               + "}}"
-        << withMembers(off, [](SearchSettings &s) { s.depthAll = true; });
+        << QByteArray("{\"depth\":{\"all\":true,\"x\":") + QByteArray(500, '[')
+            + QByteArray(500, ']') + "}}"
+        << off << false;
+
+    // A first line is read up to settingsLineLimit bytes; a longer one is a
+    // damaged file, however valid, and the rest of it is never read.
+    const QByteArray byName("{\"contrast\":{\"name\":true},\"depth\":{\"first\":true}}");
+    const SearchSettings byNameRead = withMembers(off, [](SearchSettings &s) {
+        s.contrastMd5 = s.depthAll = false;
+        s.contrastName = s.depthFirst = true;
+    });
+    const QByteArray atLimit = QByteArray(settingsLineLimit - byName.size(), ' ') + byName;
+    QTest::newRow("a line of the limit") << atLimit << byNameRead << false;
+    QTest::newRow("a line of the limit, then a newline and more")
+        << atLimit + "\n" + doc << byNameRead << false;
+    QTest::newRow("a line of the limit, then CRLF") << atLimit + "\r\n" << byNameRead << false;
+    QTest::newRow("a line one byte past the limit") << " " + atLimit << defaults << true;
+    QTest::newRow("a line one byte past the limit, then a newline") << " " + atLimit + "\n"
+                                                                    << defaults << true;
 
     const int big = 16 * 1024 * 1024;
-    SearchSettings hugeExt = off;
-    hugeExt.admitExt = QString(big, QLatin1Char('a'));
     QTest::newRow("line of many megabytes")
-        << "{\"admit\":{\"ext\":\"" + QByteArray(big, 'a') + "\"}}" << hugeExt;
-    QTest::newRow("many megabytes of garbage") << QByteArray(big, '\x9c') << off;
+        << "{\"admit\":{\"ext\":\"" + QByteArray(big, 'a') + "\"}}" << defaults << true;
+    QTest::newRow("many megabytes of garbage") << QByteArray(big, '\x9c') << defaults << true;
 }
 
 void TestSearchSettings::loadFromFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(SearchSettings, expected);
+    QFETCH(bool, damaged);
 
     QVERIFY(writeFile(searchSettingsFileName(), content));
+    const SettingsReading reading = readSearchSettings();
+    QCOMPARE(reading.settings, expected);
+    QCOMPARE(reading.damaged, damaged);
     QCOMPARE(loadSearchSettings(), expected);
+    QCOMPARE(loadSearchSettingsFrom(searchSettingsFileName()), expected);
+}
+
+// A huge set.conf, a sparse one or a link to a large file, is never read
+// whole: only as much of its first line as a settings line can be.
+void TestSearchSettings::hugeFileIsNotReadWhole_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("a 3 GB sparse set.conf") << false;
+    QTest::newRow("set.conf a link to a 3 GB sparse file") << true;
+}
+
+void TestSearchSettings::hugeFileIsNotReadWhole()
+{
+    QFETCH(bool, throughLink);
+#ifndef Q_OS_UNIX
+    if (throughLink)
+        QSKIP("QFile::link makes a shortcut here, not a symbolic link");
+#endif
+    const QString name = searchSettingsFileName();
+    const QString file = throughLink ? sandbox->makeFolder(QStringLiteral("huge")) + "/big" : name;
+    {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        if (!huge.resize(3LL * 1024 * 1024 * 1024))
+            QSKIP("no room for a sparse file of 3 GB here");
+    }
+    if (throughLink)
+        QVERIFY(QFile::link(file, name));
+
+    const SettingsReading reading = readSearchSettings();
+    QFile::remove(file);
+    QCOMPARE(reading.settings, SearchSettings());
+    QVERIFY(reading.damaged);
 }
 
 void TestSearchSettings::fileNotReadableGivesDefaults_data()
@@ -220,7 +327,8 @@ void TestSearchSettings::roundTrip_data()
     allOn.excludeExt = QStringLiteral(" tar-gz my_ext ");
 
     QTest::newRow("defaults") << SearchSettings();
-    QTest::newRow("every option off") << allOffSettings();
+    QTest::newRow("every option off but the comparison and the depth") << withMembers(
+        allOffSettings(), [](SearchSettings &s) { s.contrastName = s.depthFirst = true; });
     QTest::newRow("every option on, spaced lists") << allOn;
 
     const auto texts = {
@@ -231,7 +339,7 @@ void TestSearchSettings::roundTrip_data()
         std::make_pair("a JSON document", QString::fromUtf8(defaultDocument())),
     };
     for (const auto &t : texts) {
-        SearchSettings s = allOffSettings();
+        SearchSettings s = allOffRead();
         s.admitExt = t.second;
         s.excludeExt = t.second + QStringLiteral(" tail");
         s.excludeSub = true;
@@ -257,6 +365,7 @@ void TestSearchSettings::failedSaveKeepsOldFile_data()
     QTest::addColumn<QString>("obstacle");
     QTest::newRow("set.conf is a directory") << "directory";
     QTest::newRow("disk full while writing") << "disk full";
+    QTest::newRow("a document past the line limit") << "too long";
 }
 
 void TestSearchSettings::failedSaveKeepsOldFile()
@@ -275,6 +384,12 @@ void TestSearchSettings::failedSaveKeepsOldFile()
         QFile inside(name + "/inside");
         QVERIFY(inside.open(QIODevice::ReadOnly));
         QCOMPARE(inside.readAll(), QByteArray("keep"));
+    } else if (obstacle == "too long") {
+        // The reader would take it for a damaged file.
+        QVERIFY(saveSearchSettings(SearchSettings()));
+        next.admitExt = QString(settingsLineLimit, QLatin1Char('z'));
+        QVERIFY(!saveSearchSettings(next));
+        QCOMPARE(settingsFileBytes(), defaultDocument());
     } else {
         if (!FileSizeLimit::isSupported())
             QSKIP("no file size limit on this system");
@@ -295,9 +410,20 @@ void TestSearchSettings::lockedFolder_data()
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<bool>("fileWritable");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("set.conf writable: rewritten in place") << true << true << true;
-    QTest::newRow("set.conf read-only") << true << false << false;
-    QTest::newRow("no set.conf") << false << false << false;
+    // Of the document to save, 0 a short one; below 0, a short one over an
+    // old file of that many bytes.
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<bool>("diskFull"); // past 4,096 bytes
+    QTest::newRow("set.conf writable: rewritten in place") << true << true << true << 0 << false;
+    QTest::newRow("set.conf writable, a shorter document: no old tail left")
+        << true << true << true << -3000 << false;
+    QTest::newRow("set.conf writable, a longer document: rewritten in place")
+        << true << true << true << 6000 << false;
+    // A full disk stood in for by a file size limit: the old bytes go back.
+    QTest::newRow("set.conf writable, the disk full past 4 KB: left as it was")
+        << true << true << false << 6000 << true;
+    QTest::newRow("set.conf read-only") << true << false << false << 0 << false;
+    QTest::newRow("no set.conf") << false << false << false << 0 << false;
 }
 
 // A folder without write rights, where no temporary file can be made.
@@ -306,32 +432,49 @@ void TestSearchSettings::lockedFolder()
     QFETCH(bool, fileExists);
     QFETCH(bool, fileWritable);
     QFETCH(bool, saved);
+    QFETCH(int, newSize);
+    QFETCH(bool, diskFull);
     const QString folder = sandbox->workDir();
+    if (diskFull && !FileSizeLimit::isSupported())
+        QSKIP("no file size limit on this system");
     const QString name = searchSettingsFileName();
 #ifdef Q_OS_WIN
     if (!fileExists)
         QSKIP("a Windows folder has no permission bits: its read-only attribute does not keep files from being made");
 #endif
     if (fileExists) {
-        QVERIFY(saveSearchSettings(SearchSettings()));
+        SearchSettings old;
+        if (newSize < 0)
+            old.admitExt = QString(-newSize - defaultDocument().size(), QLatin1Char('o'));
+        QVERIFY(saveSearchSettings(old));
         QVERIFY(QFile::setPermissions(name, fileWritable ? QFile::Permissions(0x6666) : QFile::Permissions(0x4444)));
     }
     openUpForOthers(sandbox->root(), folder);
     QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x5555)));
 
-    SearchSettings next = allOffSettings();
+    SearchSettings next = allOffRead();
     next.excludeExt = QStringLiteral("tmp bak");
+    if (newSize > 0) {
+        const int frame = searchSettingsToJson(next).toUtf8().size() - next.excludeExt.size();
+        next.excludeExt = QString(newSize - frame, QLatin1Char('x'));
+        QCOMPARE(searchSettingsToJson(next).toUtf8().size(), newSize);
+    }
     bool result = false;
     {
         UnprivilegedScope unprivileged;
+        std::unique_ptr<FileSizeLimit> limit;
+        if (diskFull) {
+            limit = std::make_unique<FileSizeLimit>(4096);
+            QVERIFY(limit->isActive());
+        }
         result = saveSearchSettings(next);
     }
     QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
 
     QCOMPARE(result, saved);
     if (saved)
-        QCOMPARE(loadSearchSettings(), next);
-    else if (fileExists)
+        QCOMPARE(settingsFileBytes(), searchSettingsToJson(next).toUtf8());
+    else if (fileExists && newSize >= 0)
         QCOMPARE(settingsFileBytes(), defaultDocument());
     else
         QVERIFY(!QFileInfo::exists(name));
@@ -411,7 +554,7 @@ void TestSearchSettings::saveThroughLinks()
     if (targetExists)
         QVERIFY(writeFile(target, QByteArray(300, 'x')));
     QVERIFY(QFile::link(target, name));
-    SearchSettings next = allOffSettings();
+    SearchSettings next = allOffRead();
     next.excludeExt = QStringLiteral("tmp");
 
     QVERIFY(saveSearchSettings(next));

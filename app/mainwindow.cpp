@@ -305,6 +305,7 @@ void MainWindow::showSummary()
     summary.binnedBytes = tally.binnedBytes;
     summary.unreadable = end.unreadable;
     summary.justCreated = end.justCreated;
+    summary.settingsDamaged = end.settingsDamaged;
     summary.sameNameOnly = results->sameNameOnly();
     summary.outcome = end.outcome;
     ui->progressBar->setFormat(summaryText(summary, session->rowCap()));

@@ -26,6 +26,7 @@ struct SearchEnd
     qint64 justCreated = 0; // files and folders born in the last two seconds
     // "清空" during the search: what the table holds is not all it found.
     bool rowsForgotten = false;
+    bool settingsDamaged = false; // set.conf was damaged: the search ran on the defaults
 };
 
 // The session's record of one search, replaced whole when a search starts.

@@ -48,6 +48,10 @@ bool SearchSession::start(const QStringList &folders, const QString &mode)
         return false;
     run = run.next();
     worker = new WorkerFind(this);
+    // Read here too, to know whether the defaults stood in for a damaged file.
+    const SettingsReading settingsRead = readSearchSettings();
+    worker->setSettings(settingsRead.settings);
+    run.end.settingsDamaged = settingsRead.damaged;
     run.sameNameOnly = comparesByName(worker->searchSettings());
     worker->setDirPaths(folders);
     worker->setMode(mode);

@@ -100,13 +100,17 @@ QString progressText(const SearchProgress &progress)
 
 QString summaryText(const SearchSummary &summary, int rowCap)
 {
+    // The settings the user chose may not be those the search ran on.
+    const QString settings =
+        summary.settingsDamaged ? QStringLiteral("；设置文件已损坏，已按默认设置查找") : QString();
     switch (summary.outcome) {
     case SearchOutcome::Completed:
-        return QStringLiteral("查找完成：") + foundLine(summary);
+        return QStringLiteral("查找完成：") + foundLine(summary) + settings;
     case SearchOutcome::Stopped:
-        return QStringLiteral("查找已终止：") + foundLine(summary);
+        return QStringLiteral("查找已终止：") + foundLine(summary) + settings;
     case SearchOutcome::RowCapReached:
-        return QStringLiteral("已达 %1 行上限，查找已停止：").arg(rowCap) + foundLine(summary);
+        return QStringLiteral("已达 %1 行上限，查找已停止：").arg(rowCap) + foundLine(summary)
+            + settings;
     }
     return QString();
 }

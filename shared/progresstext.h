@@ -35,6 +35,8 @@ struct SearchSummary
     // A search by name: its groups only share a name, and nothing is known
     // to be space to free.
     bool sameNameOnly = false;
+    // set.conf was damaged, so the search ran on the defaults.
+    bool settingsDamaged = false;
 };
 
 // "12,345".
@@ -47,7 +49,8 @@ QString byteSizeText(qint64 bytes);
 QString progressText(const SearchProgress &progress);
 // One line on the outcome and the figures, shown when the search has ended:
 // "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB", and once files went to
-// the bin "，已移入回收站 4 个文件（40 B）".
+// the bin "，已移入回收站 4 个文件（40 B）"; after a damaged set.conf it ends
+// "；设置文件已损坏，已按默认设置查找".
 QString summaryText(const SearchSummary &summary, int rowCap);
 
 #endif

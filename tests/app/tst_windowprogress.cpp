@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "progresstext.h"
 #include "searchclock.h"
+#include "searchsettings.h"
 #include "searchsession.h"
 #include "stalledreads.h"
 #include "testsandbox.h"
@@ -69,6 +70,8 @@ private slots:
     void summaryFollowsEachMove();
     void clearAfterTheSearch();
     void justCreatedNamed();
+    void damagedSettingsNamed_data();
+    void damagedSettingsNamed();
     void stopAndExitWhileReadHangs();
     void clearWhileTheLastRowsGoIn();
     void focusNeverFallsToExit_data();
@@ -87,6 +90,10 @@ void TestWindowProgress::initTestCase()
     QVERIFY(writePairs(sandbox->makeFolder(QStringLiteral("some")), 100));
     // More rows than the table takes.
     QVERIFY(writePairs(sandbox->makeFolder(QStringLiteral("many")), 600));
+    // Four copies and a hidden fifth.
+    const QString four = sandbox->makeFolder(QStringLiteral("four"));
+    for (const char *name : {"a", "b", "c", "d", ".e"})
+        QVERIFY(writeFile(four + QLatin1Char('/') + QLatin1String(name), "copy"));
     const QString unique = sandbox->makeFolder(QStringLiteral("unique"));
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeFile(unique + QStringLiteral("/u%1.txt").arg(i), QByteArray(i + 1, 'u')));
@@ -288,6 +295,41 @@ void TestWindowProgress::justCreatedNamed()
     QVERIFY(ended);
     QCOMPARE(driver.progress()->text(),
              QStringLiteral("查找完成：未找到重复文件，3 项刚刚创建，未参与比较"));
+}
+
+void TestWindowProgress::damagedSettingsNamed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("text");
+    const QString found = QStringLiteral("查找完成：已找到 1 组共 4 个重复文件，可释放 12 B");
+    const QString told = QStringLiteral("；设置文件已损坏，已按默认设置查找");
+    QTest::newRow("cut in the middle") << QByteArray("{\"contrast\":{\"md5\":tr") << found + told;
+    QTest::newRow("pretty-printed over several lines")
+        << QByteArray("{\n  \"depth\": {\"all\": false, \"first\": true}\n}\n") << found + told;
+    QTest::newRow("a line past 64 KB") << QByteArray(64 * 1024 + 1, ' ') << found + told;
+    QTest::newRow("the default document") << QByteArray(
+        "{\"admit\":{\"enable\":false,\"ext\":\"\"},\"contrast\":{\"md5\":true,\"name\":false},"
+        "\"depth\":{\"all\":true,\"first\":false},\"exclude\":{\"enable\":true,\"ext\":\"\","
+        "\"hide\":true,\"lnk\":true,\"sub\":false}}")
+                                          << found;
+}
+
+// A damaged set.conf: the search runs on the defaults (all copies, hidden
+// files skipped), and its end line says so.
+void TestWindowProgress::damagedSettingsNamed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    QVERIFY(writeFile(searchSettingsFileName(), content));
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(QStringLiteral("four")));
+    const bool ended = driver.runToEnd();
+    QFile::remove(searchSettingsFileName());
+    QVERIFY(ended);
+    QCOMPARE(driver.progress()->text(), text);
+    QCOMPARE(answerer.seenCount(), 0);
 }
 
 // "终止" while a read never returns: the bar says a stop is pending until the

@@ -1,5 +1,6 @@
 // libFuzzer target: any set.conf content must parse without crashing, hanging
 // or leaking, and what it parses to must survive a write and a read unchanged.
+// A text with no settings object is damaged and reads as the defaults.
 #include <QByteArray>
 #include <QString>
 
@@ -18,11 +19,20 @@ static bool survivesUtf8(const QString &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const SearchSettings parsed = parseSearchSettings(QString::fromUtf8(bytes));
+    bool damaged = false;
+    const SearchSettings parsed = parseSearchSettings(QString::fromUtf8(bytes), &damaged);
 
+    // A damaged text reads as the defaults; any reading chooses a comparison
+    // and a depth, so that the dialog and the search agree on them.
+    if (damaged && parsed != SearchSettings())
+        std::abort();
+    if ((!parsed.contrastMd5 && !parsed.contrastName) || (!parsed.depthAll && !parsed.depthFirst))
+        std::abort();
     if (survivesUtf8(parsed.admitExt) && survivesUtf8(parsed.excludeExt)) {
         const QString json = searchSettingsToJson(parsed);
-        if (json.contains(QLatin1Char('\n')) || parseSearchSettings(json) != parsed)
+        bool reparsedDamaged = true;
+        if (json.contains(QLatin1Char('\n'))
+            || parseSearchSettings(json, &reparsedDamaged) != parsed || reparsedDamaged)
             std::abort();
     }
     return 0;

@@ -114,6 +114,8 @@ private slots:
     void writeErrorIsReported();
     void settingsReadAsTheWindowReads_data();
     void settingsReadAsTheWindowReads();
+    void damagedSettingsReadAsTheDefaults_data();
+    void damagedSettingsReadAsTheDefaults();
     void wrongUsage_data();
     void wrongUsage();
     void helpNamesFormatsAndStatuses_data();
@@ -141,6 +143,15 @@ void TestDupscan::initTestCase()
     QVERIFY(writeFile(root + "/conf/empty.conf", ""));
     QVERIFY(writeFile(root + "/conf/byname.conf",
                       "{\"contrast\":{\"md5\":false,\"name\":true},\"depth\":{\"all\":true}}\nignored"));
+    // Four copies and a hidden fifth: the defaults find one group of four.
+    for (const char *name : {"a", "b", "c", "d", ".e"})
+        QVERIFY(writeFile(root + "/four/" + name, "copy"));
+    QVERIFY(writeFile(root + "/conf/cut.conf", "{\"contrast\":{\"md5\":tr"));
+    QVERIFY(writeFile(root + "/conf/pretty.conf",
+                      "{\n  \"contrast\": {\"md5\": false, \"name\": true},\n"
+                      "  \"depth\": {\"all\": false, \"first\": true}\n}\n"));
+    QVERIFY(writeFile(root + "/conf/long.conf",
+                      QByteArray(64 * 1024, ' ') + "{\"depth\":{\"first\":true}}\n"));
 #ifdef Q_OS_UNIX
     QVERIFY(::mkfifo(QFile::encodeName(root + "/conf/fifo").constData(), 0644) == 0);
 #endif
@@ -267,7 +278,7 @@ void TestDupscan::settingsReadAsTheWindowReads_data()
 {
     QTest::addColumn<QString>("settingsFile");
     QTest::addColumn<bool>("pairedByName");
-    // Every flag false: still a search by content.
+    // A damaged file: the defaults, a search by content.
     QTest::newRow("empty file") << "conf/empty.conf" << false;
     QTest::newRow("name search, first line only") << "conf/byname.conf" << true;
     // Not regular files: the defaults, and neither a hang nor a read without end.
@@ -289,6 +300,44 @@ void TestDupscan::settingsReadAsTheWindowReads()
     QCOMPARE(run.status, 0);
     const QByteArray byName = QString("H\t" + root + "/names1/report.txt\nM\t" + root + "/names2/report.txt\n").toUtf8();
     QCOMPARE(run.out, pairedByName ? byName : QByteArray());
+}
+
+void TestDupscan::damagedSettingsReadAsTheDefaults_data()
+{
+    QTest::addColumn<QString>("settingsFile");
+    QTest::newRow("cut in the middle") << "conf/cut.conf";
+    QTest::newRow("pretty-printed over several lines") << "conf/pretty.conf";
+    QTest::newRow("a first line past 64 KB") << "conf/long.conf";
+    QTest::newRow("empty file") << "conf/empty.conf";
+    // Never read whole: neither the memory nor the time of 3 GB.
+    QTest::newRow("a 3 GB sparse file") << "conf/huge.conf";
+}
+
+// Read as the window and the dialog read it: the defaults, with a word on
+// stderr, never every option off.
+void TestDupscan::damagedSettingsReadAsTheDefaults()
+{
+    QFETCH(QString, settingsFile);
+    const QString file = root + "/" + settingsFile;
+    if (settingsFile == "conf/huge.conf") {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        if (!huge.resize(3LL * 1024 * 1024 * 1024))
+            QSKIP("no room for a sparse file of 3 GB here");
+    }
+    const Outcome defaults = runDupscan({root + "/four"});
+    const Outcome run = runDupscan({"--settings", file, root + "/four"});
+    if (settingsFile == "conf/huge.conf")
+        QFile::remove(file);
+    QCOMPARE(run.status, 0);
+    const QByteArray four =
+        QString("H\t%1/a\nM\t%1/d\nM\t%1/c\nM\t%1/b\n").arg(root + "/four").toUtf8();
+    QCOMPARE(defaults.out, four);
+    QCOMPARE(run.out, four);
+    QVERIFY2(run.err.contains(QString("dupscan: %1 is damaged").arg(file).toUtf8()),
+             run.err.constData());
+    QVERIFY2(run.err.contains("the defaults apply"), run.err.constData());
+    QVERIFY(!defaults.err.contains("damaged"));
 }
 
 void TestDupscan::wrongUsage_data()

@@ -105,8 +105,9 @@ int parseOptions(const QCoreApplication &app, Options *options)
     const QCommandLineOption modeOption("mode", "compAll (default) or compFirst.", "mode", "compAll");
     const QCommandLineOption settingsOption(
         "settings",
-        "Search with this set.conf, read as the window reads its own: the first line only; "
-        "a file that is missing or not a regular file gives the defaults.",
+        "Search with this set.conf, read as the window reads its own: the first line only, "
+        "up to 64 KB; a file that is missing, not a regular file or damaged (no settings "
+        "object on its first line) gives the defaults.",
         "file");
     const QCommandLineOption nulOption("0", "Entries end with a NUL byte, paths unescaped.");
     const QCommandLineOption jsonOption("json", "Print one JSON document.");
@@ -152,7 +153,14 @@ int parseOptions(const QCoreApplication &app, Options *options)
         if (!QFileInfo(file).isFile())
             std::fprintf(stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
                          qUtf8Printable(file));
-        options->settings = loadSearchSettingsFrom(file);
+        const SettingsReading reading = readSearchSettingsFrom(file);
+        if (reading.damaged)
+            std::fprintf(
+                stderr,
+                "dupscan: %s is damaged (no settings object on its first line, or a line past %lld "
+                "bytes): the defaults apply, as in the window\n",
+                qUtf8Printable(file), static_cast<long long>(settingsLineLimit));
+        options->settings = reading.settings;
     }
     const QStringList stopParts = parser.value(stopOption).split('+');
     bool delayOk = true;

@@ -210,8 +210,9 @@ bool saveSearchSettings(const SearchSettings &settings)
         return file.commit();
     }
     // A folder the user may not write in still lets a writable set.conf be
-    // rewritten.
-    if (!existing.isFile())
+    // rewritten. A read-only one is not, as QSaveFile refuses it too: under
+    // wine its attribute would not keep a write in place out.
+    if (!existing.isFile() || !existing.isWritable())
         return false;
     return rewriteInPlace(name, bytes);
 }

@@ -279,6 +279,9 @@ void TestSearchSettings::fileNotReadableGivesDefaults_data()
     QTest::newRow("a directory named set.conf") << "directory";
     QTest::newRow("a link to nothing") << "dangling link";
     QTest::newRow("a file that cannot be opened") << "unreadable";
+    // Never opened: no wait for a writer, no read without end.
+    QTest::newRow("a FIFO without a writer") << "fifo";
+    QTest::newRow("a link to an endless device") << "endless device";
 }
 
 void TestSearchSettings::fileNotReadableGivesDefaults()
@@ -287,9 +290,17 @@ void TestSearchSettings::fileNotReadableGivesDefaults()
     const QString name = searchSettingsFileName();
     const QByteArray offDocument = searchSettingsToJson(allOffSettings()).toUtf8();
 
+    QString why;
     if (kind == "directory") {
         QVERIFY(QDir().mkdir(name));
         QVERIFY(writeFile(name + "/set.conf", offDocument));
+    } else if (kind == "fifo") {
+        if (!makeSpecialNode(kind, name, &why))
+            QSKIP(qPrintable(why));
+    } else if (kind == "endless device") {
+        if (!symbolicLinksPossible() || !QFileInfo::exists(QStringLiteral("/dev/zero")))
+            QSKIP("no symbolic link to /dev/zero here");
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), name));
     } else if (kind == "dangling link") {
         if (!symbolicLinksPossible())
             QSKIP(noSymbolicLinks());
@@ -310,9 +321,11 @@ void TestSearchSettings::fileNotReadableGivesDefaults()
         }
     }
 
-    const SearchSettings loaded = loadSearchSettings();
+    const SettingsReading loaded = readSearchSettings();
     releaseReadLocks();
-    QCOMPARE(loaded, SearchSettings());
+    QCOMPARE(loaded.settings, SearchSettings());
+    // Nothing was read, so nothing is damaged.
+    QVERIFY(!loaded.damaged);
 }
 
 void TestSearchSettings::roundTrip_data()

@@ -56,9 +56,9 @@ SearchSettings loadSearchSettings();
 // would make the window do.
 SearchSettings loadSearchSettingsFrom(const QString &fileName);
 // A text that is no JSON object reads as the defaults, with *damaged set. In
-// an object, a missing or mistyped member reads as false or "", except that a
-// pair of which neither comparison nor neither depth is chosen takes the
-// defaults for that pair: no search was asked for that way.
+// an object, a missing or mistyped member reads as false or "", except that
+// where neither comparison, or neither depth, is chosen, that pair takes its
+// defaults: no search was asked for that way.
 SearchSettings parseSearchSettings(const QString &text, bool *damaged = nullptr);
 QString searchSettingsToJson(const SearchSettings &settings);
 // Replaces set.conf atomically, with a new file beside it renamed over it.

@@ -9,11 +9,16 @@
 
 bool operator==(const SearchSettings &a, const SearchSettings &b)
 {
-    return a.contrastMd5 == b.contrastMd5 && a.contrastName == b.contrastName
-        && a.depthAll == b.depthAll && a.depthFirst == b.depthFirst
-        && a.admitEnable == b.admitEnable && a.admitExt == b.admitExt
-        && a.excludeEnable == b.excludeEnable && a.excludeHide == b.excludeHide
-        && a.excludeLnk == b.excludeLnk && a.excludeSub == b.excludeSub
+    return a.contrastMd5 == b.contrastMd5
+        && a.contrastName == b.contrastName
+        && a.depthAll == b.depthAll
+        && a.depthFirst == b.depthFirst
+        && a.admitEnable == b.admitEnable
+        && a.admitExt == b.admitExt
+        && a.excludeEnable == b.excludeEnable
+        && a.excludeHide == b.excludeHide
+        && a.excludeLnk == b.excludeLnk
+        && a.excludeSub == b.excludeSub
         && a.excludeExt == b.excludeExt;
 }
 

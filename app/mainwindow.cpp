@@ -359,8 +359,10 @@ void MainWindow::on_clearBtn_clicked()
 {
     if (resultTrash->isBusy())
         return;
-    // Rows still waiting belong to the table cleared here.
+    // Rows still waiting belong to the table cleared here, and so does the
+    // row cap's notice they were to bring.
     pendingRows->clear();
+    rowCapNoticeDue = false;
     resultTrash->forget();
     results->clear();
     ui->dirPathsTab->clearContents();
@@ -368,6 +370,7 @@ void MainWindow::on_clearBtn_clicked()
     dirPaths.clear();
     // The value stays; the text no longer speaks of the rows just cleared.
     ui->progressBar->resetFormat();
+    // A search still running ends here: nothing of it may come after.
     session->forgetRows();
     updateSearchActive();
 }

@@ -6,6 +6,7 @@
 #include "folderdrop.h"
 #include "folderrules.h"
 #include "notice.h"
+#include "pathstatus.h"
 #include "pendingrows.h"
 #include "popupaccessible.h"
 #include "progressaccessible.h"
@@ -23,7 +24,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
 #include <QUrl>
@@ -345,7 +345,7 @@ void MainWindow::showFileInfo(const DupEntry &entry)
 {
     // A file gone since the search would show as empty and dated 1970; this
     // says what a double click on its path says.
-    if (!QFileInfo(entry.path).isFile()) {
+    if (!pathStatus(entry.path).isFile()) {
         showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件不存在"),
                    QStringLiteral("information"));
         return;

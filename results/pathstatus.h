@@ -3,6 +3,7 @@
 
 #include "fileidentity.h"
 
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,6 +25,10 @@ struct PathStatus
 };
 
 PathStatus pathStatus(const QString &path);
+
+// Opens the file at path for reading into *file, reached as pathStatus
+// reaches it; false when it cannot.
+bool openFileForReading(QFile *file, const QString &path);
 
 // Whether the desktop's programs can take path: the system resolves it in
 // one call. A path that does not is reached here, but not by them.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <sys/sysmacros.h>
 #endif
@@ -63,6 +64,22 @@ PathStatus pathStatus(const QString &path)
     status.identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino), true};
 #endif
     return status;
+}
+
+bool openFileForReading(QFile *file, const QString &path)
+{
+    const PathPlace place(path);
+    if (!place.isReached())
+        return false;
+    // Non-blocking, so that a file swapped for a pipe cannot hang the caller.
+    const int fd =
+        ::openat(place.folder(), place.name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
 }
 
 bool desktopCanOpen(const QString &path)

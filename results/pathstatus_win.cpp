@@ -23,6 +23,12 @@ PathStatus pathStatus(const QString &path)
     return status;
 }
 
+bool openFileForReading(QFile *file, const QString &path)
+{
+    file->setFileName(path);
+    return file->open(QIODevice::ReadOnly);
+}
+
 bool desktopCanOpen(const QString &)
 {
     return true;

@@ -2,6 +2,13 @@
 
 #include <windows.h>
 
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack.
+const DWORD diskQuotaExceeded = 1295;
+
+} // namespace
+
 int lastPlatformError()
 {
     return int(GetLastError());
@@ -17,7 +24,7 @@ QString platformReasonText(int code)
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return QStringLiteral("磁盘空间不足");
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case diskQuotaExceeded:
         return QStringLiteral("超出磁盘配额");
     case ERROR_FILENAME_EXCED_RANGE:
         return QStringLiteral("文件名或路径过长");

@@ -8,6 +8,7 @@
 #include "resulttrashcontroller.h"
 #include "resultsview.h"
 #include "searchclock.h"
+#include "searchsettings.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
 #include "windowdriver.h"
@@ -72,6 +73,7 @@ private slots:
     void cleanupTestCase();
     void rowActionsReachTheFile();
     void desktopOpenSaysWhy();
+    void byNameTheContentIsRead();
 
 private:
     QAction *action(MainWindow &window, const QString &text) const;
@@ -146,8 +148,8 @@ bool TestLongPaths::inBin(const QString &path) const
 bool TestLongPaths::isThere(const QString &path) const
 {
 #ifdef Q_OS_UNIX
-    int at = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
-    const QStringList names = path.mid(top.size() + 1).split('/');
+    int at = ::open("/", O_RDONLY | O_DIRECTORY);
+    const QStringList names = path.mid(1).split('/');
     for (qsizetype i = 0; at >= 0 && i + 1 < names.size(); ++i) {
         const int next =
             ::openat(at, QFile::encodeName(names.at(i)).constData(), O_RDONLY | O_DIRECTORY);
@@ -171,6 +173,7 @@ bool TestLongPaths::isThere(const QString &path) const
 // file at the end of the long path, as on any other.
 void TestLongPaths::rowActionsReachTheFile()
 {
+#ifdef Q_OS_UNIX
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
@@ -218,12 +221,14 @@ void TestLongPaths::rowActionsReachTheFile()
     QVERIFY(inBin(deepFile));
     QVERIFY(!isThere(deepFile));
     QVERIFY(isThere(top + "/a.txt"));
+#endif
 }
 
 // The desktop's programs take a path whole, which the system refuses past
 // its limit: the user is told so, not that the file is gone.
 void TestLongPaths::desktopOpenSaysWhy()
 {
+#ifdef Q_OS_UNIX
     const QString file = deepFolder + "/other.txt";
     {
         int at = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
@@ -246,6 +251,55 @@ void TestLongPaths::desktopOpenSaysWhy()
              QStringList({QStringLiteral("路径过长，桌面程序无法打开此文件"),
                           QStringLiteral("路径过长，桌面程序无法打开此文件夹"),
                           QStringLiteral("文件不存在")}));
+#endif
+}
+
+// A search by name: the bulk move reads the copy at the end of the long
+// path, equal to the one kept, and moves it.
+void TestLongPaths::byNameTheContentIsRead()
+{
+#ifdef Q_OS_UNIX
+    const QString named = sandbox->makeFolder("named");
+    QVERIFY(writeFile(named + "/same.txt", "equal bytes"));
+    const QString folder = makeDeepFolders(named, 45);
+    QVERIFY(!folder.isEmpty());
+    {
+        int at = ::open(QFile::encodeName(named).constData(), O_RDONLY | O_DIRECTORY);
+        for (const QString &name : folder.mid(named.size() + 1).split('/')) {
+            const int next =
+                ::openat(at, QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY);
+            ::close(at);
+            at = next;
+        }
+        QVERIFY(at >= 0);
+        QVERIFY(writeAt(at, "same.txt", "equal bytes"));
+        ::close(at);
+    }
+    const QString deepCopy = folder + "/same.txt";
+    QVERIFY(saveNameSearchSettings());
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(named);
+    const bool ended = driver.runToEnd();
+    QFile::remove(searchSettingsFileName());
+    QVERIFY(ended);
+    QCOMPARE(driver.results()->rowCount(), 2);
+    QCOMPARE(driver.pathAt(1), deepCopy);
+    answerer.setHandler([](QWidget *modal) {
+        if (!ModalAnswerer::pressButton(modal, QStringLiteral("是")))
+            ModalAnswerer::dismiss(modal);
+    });
+    QAction *bulk = action(window, QStringLiteral("将所有未锁定的文件移入回收站"));
+    QVERIFY(bulk);
+    bulk->trigger();
+    QTRY_COMPARE(answerer.seenCount(), 2);
+    QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("已移入回收站：1 个文件")),
+             qPrintable(answerer.seenTexts().last()));
+    QVERIFY(inBin(deepCopy));
+    QVERIFY(!isThere(deepCopy));
+    removeTreeAt(AT_FDCWD, QFile::encodeName(named).constData());
+#endif
 }
 
 QTEST_MAIN(TestLongPaths)

@@ -2,6 +2,7 @@
 // and as the JSON document of dupscan with the locks, and a write that
 // either completes or leaves the place as it was.
 #include "filesizelimit.h"
+#include "filesystemfixtures.h"
 #include "resultsexport.h"
 #include "resultsharness.h"
 #include "scratchmount.h"
@@ -286,6 +287,10 @@ void TestResultsExport::reasonsReadInChinese()
         if (place == QLatin1String("full"))
             mount->fill();
     } else if (place == QLatin1String("long name")) {
+        // wine keeps names in the host's file system and answers one past
+        // its limit as not found.
+        if (runsUnderWine())
+            QSKIP("wine answers a name too long as a file not found");
         target = folder + "/" + QString(300, QLatin1Char('n')) + ".csv";
     } else {
         if (!FileSizeLimit::isSupported())

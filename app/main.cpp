@@ -1,14 +1,13 @@
-#include "descriptors.h"
 #include "mainwindow.h"
 #include "programend.h"
+#include "programstart.h"
 #include "toolkittranslation.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    // A search keeps many files open at once on many threads.
-    raiseDescriptorLimit();
+    prepareProcess();
     QApplication app(argc, argv);
     installToolkitTranslation(&app);
     // Lets desktops match the window to its menu entry and icon.

@@ -6,6 +6,7 @@
 #include "folderdrop.h"
 #include "folderrules.h"
 #include "notice.h"
+#include "pathstatus.h"
 #include "pendingrows.h"
 #include "popupaccessible.h"
 #include "progressaccessible.h"
@@ -23,7 +24,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
 #include <QUrl>
@@ -346,7 +346,7 @@ void MainWindow::showFileInfo(const DupEntry &entry)
 {
     // A file gone since the search would show as empty and dated 1970; this
     // says what a double click on its path says.
-    if (!QFileInfo(entry.path).isFile()) {
+    if (!pathStatus(entry.path).isFile()) {
         showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件不存在"),
                    QStringLiteral("information"));
         return;
@@ -360,8 +360,10 @@ void MainWindow::on_clearBtn_clicked()
 {
     if (resultTrash->isBusy())
         return;
-    // Rows still waiting belong to the table cleared here.
+    // Rows still waiting belong to the table cleared here, and so does the
+    // row cap's notice they were to bring.
     pendingRows->clear();
+    rowCapNoticeDue = false;
     resultTrash->forget();
     results->clear();
     ui->dirPathsTab->clearContents();
@@ -369,6 +371,7 @@ void MainWindow::on_clearBtn_clicked()
     dirPaths.clear();
     // The value stays; the text no longer speaks of the rows just cleared.
     ui->progressBar->resetFormat();
+    // A search still running ends here: nothing of it may come after.
     session->forgetRows();
     updateSearchActive();
 }

@@ -24,7 +24,8 @@ struct SearchEnd
     SearchOutcome outcome = SearchOutcome::Completed;
     qint64 unreadable = 0;  // files left out: unreadable, gone, changed
     qint64 justCreated = 0; // files and folders born in the last two seconds
-    // "清空" during the search: what the table holds is not all it found.
+    // "清空" during the search: it was ended with it, and nothing of it is
+    // left to speak of.
     bool rowsForgotten = false;
     bool settingsDamaged = false; // set.conf was damaged: the search ran on the defaults
 };
@@ -38,10 +39,9 @@ struct SearchRun
     bool sameNameOnly = false;
     // The furthest stage the progress text has shown.
     SearchStage shownStage = SearchStage::NotStarted;
-    // The worker's entries before this position have been taken.
+    // The worker's entries before this position have been taken; each went
+    // to the table row of its position.
     qsizetype taken = 0;
-    // The position of the entry that goes to table row 0: moves on a "清空".
-    qsizetype firstRowAt = 0;
     // Rows handed out and not yet reported in the table.
     bool rowsWaiting = false;
     bool rowCapReached = false;

@@ -96,12 +96,17 @@ void SearchSession::forgetRows()
 {
     if (!worker)
         return;
-    run.firstRowAt = run.taken;
     run.rowsWaiting = false;
     run.end.rowsForgotten = true;
     // The end notice was waiting for the rows just dropped.
-    if (run.phase == SearchPhase::AddingLastRows)
+    if (run.phase == SearchPhase::AddingLastRows) {
         finish(Release::Wait);
+        return;
+    }
+    // Its later rows would look like the results of the folders listed
+    // next: it is stopped and let go of, as a read may never return.
+    worker->setStopFlag();
+    finish(Release::LetGo);
 }
 
 void SearchSession::abandon()
@@ -136,13 +141,13 @@ void SearchSession::onSignalRet(quint64 searchNumber, const MysignalRetType &ret
 }
 
 // The entries stored since the last take, up to the cap on the rows the
-// table holds since it was last emptied.
+// table holds.
 void SearchSession::takeRows()
 {
     if (run.rowCapReached)
         return;
     QList<DupEntry> entries = worker->entriesFrom(run.taken);
-    const qsizetype room = cap - (run.taken - run.firstRowAt);
+    const qsizetype room = cap - run.taken;
     const bool capped = entries.size() > room;
     if (capped) {
         entries.resize(room);
@@ -154,7 +159,7 @@ void SearchSession::takeRows()
         rows.reserve(entries.size());
         for (DupEntry &entry : entries) {
             DupBatchEntry element;
-            element.row = qint32(run.taken - run.firstRowAt);
+            element.row = qint32(run.taken);
             element.entry = std::move(entry);
             rows.append(std::move(element));
             ++run.taken;
@@ -163,8 +168,8 @@ void SearchSession::takeRows()
         emit rowsReady(rows);
     }
     // Its receiver may show a notice, whose event loop may end the search:
-    // this comes last.
-    if (capped)
+    // this comes last, and not for a search a "清空" ended meanwhile.
+    if (capped && worker)
         emit rowCapReached();
 }
 

@@ -49,9 +49,9 @@ public:
     // The window has put in every row handed to it so far; a search whose
     // end notice came ends on the next turn.
     void rowsShown();
-    // "清空": the rows handed out are gone from the table. Later rows are
-    // numbered from the table's start again and the cap counts anew; a
-    // search waiting only for its last rows ends.
+    // "清空": the rows handed out are gone from the table, and nothing more
+    // of this search may reach the window. A search still running is asked
+    // to stop and let go of, as abandon() does; finished() follows at once.
     void forgetRows();
     // The window is closing: the search is asked to stop and let go of, to
     // end on its own (see abandonWorker). finished() follows at once.

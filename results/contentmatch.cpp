@@ -1,6 +1,6 @@
 #include "contentmatch.h"
 
-#include <QFileInfo>
+#include "pathstatus.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ const qint64 pieceBytes = 1024 * 1024;
 } // namespace
 
 ContentMatch::ContentMatch(const QString &path, const QStringList &others)
-    : file(path)
+    : path(path)
     , candidates(others)
 {
 }
@@ -32,13 +32,15 @@ bool ContentMatch::openNext()
 {
     other.close();
     file.close();
+    // Each reached as the search reached it, also past the length of one
+    // call of the system.
     while (!candidates.isEmpty()) {
-        other.setFileName(candidates.takeFirst());
-        if (QFileInfo(other).size() != QFileInfo(file).size())
+        const QString otherPath = candidates.takeFirst();
+        if (pathStatus(otherPath).size != pathStatus(path).size)
             continue;
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openFileForReading(&file, path))
             return false;
-        if (other.open(QIODevice::ReadOnly)) {
+        if (openFileForReading(&other, otherPath)) {
             // A byte more than a small file holds shows its end in one read.
             const qint64 piece = qMin(pieceBytes, file.size() + 1);
             mine.resize(piece);

@@ -24,6 +24,7 @@ private:
     bool openNext();
     Answer step();
 
+    QString path;
     QFile file;
     QFile other;
     QStringList candidates;

@@ -1,6 +1,7 @@
 #include "localopen.h"
 
 #include "notice.h"
+#include "pathstatus.h"
 #include "popupaccessible.h"
 
 #include <QAction>
@@ -10,30 +11,45 @@
 #include <QPoint>
 #include <QUrl>
 
+namespace {
+
+void tell(const QString &text)
+{
+    showNotice(QStringLiteral("温馨提示"), text, QStringLiteral("information"));
+}
+
+} // namespace
+
+// The path is looked at as the search reached it, a piece at a time where
+// it is too long for one call; the desktop's programs take it whole, so
+// such a path is found here but cannot be handed to them.
 void openLocalFile(const QString &path)
 {
-    if (QFileInfo(path).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!pathStatus(path).isFile())
+        tell(QStringLiteral("文件不存在"));
+    else if (!desktopCanOpen(path))
+        tell(QStringLiteral("路径过长，桌面程序无法打开此文件"));
     else
-        showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件不存在"),
-                   QStringLiteral("information"));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void openLocalFolder(const QString &path)
 {
-    if (QFileInfo(path).isDir())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!pathStatus(path).isFolder())
+        tell(QStringLiteral("文件夹不存在"));
+    else if (!desktopCanOpen(path))
+        tell(QStringLiteral("路径过长，桌面程序无法打开此文件夹"));
     else
-        showNotice(QStringLiteral("温馨提示"), QStringLiteral("文件夹不存在"),
-                   QStringLiteral("information"));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QString folderToOpenFor(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isFile())
-        return info.path();
-    return info.isDir() ? path : info.path();
+    const PathStatus status = pathStatus(path);
+    const QString folder = QFileInfo(path).path();
+    if (status.isFile())
+        return folder;
+    return status.isFolder() ? path : folder;
 }
 
 bool runOpenFolderMenu(const QPoint &globalPos, const QList<QAction *> &furtherActions)

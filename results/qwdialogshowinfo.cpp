@@ -5,6 +5,7 @@
 #include "filefacts.h"
 #include "filesizetext.h"
 #include "pathnames.h"
+#include "pathstatus.h"
 #include "timetext.h"
 
 #include <QIcon>
@@ -28,10 +29,30 @@ QWDialogShowInfo::~QWDialogShowInfo()
     delete ui;
 }
 
+namespace {
+
+// Read as the search read it, also where the path is too long for one call
+// of the system. A path that names nothing reads as the toolkit reads it.
+FileFacts factsOf(const QString &path)
+{
+    const PathStatus status = pathStatus(path);
+    if (status.kind == PathStatus::Kind::Missing)
+        return fileFacts(path);
+    FileFacts facts;
+    // No recorded birth time: the modification time is the best stand-in,
+    // where none would show as 1970.
+    facts.createTime = (status.hasBirth ? status.bornMsecs : status.modifiedMsecs) / 1000;
+    facts.editTime = status.modifiedMsecs / 1000;
+    facts.size = status.isFile() ? status.size : 0;
+    return facts;
+}
+
+} // namespace
+
 void QWDialogShowInfo::setEntry(const DupEntry &entry)
 {
     const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    const FileFacts facts = fileFacts(entry.path);
+    const FileFacts facts = factsOf(entry.path);
     ui->fileNameLab->setWholeText(fileNameOfPath(entry.path));
     ui->fileSizeLab->setText(fileSizeText(facts.size));
     ui->createTimeLab->setText(epochSecsToText(timeFormat, facts.createTime));

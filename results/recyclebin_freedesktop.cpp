@@ -1,6 +1,8 @@
 #include "recyclebin.h"
 
 #include "binmovehook.h"
+#include "pathpieces.h"
+#include "pathstatus.h"
 #include "renamenoreplace.h"
 #include "trashinforecord.h"
 #include "trashlocation.h"
@@ -64,9 +66,10 @@ private:
     int fd;
 };
 
+// Also a folder whose path is too long for one call, as the search reaches it.
 int openFolder(const QString &path)
 {
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return openFolderAnyLength(path);
 }
 
 // The longest name the folder takes.
@@ -166,6 +169,10 @@ QString resolvedPath(const TrashFolder &trash, const QString &reading)
     return QDir::cleanPath(trash.top + "/" + reading);
 }
 
+// A record names a path of any length, percent-encoded: up to three bytes
+// for each of its own. Larger is none of ours.
+const qint64 maxRecordSize = qint64(64) << 20;
+
 QString infoPathOf(const TrashFolder &trash, const QString &pathInBin)
 {
     return trash.path + "/info/" + QFileInfo(pathInBin).fileName() + ".trashinfo";
@@ -174,31 +181,14 @@ QString infoPathOf(const TrashFolder &trash, const QString &pathInBin)
 bool recordNames(const TrashFolder &trash, const QString &infoPath, const QString &realPath)
 {
     QFile info(infoPath);
-    if (QFileInfo(infoPath).isSymLink() || !info.open(QIODevice::ReadOnly))
+    if (QFileInfo(infoPath).isSymLink() || !info.open(QIODevice::ReadOnly)
+        || info.size() > maxRecordSize)
         return false;
-    for (const QString &reading : recordedPathReadings(info.read(64 * 1024))) {
+    for (const QString &reading : recordedPathReadings(info.readAll())) {
         if (resolvedPath(trash, reading) == realPath)
             return true;
     }
     return false;
-}
-
-// Whether the open folder is the one at realFolder: a link put in place of
-// it, or of a folder above it, leads elsewhere.
-bool isFolderAt(int folder, const QString &realFolder)
-{
-    char target[PATH_MAX + 1];
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
-    const ssize_t length = ::readlink(self.constData(), target, sizeof target - 1);
-    if (length > 0)
-        return QFile::decodeName(QByteArray(target, length)) == realFolder;
-    // Without /proc: the folder at that path now must be the open one.
-    struct stat open;
-    struct stat there;
-    return ::fstat(folder, &open) == 0
-        && ::lstat(QFile::encodeName(realFolder).constData(), &there) == 0
-        && S_ISDIR(there.st_mode) && open.st_dev == there.st_dev && open.st_ino == there.st_ino
-        && QFileInfo(realFolder).canonicalFilePath() == realFolder;
 }
 
 // How many records one flush makes durable: a flush costs about what one
@@ -212,7 +202,7 @@ struct PendingMove
     QString originalPath; // absolute, as given
     QString realFolder;
     QString trashPath;
-    QByteArray name; // in realFolder
+    QByteArray name;       // in realFolder
     struct stat seen = {}; // what name was when checked, links not followed
     QByteArray record;
     int limit = NAME_MAX;
@@ -228,10 +218,12 @@ struct PendingMove
 // folders opened and its record composed.
 bool setUpMove(const QString &path, PendingMove *move)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    // Reached as the search reached it, also past the length of one call;
+    // the toolkit serves only to take the path apart.
+    if (path.isEmpty() || !pathStatus(path).isFile())
         return false;
-    move->realFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QFileInfo info(path);
+    move->realFolder = realFolderPath(info.absolutePath());
     if (move->realFolder.isEmpty())
         return false;
     const TrashFolder trash = trashFolderFor(move->realFolder);
@@ -444,8 +436,8 @@ RestoreOutcome restoreFromRecycleBin(const BinnedFile &binned)
         return RestoreOutcome::RecordMismatch;
 
     // Only into the folder the file left, reached now without a detour.
-    const Descriptor folder(openFolder(binned.realFolder));
-    if (!folder.isOpen() || !isFolderAt(folder.get(), binned.realFolder))
+    const Descriptor folder(openRealFolder(binned.realFolder));
+    if (!folder.isOpen())
         return RestoreOutcome::Failed;
     const QByteArray encodedName = QFile::encodeName(name);
     struct stat taken;

@@ -3,6 +3,7 @@
 #include "pathnames.h"
 #include "resultsmodel.h"
 #include "resultsjson.h"
+#include "systemreason.h"
 #include "timetext.h"
 
 #include <QFileInfo>
@@ -116,15 +117,23 @@ bool writeExportFile(const QString &path, const QByteArray &bytes, QString *erro
     // Unbuffered, with every write checked: Qt 6.4's buffered QSaveFile
     // commits a file cut short by a full disk and says it went well.
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // The system's code of the call that failed, read before anything else
+    // can change it: its reason is told in Chinese whatever the locale.
+    int code = ok ? 0 : lastPlatformError();
     for (qint64 written = 0; ok && written < bytes.size();) {
         const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
         ok = step > 0;
+        if (!ok)
+            code = lastPlatformError();
         written += qMax<qint64>(step, 0);
     }
-    if (ok && file.commit())
-        return true;
+    if (ok) {
+        if (file.commit())
+            return true;
+        code = lastPlatformError();
+    }
     if (error)
-        *error = file.errorString();
+        *error = code != 0 ? platformReasonText(code) : file.errorString();
     file.cancelWriting();
     return false;
 }

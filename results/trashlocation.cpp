@@ -1,9 +1,12 @@
 #include "trashlocation.h"
 
+#include "pathpieces.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,14 +14,18 @@ namespace {
 
 const auto privateMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
+// Also for a folder whose path is too long for one call.
 bool statOf(const QString &path, struct stat *st)
 {
-    return ::stat(QFile::encodeName(path).constData(), st) == 0;
+    const PathPlace place(path);
+    return place.isReached() && ::fstatat(place.folder(), place.name(), st, 0) == 0;
 }
 
 bool lstatOf(const QString &path, struct stat *st)
 {
-    return ::lstat(QFile::encodeName(path).constData(), st) == 0;
+    const PathPlace place(path);
+    return place.isReached()
+        && ::fstatat(place.folder(), place.name(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 QString homeTrashFolder()

@@ -33,6 +33,12 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString policyName(QSizePolicy::Policy policy)
@@ -128,6 +134,7 @@ private slots:
     void exitEndsEventLoopWithZero_data();
     void exitEndsEventLoopWithZero();
     void exitWhileReadHangs();
+    void exportPastTheFileSizeLimitFails();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -535,6 +542,34 @@ void TestMainWindow::exitWhileReadHangs()
     QVERIFY2(took < 2000, qPrintable(QString::number(took)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+// An export past the file-size limit (ulimit -f), in the program as its
+// main() starts it: the write fails as on a full disk, with its reason, and
+// leaves nothing behind; the system does not end the program (SIGXFSZ).
+void TestMainWindow::exportPastTheFileSizeLimitFails()
+{
+#ifndef EXPORT_UNDER_LIMIT_PATH
+    QSKIP("no file-size limit of the process on this system");
+#else
+    const QString folder = sandbox->makeFolder("limited");
+    QProcess program;
+    program.setChildProcessModifier([] {
+        // As a shell leaves it, whatever this test process does with it.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(121);
+    });
+    program.start(QStringLiteral(EXPORT_UNDER_LIMIT_PATH), {folder + "/结果.csv"});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()),
+             QStringLiteral("文件过大，超出了系统允许的大小"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+#endif
 }
 
 QTEST_MAIN(TestMainWindow)

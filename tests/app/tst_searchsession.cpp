@@ -7,6 +7,7 @@
 #include "testsandbox.h"
 #include "workerfind.h"
 
+#include <QPointer>
 #include <QtTest>
 
 #include <atomic>
@@ -137,7 +138,7 @@ private slots:
     void rowsByPositionUpToTheCap();
     void endWaitsForTheLastRows_data();
     void endWaitsForTheLastRows();
-    void rowsAfterAClearStartAtTheTop();
+    void nothingComesAfterAClear();
     void stopEndsWithTheRowsFound();
     void noSecondSearchWhileOneRuns();
 
@@ -248,46 +249,52 @@ void TestSearchSession::endWaitsForTheLastRows()
     QCOMPARE(session.lastEnd().rowsForgotten, forgotten);
 }
 
-// "清空" while the search runs: the rows that come later go to the top of
-// the emptied table, and the cap counts them afresh.
-void TestSearchSession::rowsAfterAClearStartAtTheTop()
+// "清空" while the search runs ends it there, let go of though it is held:
+// not a row, a notice, a progress text or a second end comes after.
+void TestSearchSession::nothingComesAfterAClear()
 {
     SearchSession session(nullptr, 70);
-    QList<DupBatchEntry> before;
-    QList<DupBatchEntry> after;
-    bool cleared = false;
+    Listener listener(session);
     std::unique_ptr<HoldWithRows> hold;
-    connect(&session, &SearchSession::rowsReady, &session, [&](const QList<DupBatchEntry> &rows) {
-        (cleared ? after : before).append(rows);
-        session.rowsShown();
+    bool cleared = false;
+    int noticesAtClear = 0;
+    int textsAtClear = 0;
+    qsizetype rowsAtClear = 0;
+    connect(&session, &SearchSession::rowsReady, &session, [&](const QList<DupBatchEntry> &) {
         if (cleared || !hold)
             return;
+        noticesAtClear = listener.notices;
+        textsAtClear = listener.progressTexts;
+        rowsAtClear = listener.rows.size();
         session.forgetRows();
         cleared = true;
-        hold->release();
     });
-    SearchEnd end;
-    connect(&session, &SearchSession::finished, &session,
-            [&end](const SearchEnd &how) { end = how; });
 
     // Held in its first read, before any group: the hold is in place in time.
     StalledReads stall;
     QVERIFY(session.start({root + QStringLiteral("/pairs40")}, QStringLiteral("compAll")));
-    hold = std::make_unique<HoldWithRows>(session.findChild<WorkerFind *>());
+    QPointer<WorkerFind> worker = session.findChild<WorkerFind *>();
+    hold = std::make_unique<HoldWithRows>(worker);
     QTRY_VERIFY_WITH_TIMEOUT(stall.stalled(), 30000);
     stall.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(cleared, 30000);
 
-    QVERIFY(cleared);
-    QVERIFY(!before.isEmpty());
-    QVERIFY2(!after.isEmpty() && before.size() + after.size() == names.size(),
-             qPrintable(QStringLiteral("%1 + %2").arg(before.size()).arg(after.size())));
-    for (int i = 0; i < after.size(); ++i) {
-        QCOMPARE(after[i].row, i);
-        QCOMPARE(QFileInfo(after[i].entry.path).fileName(), names[before.size() + i]);
-    }
-    QCOMPARE(end.outcome, SearchOutcome::Completed);
-    QVERIFY(end.rowsForgotten);
+    // Ended with the clear, its worker no longer the session's.
+    QVERIFY(!session.isActive());
+    QCOMPARE(session.phase(), SearchPhase::Idle);
+    QCOMPARE(listener.log.last(), QStringLiteral("finished"));
+    QVERIFY(listener.end.rowsForgotten);
+    QVERIFY(worker && !worker->parent());
+    QVERIFY(rowsAtClear > 0 && rowsAtClear < names.size());
+
+    hold->release();
+    QVERIFY(endAbandonedWorkers(QDeadlineTimer(30000)));
+    QTest::qWait(250);
+    QCOMPARE(listener.rows.size(), rowsAtClear);
+    QCOMPARE(listener.notices, noticesAtClear);
+    QCOMPARE(listener.progressTexts, textsAtClear);
+    QCOMPARE(listener.log.count(QStringLiteral("finished")), 1);
+    QCOMPARE(listener.log.count(QStringLiteral("cap")), 0);
 }
 
 // "终止" before anything is found: the search ends by its end notice, with

@@ -184,11 +184,11 @@ void TestWindowProgress::summaryMatchesTheTable_data()
     QTest::newRow("stopped") << "some"
                              << "stopBtn" << int(SearchOutcome::Stopped)
                              << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B" << 0;
-    // The 13 groups shown before "清空" went with the table.
+    // The search ends with the clear: nothing of it speaks over the empty
+    // table, not the 87 groups it would have found after.
     QTest::newRow("cleared while searching")
         << "some"
-        << "clearBtn" << int(SearchOutcome::Completed)
-        << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B" << 0;
+        << "clearBtn" << int(SearchOutcome::Stopped) << "100%" << 0;
     // Nothing goes in after the clear: no line over the empty table.
     QTest::newRow("stopped, then cleared")
         << "some"

@@ -51,7 +51,8 @@ QStringList rolesPaths(const QStringList &rows)
 {
     QStringList out;
     for (const QString &row : rows)
-        out << row.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + row.section(QLatin1Char(' '), 2, 2);
+        out << row.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                + row.section(QLatin1Char(' '), 2, 2);
     return out;
 }
 
@@ -181,8 +182,8 @@ void TestLongSearch::stopMidway()
     WorkerFind *worker = driver.runningWorker();
     QVERIFY(worker);
     SearchHold hold(worker);
-    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(), 30000);
     QVERIFY(driver.button("stopBtn")->isEnabled());
     const int shownBeforeStop = driver.results()->rowCount();
 
@@ -205,36 +206,49 @@ void TestLongSearch::stopMidway()
     QVERIFY(driver.button("runBtn")->isEnabled());
 }
 
+// "清空" while a search runs ends it there: nothing it finds later reaches the
+// emptied table or the bar, not its rows, not its summary, not the row cap's
+// notice, also when another folder is listed meanwhile; the next search shows
+// only what that folder holds.
 void TestLongSearch::clearWhileSearching()
 {
     MainWindow window;
     ModalAnswerer answerer;
     WindowDriver driver(window, answerer);
-    driver.addFolder(somePairs);
+    driver.addFolder(manyPairs);
 
     driver.button("runBtn")->click();
-    SearchHold hold(driver.runningWorker());
-    QTRY_VERIFY_WITH_TIMEOUT(hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(),
-                             30000);
-    const int shownBeforeClear = driver.results()->rowCount();
-    QVERIFY(shownBeforeClear % 2 == 0 && shownBeforeClear < 200);
+    QPointer<WorkerFind> worker = driver.runningWorker();
+    SearchHold hold(worker);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(), 30000);
+    QVERIFY(driver.results()->rowCount() < rowCap);
 
     driver.button("clearBtn")->click();
     QCOMPARE(driver.results()->rowCount(), 0);
     QCOMPARE(driver.folders()->rowCount(), 0);
     QVERIFY(window.searchFolders().isEmpty());
-    QVERIFY(driver.runningWorker());
-    hold.release();
-    QVERIFY(driver.waitForEnd());
-
-    // The rest of the search, in its order, from the top of the empty table,
-    // with the colour cycle started afresh.
-    QCOMPARE(rolesColoursPaths(driver.describeRows(somePairs)),
-             pairRows(shownBeforeClear / 2, 100 - shownBeforeClear / 2));
-    QVERIFY(driver.rowsComplete());
-    QCOMPARE(answerer.seenCount(), 0);
-    QCOMPARE(driver.progress()->value(), 100);
+    // Ended with the clear, though still held in the engine.
+    QVERIFY(!driver.runningWorker());
+    QVERIFY(worker && !worker->parent());
     QVERIFY(driver.button("runBtn")->isEnabled());
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
+    const QString textAfterClear = driver.progress()->text();
+    QCOMPARE(textAfterClear, QStringLiteral("100%"));
+
+    driver.addFolder(somePairs);
+    hold.release();
+    QVERIFY(endAbandonedWorkers(QDeadlineTimer(30000)));
+    QTest::qWait(100);
+    QCOMPARE(driver.results()->rowCount(), 0);
+    QVERIFY(!driver.rowsWaiting());
+    QCOMPARE(answerer.seenCount(), 0);
+    QCOMPARE(driver.progress()->text(), textAfterClear);
+
+    QVERIFY(driver.runToEnd());
+    QCOMPARE(rolesColoursPaths(driver.describeRows(somePairs)), pairRows(0, 100));
+    QCOMPARE(driver.results()->rowCount(), 200);
+    QCOMPARE(answerer.seenCount(), 0);
 }
 
 void TestLongSearch::closeWhileSearching_data()
@@ -259,8 +273,8 @@ void TestLongSearch::closeWhileSearching()
     QPointer<WorkerFind> worker = driver.runningWorker();
     QVERIFY(worker);
     std::atomic<bool> finished{false};
-    connect(worker, &QThread::finished, worker, [&finished] { finished = true; },
-            Qt::DirectConnection);
+    connect(
+        worker, &QThread::finished, worker, [&finished] { finished = true; }, Qt::DirectConnection);
     SearchHold hold(worker);
     QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
 

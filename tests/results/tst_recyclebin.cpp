@@ -12,8 +12,15 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/fiemap.h>
@@ -50,6 +57,8 @@ private slots:
     void goneFolderKeepsTheFileInEveryBin();
     void restoreNeverFollowsALinkInPlaceOfTheFolder_data();
     void restoreNeverFollowsALinkInPlaceOfTheFolder();
+    void longPathGoesAndComesBack_data();
+    void longPathGoesAndComesBack();
     void relativeDataHomeIsIgnored();
     void linkRowComesBackAsALink();
     void recordsAreOnTheDiskOnceMoved_data();
@@ -597,6 +606,108 @@ void TestRecycleBin::restoreNeverFollowsALinkInPlaceOfTheFolder()
     QVERIFY(QDir().rename(swapped + ".moved", swapped));
     QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
     QCOMPARE(contentOf(path), QByteArray("trashed"));
+#endif
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// The folder at an absolute path of any length, opened from the root one
+// name at a time, links not followed; -1 when it cannot be.
+int openByNames(const QString &path)
+{
+    int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QString &name : path.mid(1).split('/', Qt::SkipEmptyParts)) {
+        const int next = ::openat(at, QFile::encodeName(name).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        if (at < 0)
+            break;
+    }
+    return at;
+}
+
+} // namespace
+#endif
+
+void TestRecycleBin::longPathGoesAndComesBack_data()
+{
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("nothing") << "";
+    // A link in place of the deepest folder, or of one near the top: the
+    // file stays in the bin until the folder is back.
+    QTest::newRow("the folder") << "folder";
+    QTest::newRow("a folder above it") << "top";
+}
+
+// A file past PATH_MAX, 45 folders of 100-byte names down: it goes to the
+// bin with a record naming its whole path, and comes back only into the
+// very folder it left.
+void TestRecycleBin::longPathGoesAndComesBack()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: on Windows the bin is the shell's, which says where each file went");
+#else
+    QFETCH(QString, replaced);
+    const QString base = sandbox->makeFolder(QStringLiteral("long/") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(base + "/top"));
+    QString folder = base + "/top";
+    int at = openByNames(folder);
+    for (int level = 0; at >= 0 && level < 45; ++level) {
+        const QByteArray name = QByteArray::number(level) + QByteArray(98, 'l');
+        QCOMPARE(::mkdirat(at, name.constData(), 0755), 0);
+        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        folder += "/" + QString::fromLatin1(name);
+    }
+    QVERIFY(at >= 0);
+    QCOMPARE(::mkdirat(at, "folder", 0755), 0);
+    const QString parent = folder;
+    folder += "/folder";
+    {
+        const int fd = ::openat(at, "folder/copy.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "deep", 4), ssize_t(4));
+        ::close(fd);
+    }
+    ::close(at);
+    const QString path = folder + "/copy.txt";
+    QVERIFY(QFile::encodeName(path).size() > PATH_MAX);
+
+    BinnedFile binned;
+    QVERIFY(moveToRecycleBin(path, &binned));
+    QCOMPARE(binned.realFolder, folder);
+    QCOMPARE(contentOf(binned.pathInBin), QByteArray("deep"));
+    const QList<TrashedFile> trashed = trashedFiles(sandbox->dataHome() + "/Trash");
+    QVERIFY(std::any_of(trashed.begin(), trashed.end(),
+                        [&](const TrashedFile &file) { return file.originalPath == path; }));
+
+    if (!replaced.isEmpty()) {
+        const QString elsewhere = sandbox->makeFolder(QStringLiteral("long-target/")
+                                                      + QTest::currentDataTag());
+        const QString above = replaced == "top" ? base : parent;
+        const int fd = openByNames(above);
+        QVERIFY(fd >= 0);
+        const QByteArray name = QFile::encodeName(replaced);
+        QCOMPARE(::renameat(fd, name.constData(), fd, (name + ".moved").constData()), 0);
+        QCOMPARE(::symlinkat(QFile::encodeName(elsewhere).constData(), fd, name.constData()), 0);
+        QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Failed);
+        QCOMPARE(contentOf(binned.pathInBin), QByteArray("deep"));
+        QVERIFY(folderEntries(elsewhere).isEmpty());
+        QCOMPARE(::unlinkat(fd, name.constData(), 0), 0);
+        QCOMPARE(::renameat(fd, (name + ".moved").constData(), fd, name.constData()), 0);
+        ::close(fd);
+    }
+    QCOMPARE(restoreFromRecycleBin(binned), RestoreOutcome::Restored);
+    const int back = openByNames(folder);
+    QVERIFY(back >= 0);
+    struct stat st;
+    QCOMPARE(::fstatat(back, "copy.txt", &st, 0), 0);
+    QCOMPARE(qint64(st.st_size), qint64(4));
+    ::close(back);
+    removeTreeAt(AT_FDCWD, QFile::encodeName(base).constData());
 #endif
 }
 

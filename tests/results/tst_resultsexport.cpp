@@ -2,8 +2,10 @@
 // and as the JSON document of dupscan with the locks, and a write that
 // either completes or leaves the place as it was.
 #include "filesizelimit.h"
+#include "filesystemfixtures.h"
 #include "resultsexport.h"
 #include "resultsharness.h"
+#include "scratchmount.h"
 #include "specialnodes.h"
 #include "testsandbox.h"
 #include "timetext.h"
@@ -16,6 +18,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 
 namespace {
 
@@ -48,6 +54,8 @@ private slots:
     void formatOfTheName();
     void writeReplacesWhole();
     void failedWriteLeavesNoPartialFile();
+    void reasonsReadInChinese_data();
+    void reasonsReadInChinese();
     void neverReplacesWhatIsNoFile_data();
     void neverReplacesWhatIsNoFile();
 
@@ -241,6 +249,63 @@ void TestResultsExport::failedWriteLeavesNoPartialFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
+}
+
+void TestResultsExport::reasonsReadInChinese_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only") << "read-only" << QStringLiteral("只读文件系统，不能写入");
+    QTest::newRow("full disk") << "full" << QStringLiteral("磁盘空间不足");
+    QTest::newRow("name too long") << "long name" << QStringLiteral("文件名或路径过长");
+    QTest::newRow("past the file size limit")
+        << "size limit" << QStringLiteral("文件过大，超出了系统允许的大小");
+}
+
+// The common reasons of a failed export read in Chinese, whatever the
+// locale gives the system's own texts; nothing is left behind.
+void TestResultsExport::reasonsReadInChinese()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, reason);
+    const QString folder = sandbox->makeFolder("reason-" + QString(place).replace(' ', '-'));
+    QString target = folder + "/r.csv";
+    std::unique_ptr<ScratchMount> mount;
+    std::unique_ptr<FileSizeLimit> limit;
+    QStringList before;
+    if (place == QLatin1String("read-only") || place == QLatin1String("full")) {
+        mount = std::make_unique<ScratchMount>(folder + "/mount", "size=256k");
+        if (!mount->isMounted())
+            QSKIP("mounting a scratch file system needs root on Linux");
+        target = mount->path() + "/r.csv";
+#ifdef Q_OS_LINUX
+        if (place == QLatin1String("read-only"))
+            QCOMPARE(::mount("tmpfs", QFile::encodeName(mount->path()).constData(), "tmpfs",
+                             MS_REMOUNT | MS_RDONLY, nullptr),
+                     0);
+#endif
+        if (place == QLatin1String("full"))
+            mount->fill();
+    } else if (place == QLatin1String("long name")) {
+        // wine keeps names in the host's file system and answers one past
+        // its limit as not found.
+        if (runsUnderWine())
+            QSKIP("wine answers a name too long as a file not found");
+        target = folder + "/" + QString(300, QLatin1Char('n')) + ".csv";
+    } else {
+        if (!FileSizeLimit::isSupported())
+            QSKIP("no file size limit on this system");
+        limit = std::make_unique<FileSizeLimit>(1024);
+        QVERIFY(limit->isActive());
+    }
+    const QString into = QFileInfo(target).path();
+    before = QDir(into).entryList(QDir::Files | QDir::Hidden);
+
+    QString error;
+    QVERIFY(!writeExportFile(target, QByteArray(512 * 1024, 'n'), &error));
+    limit.reset();
+    QCOMPARE(error, reason);
+    QCOMPARE(QDir(into).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 void TestResultsExport::neverReplacesWhatIsNoFile_data()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +60,8 @@ private slots:
 
     void notice_data();
     void notice();
+    void longRunsShortenedInTheMiddle_data();
+    void longRunsShortenedInTheMiddle();
     void unknownKindShowsNothing_data();
     void unknownKindShowsNothing();
 
@@ -83,7 +86,8 @@ void TestSharedWidgets::identityValue_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::newRow("appName") << "appName" << QStringLiteral("Veldaro重复文件查找软件 v1.0.1");
-    QTest::newRow("headIcon") << "headIcon" << ":/icons/images/icon.png";
+    QTest::newRow("headIcon") << "headIcon"
+                              << ":/icons/images/icon.png";
     QTest::newRow("keys are case-sensitive") << "AppName" << QString();
     QTest::newRow("empty key") << "" << QString();
     QTest::newRow("other key") << "version" << QString();
@@ -105,9 +109,8 @@ void TestSharedWidgets::notice_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("picture");
 
-    QTest::newRow("success") << "success" << QStringLiteral("第一行\n第二行")
-                             << QStringList{"OK"} << "OK" << int(QMessageBox::Ok)
-                             << ":/icons/images/img-1.png";
+    QTest::newRow("success") << "success" << QStringLiteral("第一行\n第二行") << QStringList{"OK"}
+                             << "OK" << int(QMessageBox::Ok) << ":/icons/images/img-1.png";
     QTest::newRow("information") << "information" << QStringLiteral("已完成")
                                  << QStringList{QStringLiteral("确定")} << QStringLiteral("确定")
                                  << int(QMessageBox::Yes) << ":/icons/images/img-2.png";
@@ -123,9 +126,8 @@ void TestSharedWidgets::notice_data()
                                  << QStringList{QStringLiteral("否"), QStringLiteral("是")}
                                  << QStringLiteral("否") << int(QMessageBox::No)
                                  << ":/icons/images/img-3.png";
-    QTest::newRow("fail") << "fail" << QStringLiteral("失败")
-                          << QStringList{"OK"} << "OK" << int(QMessageBox::Ok)
-                          << ":/icons/images/img-4.png";
+    QTest::newRow("fail") << "fail" << QStringLiteral("失败") << QStringList{"OK"} << "OK"
+                          << int(QMessageBox::Ok) << ":/icons/images/img-4.png";
 }
 
 void TestSharedWidgets::notice()
@@ -194,6 +196,81 @@ void TestSharedWidgets::notice()
     QVERIFY(!kindPicture.isNull());
     QCOMPARE(seen.windowIcon, icon);
     QCOMPARE(seen.picture, kindPicture);
+}
+
+void TestSharedWidgets::longRunsShortenedInTheMiddle_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("shortened");
+    const QString deep = QStringLiteral("/d").repeated(20000) + QStringLiteral("/文件.txt");
+    QTest::newRow("20,000 levels")
+        << QStringLiteral("移入回收站失败：") << deep << QStringLiteral("\n原因：权限不足") << true;
+    QTest::newRow("45 levels of 100 bytes")
+        << QString() << (QLatin1Char('/') + QString(100, QLatin1Char('x'))).repeated(45)
+        << QString() << true;
+    // Characters of two UTF-16 units are never cut in two.
+    QTest::newRow("emoji names") << QStringLiteral("文件：")
+                                 << QStringLiteral("/😀").repeated(150) + QStringLiteral("😀")
+                                 << QStringLiteral(" 已更改") << true;
+    QTest::newRow("a path of 300 characters")
+        << QStringLiteral("文件： ") << QLatin1Char('/') + QString(299, QLatin1Char('p'))
+        << QString() << false;
+}
+
+// A path too long for the screen is shortened in the middle, keeping its top
+// folders and its name; the box, its button with it, stays on the screen,
+// and the whole text is in its details.
+void TestSharedWidgets::longRunsShortenedInTheMiddle()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, run);
+    QFETCH(QString, after);
+    QFETCH(bool, shortened);
+    const QString text = before + run + after;
+
+    QString shown;
+    QString details;
+    QRect boxGeometry;
+    QRect buttonGeometry;
+    ModalAnswerer answerer;
+    answerer.setHandler([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            ModalAnswerer::dismiss(modal);
+            return;
+        }
+        shown = box->text();
+        details = box->detailedText();
+        boxGeometry = box->frameGeometry();
+        QAbstractButton *ok = box->button(QMessageBox::Yes);
+        buttonGeometry = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
+        ok->click();
+    });
+    QCOMPARE(showNotice(QStringLiteral("温馨提示"), text, QStringLiteral("information")),
+             int(QMessageBox::Yes));
+
+    if (!shortened) {
+        QCOMPARE(shown, text);
+        QVERIFY(details.isEmpty());
+        return;
+    }
+    QCOMPARE(details, text);
+    QVERIFY2(shown.size() < 400, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.startsWith(before + run.left(100)));
+    QVERIFY(shown.endsWith(run.right(100) + after));
+    QCOMPARE(shown.count(QChar(0x2026)), 1);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).isHighSurrogate())
+            QVERIFY(i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate());
+        else if (shown.at(i).isLowSurrogate())
+            QVERIFY(i > 0 && shown.at(i - 1).isHighSurrogate());
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(boxGeometry.height() <= screen.height(),
+             qPrintable(QString::number(boxGeometry.height())));
+    QVERIFY(QRect(QPoint(0, 0), boxGeometry.size()).contains(buttonGeometry));
 }
 
 void TestSharedWidgets::unknownKindShowsNothing_data()

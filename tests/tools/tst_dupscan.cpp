@@ -16,6 +16,7 @@
 #include <csignal>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -67,18 +68,29 @@ bool othersMayRun(const QString &program)
 }
 #endif
 
-Outcome runDupscan(const QStringList &arguments, const QString &stdoutFile = QString(), bool unprivileged = false)
+// fileSizeLimit: the bytes a file dupscan writes may grow to (ulimit -f),
+// with SIGXFSZ as a shell leaves it; none when negative.
+Outcome runDupscan(const QStringList &arguments, const QString &stdoutFile = QString(), bool unprivileged = false,
+                   long long fileSizeLimit = -1)
 {
     QProcess process;
 #ifdef Q_OS_UNIX
-    if (unprivileged && ::geteuid() == 0) {
-        process.setChildProcessModifier([] {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+    const bool dropRoot = unprivileged && ::geteuid() == 0;
+    if (dropRoot || fileSizeLimit >= 0) {
+        process.setChildProcessModifier([dropRoot, fileSizeLimit] {
+            if (fileSizeLimit >= 0) {
+                std::signal(SIGXFSZ, SIG_DFL);
+                const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    ::_exit(121);
+            }
+            if (dropRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(120);
         });
     }
 #else
     Q_UNUSED(unprivileged);
+    Q_UNUSED(fileSizeLimit);
 #endif
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
@@ -111,6 +123,7 @@ private slots:
     void namesBeyondAscii();
     void unusableFolders_data();
     void unusableFolders();
+    void writeErrorIsReported_data();
     void writeErrorIsReported();
     void settingsReadAsTheWindowReads_data();
     void settingsReadAsTheWindowReads();
@@ -264,14 +277,31 @@ void TestDupscan::unusableFolders()
     QCOMPARE(QString::fromUtf8(kept.out), pairLines);
 }
 
+void TestDupscan::writeErrorIsReported_data()
+{
+    QTest::addColumn<bool>("sizeLimit");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full device") << false << QStringLiteral("磁盘空间不足");
+    // As under `ulimit -f`: a failed write too, not the end of dupscan.
+    QTest::newRow("past the file size limit") << true << QStringLiteral("文件过大，超出了系统允许的大小");
+}
+
+// Results that could not be written in full: status 1, and why, in Chinese.
 void TestDupscan::writeErrorIsReported()
 {
+    QFETCH(bool, sizeLimit);
+    QFETCH(QString, reason);
 #ifndef Q_OS_LINUX
-    QSKIP("no device that refuses writes, as /dev/full, on this system");
+    QSKIP("no device that refuses writes, as /dev/full, nor a file size limit on this system");
 #endif
-    const Outcome run = runDupscan({root + "/plain"}, "/dev/full");
+    const QString out = sizeLimit ? root + "/limited.json" : QStringLiteral("/dev/full");
+    const Outcome run = runDupscan({"--json", root + "/plain"}, out, false, sizeLimit ? 64 : -1);
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains("could not be written"), run.err.constData());
+    QVERIFY2(run.err.contains("could not be written in full: " + reason.toUtf8()), run.err.constData());
+    // The summary still comes.
+    QVERIFY2(run.err.contains("files collected"), run.err.constData());
+    if (sizeLimit)
+        QFile::remove(out);
 }
 
 void TestDupscan::settingsReadAsTheWindowReads_data()

@@ -8,6 +8,7 @@
 #include "interrupts.h"
 #include "resultformat.h"
 #include "searchsettings.h"
+#include "systemreason.h"
 #include "workerfind.h"
 
 #include <QCommandLineParser>
@@ -297,7 +298,10 @@ int dupscanMain(int argc, char *argv[])
     writer.write(worker.resultsSnapshot(), summaryObject(worker, times.wallSeconds));
     printSummary(worker, options, times);
     if (!writer.succeeded()) {
-        std::fputs("dupscan: the results could not be written in full\n", stderr);
+        const int failure = writer.failure();
+        std::fprintf(stderr, "dupscan: the results could not be written in full%s%s\n",
+                     failure != 0 ? ": " : "",
+                     failure != 0 ? qUtf8Printable(errnoReasonText(failure)) : "");
         return 1;
     }
     if (interrupted())

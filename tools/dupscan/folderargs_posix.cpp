@@ -1,9 +1,10 @@
 #include "folderargs.h"
 
+#include "systemreason.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 
@@ -11,7 +12,7 @@ QString listingProblem(const QString &folder)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
-        return QStringLiteral("cannot be listed: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("cannot be listed: ") + errnoReasonText(errno);
     ::closedir(dir);
     return QString();
 }

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include <cerrno>
+
 namespace {
 
 // The groups of stored entries: each head starts one.
@@ -68,8 +70,10 @@ void ResultWriter::write(const QList<DupEntry> &results, const QJsonObject &summ
         }
     }
     flushBuffer();
-    if (std::fflush(stream) != 0 || std::ferror(stream))
+    if (ok && (std::fflush(stream) != 0 || std::ferror(stream))) {
         ok = false;
+        error = errno;
+    }
 }
 
 void ResultWriter::put(const QByteArray &bytes)
@@ -83,7 +87,9 @@ void ResultWriter::flushBuffer()
 {
     if (ok && !buffer.isEmpty()
         && std::fwrite(buffer.constData(), 1, size_t(buffer.size()), stream)
-            != size_t(buffer.size()))
+            != size_t(buffer.size())) {
         ok = false;
+        error = errno;
+    }
     buffer.clear();
 }

@@ -30,6 +30,8 @@ public:
     void write(const QList<DupEntry> &results, const QJsonObject &summary);
     // False when a write or the final flush failed (a full disk, a closed pipe).
     bool succeeded() const { return ok; }
+    // The errno of the first failed write, 0 when unknown.
+    int failure() const { return error; }
 
 private:
     void put(const QByteArray &bytes);
@@ -39,6 +41,7 @@ private:
     ResultFormat format;
     QByteArray buffer;
     bool ok = true;
+    int error = 0;
 };
 
 #endif

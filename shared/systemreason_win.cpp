@@ -1,0 +1,43 @@
+#include "systemreason.h"
+
+#include <windows.h>
+
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack.
+const DWORD diskQuotaExceeded = 1295;
+
+} // namespace
+
+int lastPlatformError()
+{
+    return int(GetLastError());
+}
+
+QString platformReasonText(int code)
+{
+    switch (DWORD(code)) {
+    case ERROR_WRITE_PROTECT:
+        return QStringLiteral("只读文件系统，不能写入");
+    case ERROR_ACCESS_DENIED:
+        return QStringLiteral("没有权限");
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return QStringLiteral("磁盘空间不足");
+    case diskQuotaExceeded:
+        return QStringLiteral("超出磁盘配额");
+    case ERROR_FILENAME_EXCED_RANGE:
+        return QStringLiteral("文件名或路径过长");
+    case ERROR_FILE_TOO_LARGE:
+        return QStringLiteral("文件过大，超出了系统允许的大小");
+    default:
+        break;
+    }
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    QString reason = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed() : QString();
+    LocalFree(text);
+    return reason.isEmpty() ? QStringLiteral("错误代码 %1").arg(code) : reason;
+}

@@ -1,0 +1,8 @@
+#include "writelimit.h"
+
+#include <csignal>
+
+void failWritesPastFileSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}

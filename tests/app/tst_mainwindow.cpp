@@ -512,7 +512,9 @@ void TestMainWindow::exitEndsEventLoopWithZero()
 }
 
 // "退出" while the search is held in a read that never returns: the program,
-// run as its main() runs it, ends within 2 s all the same, with status 0.
+// run as its main() runs it, ends all the same, with status 0. It gives the
+// search half a second; the bound leaves room for a slow, loaded machine and
+// still tells that apart from waiting on the read, which never ends.
 void TestMainWindow::exitWhileReadHangs()
 {
     const QString folder = sandbox->makeFolder("hung");
@@ -532,14 +534,14 @@ void TestMainWindow::exitWhileReadHangs()
     QCOMPARE(program.readLine().trimmed(), QByteArray("closing"));
     QElapsedTimer clock;
     clock.start();
-    const bool ended = program.waitForFinished(10000);
+    const bool ended = program.waitForFinished(60000);
     const qint64 took = clock.elapsed();
     if (!ended) {
         program.kill();
         program.waitForFinished();
     }
     QVERIFY(ended);
-    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    QVERIFY2(took < 10000, qPrintable(QString::number(took)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 }

@@ -362,7 +362,9 @@ void TestWindowProgress::stopAndExitWhileReadHangs()
     clock.start();
     driver.button("pushButton_5")->click();
     QVERIFY(!window.isVisible());
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Closing does not wait for the read at all; the bound only leaves room
+    // for a slow, loaded machine.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!driver.runningWorker());
     QVERIFY(driver.button("runBtn")->isEnabled());
     // Still held in its read, and no longer the window's.

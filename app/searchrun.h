@@ -22,8 +22,10 @@ enum class SearchPhase {
 struct SearchEnd
 {
     SearchOutcome outcome = SearchOutcome::Completed;
-    qint64 unreadable = 0;  // files left out: unreadable, gone, changed
-    qint64 justCreated = 0; // files and folders born in the last two seconds
+    qint64 unreadable = 0;        // files left out: unreadable, gone, changed
+    qint64 undecodable = 0;       // files and folders whose names cannot be decoded
+    qint64 unreadableFolders = 0; // folders that could not be listed
+    qint64 justCreated = 0;       // files and folders born in the last two seconds
     // "清空" during the search: what the table holds is not all it found.
     bool rowsForgotten = false;
 };

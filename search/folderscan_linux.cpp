@@ -10,6 +10,7 @@
 #include "walkrules.h"
 
 #include <dirent.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <climits>
 #include <cstring>
@@ -57,6 +58,13 @@ FileIdentity identityOfOpenFolder(int fd)
     return id;
 }
 
+// A folder gone or replaced by a file since its parent was listed holds
+// nothing to miss; any other refusal hides what it holds.
+bool listingRefused(int error)
+{
+    return error != ENOENT && error != ENOTDIR;
+}
+
 } // namespace
 
 FolderAnchor::~FolderAnchor()
@@ -81,6 +89,10 @@ FolderScan::~FolderScan()
 
 void FolderScan::read(FolderAnchor *anchor)
 {
+    if (!runListingHook(utf8Path)) {
+        failed = true;
+        return;
+    }
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     // Out of descriptors is no empty folder: wait for one.
     if (anchor && anchor->fd >= 0 && utf8Path.size() > anchor->utf8Path.size()
@@ -89,8 +101,10 @@ void FolderScan::read(FolderAnchor *anchor)
                             stop);
     else
         dirFd = openWaiting(AT_FDCWD, utf8Path.constData(), flags, stop);
-    if (dirFd < 0)
+    if (dirFd < 0) {
+        failed = !stop.load(std::memory_order_relaxed) && listingRefused(errno);
         return;
+    }
     if (anchor) {
         if (anchor->fd >= 0)
             ::close(anchor->fd);
@@ -101,11 +115,19 @@ void FolderScan::read(FolderAnchor *anchor)
     if (!dir) {
         ::close(dirFd);
         dirFd = -1;
+        failed = true;
         return;
     }
     stream = dir;
     folder = identityOfOpenFolder(dirFd);
-    while (const struct dirent *entry = ::readdir(dir)) {
+    for (;;) {
+        // readdir() tells its end from an error only by errno.
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry) {
+            failed = errno != 0 && listingRefused(errno);
+            break;
+        }
         if (stop.load(std::memory_order_relaxed)) {
             stopped = true;
             return;
@@ -183,6 +205,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         const EntryVerdict verdict = judgeEntry(rules, name, survivesNameEncoding(name), hint,
                                                 status, [&] { return opensForReading(fd, cname); });
         e.unreadable = verdict.unreadable;
+        e.undecodable = verdict.undecodable;
         e.justCreated = verdict.justCreated;
         switch (verdict.kind) {
         case EntryVerdict::Kind::Unlisted:
@@ -214,6 +237,7 @@ bool FolderScan::finish(DirListing *out)
     }
     if (stopped || stop.load(std::memory_order_relaxed))
         return false;
+    out->listingFailed = failed;
     // Every entry the toolkit would list takes part in the sort, kept or not.
     std::vector<size_t> listed;
     std::vector<QByteArrayView> listedNames;
@@ -221,6 +245,7 @@ bool FolderScan::finish(DirListing *out)
     for (size_t i = 0; i < entries.size(); ++i) {
         Entry &e = entries[i];
         out->unreadableFiles += e.unreadable;
+        out->undecodableNames += e.undecodable;
         out->justCreatedItems += e.justCreated;
         if (e.kind == Kind::Unlisted)
             continue;

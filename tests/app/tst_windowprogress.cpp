@@ -28,11 +28,13 @@ namespace {
 
 // Group heads shown, rows shown and the size of the rows that are not heads,
 // read off the table; the files left out as the worker counted them.
-SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome, qint64 leftOut)
+SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome, qint64 leftOut,
+                           qint64 undecodable)
 {
     SearchSummary summary;
     summary.outcome = outcome;
     summary.unreadable = leftOut;
+    summary.undecodable = undecodable;
     const ResultsView *table = driver.results();
     for (int row = 0; row < table->rowCount(); ++row) {
         ++summary.files;
@@ -161,35 +163,47 @@ void TestWindowProgress::summaryMatchesTheTable_data()
     QTest::addColumn<QString>("action"); // done while the search is held
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("leftOut"); // files the worker could not use
+    QTest::addColumn<int>("leftOut");     // files the worker could not use
+    QTest::addColumn<int>("undecodable"); // names it could not decode
 
     QTest::newRow("completed") << "some"
                                << "" << int(SearchOutcome::Completed)
-                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B" << 0;
+                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B" << 0
+                               << 0;
     QTest::newRow("nothing found")
         << "unique"
-        << "" << int(SearchOutcome::Completed) << "查找完成：未找到重复文件" << 0;
+        << "" << int(SearchOutcome::Completed) << "查找完成：未找到重复文件" << 0 << 0;
     // The search stores all 600 groups; the table shows 500 of them.
     QTest::newRow("row cap")
         << "many"
         << "" << int(SearchOutcome::RowCapReached)
-        << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB" << 0;
+        << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB" << 0
+        << 0;
     QTest::newRow("stopped") << "some"
                              << "stopBtn" << int(SearchOutcome::Stopped)
-                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B" << 0;
+                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B" << 0 << 0;
     // The 13 groups shown before "清空" went with the table.
     QTest::newRow("cleared while searching")
         << "some"
         << "clearBtn" << int(SearchOutcome::Completed)
-        << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B" << 0;
+        << "查找完成：已找到 87 组共 174 个重复文件，可释放 870 B" << 0 << 0;
     // Nothing goes in after the clear: no line over the empty table.
     QTest::newRow("stopped, then cleared")
         << "some"
-        << "stopBtn,clearBtn" << int(SearchOutcome::Stopped) << "100%" << 0;
-    QTest::newRow("files left out")
-        << "leftout"
-        << "" << int(SearchOutcome::Completed)
-        << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 个文件无法读取，未参与比较" << 1;
+        << "stopBtn,clearBtn" << int(SearchOutcome::Stopped) << "100%" << 0 << 0;
+    // A name that cannot be decoded is no file that cannot be read.
+    if (undecodableNamesPossible())
+        QTest::newRow("name left out")
+            << "leftout"
+            << "" << int(SearchOutcome::Completed)
+            << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 项名称无法识别，未参与比较" << 0
+            << 1;
+    else
+        QTest::newRow("files left out")
+            << "leftout"
+            << "" << int(SearchOutcome::Completed)
+            << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 个文件无法读取，未参与比较" << 1
+            << 0;
 }
 
 void TestWindowProgress::summaryMatchesTheTable()
@@ -199,6 +213,7 @@ void TestWindowProgress::summaryMatchesTheTable()
     QFETCH(int, outcome);
     QFETCH(QString, text);
     QFETCH(int, leftOut);
+    QFETCH(int, undecodable);
 
     MainWindow window;
     ModalAnswerer answerer;
@@ -222,8 +237,9 @@ void TestWindowProgress::summaryMatchesTheTable()
     if (text.endsWith(QLatin1Char('%')))
         QCOMPARE(bar->format(), QStringLiteral("%p%"));
     else
-        QCOMPARE(bar->text(),
-                 summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut), 1000));
+        QCOMPARE(
+            bar->text(),
+            summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut, undecodable), 1000));
 }
 
 // A row's trash button takes its row out of the figures and counts it as

@@ -102,6 +102,14 @@ struct CollectedFiles
         const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
         return listing.nameOf(listing.files[f.file]);
     }
+    // The name of a folder below a searched one, in its parent.
+    QByteArrayView dirNameAt(quint32 dir) const
+    {
+        const WalkedDir &d = dirs[dir];
+        return QByteArrayView(listings[size_t(dirs[size_t(d.parent)].listing)].names.constData()
+                                  + d.nameOffset,
+                              d.nameLength);
+    }
     // A folder's path, made from its parents' names; the files' paths.
     QString dirPath(quint32 dir) const { return pathBelow(dir, QByteArrayView()); }
     QByteArray dirUtf8Path(quint32 dir) const { return utf8PathBelow(dir, QByteArrayView()); }

@@ -74,11 +74,21 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
     const quint32 dir = files.files[size_t(pos)].dir;
     if (keepFolderOpen && (dirFd < 0 || dir != openDir)) {
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        int next = -1;
+        // A folder below the one open is opened from it, by its name: in a
+        // deep tree its whole path would cost the depth to make and resolve.
+        if (dirFd >= 0 && files.dirs[dir].parent == qint32(openDir)) {
+            const QByteArrayView sub = files.dirNameAt(dir);
+            name = QByteArray(sub.data(), sub.size());
+            next = openWaiting(dirFd, name.constData(), flags, stop);
+        } else {
+            next = openWaiting(AT_FDCWD, files.dirUtf8Path(dir).constData(), flags, stop);
+        }
         if (dirFd >= 0)
             ::close(dirFd);
         openDir = dir;
-        dirFd = openWaiting(AT_FDCWD, files.dirUtf8Path(dir).constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC, stop);
+        dirFd = next;
     }
     const QByteArrayView entry = files.nameAt(pos);
     name = QByteArray(entry.data(), entry.size());

@@ -75,10 +75,11 @@ void FolderScan::read(FolderAnchor *)
                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
         // Not even "." found: an empty drive; anything else hides what the
-        // folder holds (no access, an I/O error). One gone since its parent
-        // was listed holds nothing to miss.
+        // folder holds (no access, an I/O error). One gone or replaced by a
+        // file since its parent was listed holds nothing to miss.
         const DWORD error = GetLastError();
-        portable.listingFailed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        portable.listingFailed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
+            && error != ERROR_DIRECTORY;
         return;
     }
     std::vector<FoundEntry> found;

@@ -8,6 +8,7 @@
 #include "searchclock.h"
 #include "searchsession.h"
 #include "stalledreads.h"
+#include "testhooks.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
 #include "workerfind.h"
@@ -23,8 +24,15 @@
 #include <QtTest>
 
 #include <memory>
+#include <new>
 
 namespace {
+
+// Every read of content fails for lack of memory, on whichever thread.
+void failReadForLackOfMemory()
+{
+    throw std::bad_alloc();
+}
 
 // Group heads shown, rows shown and the size of the rows that are not heads,
 // read off the table; the files left out as the worker counted them.
@@ -71,6 +79,7 @@ private slots:
     void summaryFollowsEachMove();
     void clearAfterTheSearch();
     void justCreatedNamed();
+    void outOfMemoryStopsTheSearch();
     void stopAndExitWhileReadHangs();
     void clearWhileTheLastRowsGoIn();
     void focusNeverFallsToExit_data();
@@ -473,6 +482,27 @@ void TestWindowProgress::focusStaysOffExitWhileTakingBack()
     // A notice box may have had the focus since; the window's own focus
     // child is what it gets back.
     QCOMPARE(window.focusWidget(), run);
+}
+
+// Out of memory in the search: it stops, the bar says why, and the window
+// goes on, ready for another search.
+void TestWindowProgress::outOfMemoryStopsTheSearch()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(QStringLiteral("some")));
+    setReadHook(&failReadForLackOfMemory);
+    driver.button("runBtn")->click();
+    const bool ended = driver.waitForEnd();
+    setReadHook(nullptr);
+    QVERIFY(ended);
+    QCOMPARE(driver.progress()->text(),
+             QStringLiteral("系统资源不足，查找已停止：尚未找到重复文件"));
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    QVERIFY(driver.runToEnd());
+    QCOMPARE(driver.progress()->text(),
+             QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
 }
 
 QTEST_MAIN(TestWindowProgress)

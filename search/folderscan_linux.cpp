@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -59,9 +60,12 @@ FileIdentity identityOfOpenFolder(int fd)
 }
 
 // A folder gone or replaced by a file since its parent was listed holds
-// nothing to miss; any other refusal hides what it holds.
+// nothing to miss; any other refusal hides what it holds. Out of memory is
+// no fault of the folder: the search ends for it (see resourcestop.h).
 bool listingRefused(int error)
 {
+    if (error == ENOMEM)
+        throw std::bad_alloc();
     return error != ENOENT && error != ENOTDIR;
 }
 
@@ -113,9 +117,10 @@ void FolderScan::read(FolderAnchor *anchor)
     }
     DIR *dir = ::fdopendir(dirFd);
     if (!dir) {
+        const int error = errno;
         ::close(dirFd);
         dirFd = -1;
-        failed = true;
+        failed = listingRefused(error);
         return;
     }
     stream = dir;

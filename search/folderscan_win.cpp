@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <new>
+
 #include <windows.h>
 
 namespace {
@@ -78,6 +80,9 @@ void FolderScan::read(FolderAnchor *)
         // folder holds (no access, an I/O error). One gone or replaced by a
         // file since its parent was listed holds nothing to miss.
         const DWORD error = GetLastError();
+        // Out of memory is no fault of the folder: the search ends for it.
+        if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+            throw std::bad_alloc();
         portable.listingFailed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
             && error != ERROR_DIRECTORY;
         return;

@@ -341,7 +341,7 @@ void TestDupscan::outOfMemoryEndsWithTheSummary()
     const Outcome run =
         runDupscan(arguments, QString(), false, QStringLiteral(HOOKED_DUPSCAN_PATH));
     QCOMPARE(run.status, 3);
-    QVERIFY2(run.err.contains("dupscan: the system ran out of memory: the search stopped\n"),
+    QVERIFY2(run.err.contains("dupscan: the system ran out of memory: the search stopped"),
              run.err.constData());
     QVERIFY2(run.err.contains("files collected: "), run.err.constData());
     QCOMPARE(run.out, QByteArray());

@@ -304,6 +304,8 @@ void MainWindow::showSummary()
     summary.binnedFiles = tally.binnedFiles;
     summary.binnedBytes = tally.binnedBytes;
     summary.unreadable = end.unreadable;
+    summary.undecodable = end.undecodable;
+    summary.unreadableFolders = end.unreadableFolders;
     summary.justCreated = end.justCreated;
     summary.settingsDamaged = end.settingsDamaged;
     summary.sameNameOnly = results->sameNameOnly();

@@ -22,10 +22,11 @@ enum class SearchPhase {
 struct SearchEnd
 {
     SearchOutcome outcome = SearchOutcome::Completed;
-    qint64 unreadable = 0;  // files left out: unreadable, gone, changed
-    qint64 justCreated = 0; // files and folders born in the last two seconds
-    // "清空" during the search: it was ended with it, and nothing of it is
-    // left to speak of.
+    qint64 unreadable = 0;        // files left out: unreadable, gone, changed
+    qint64 undecodable = 0;       // files and folders whose names cannot be decoded
+    qint64 unreadableFolders = 0; // folders that could not be listed
+    qint64 justCreated = 0;       // files and folders born in the last two seconds
+    // "清空" during the search: nothing of it reached the window after.
     bool rowsForgotten = false;
     bool settingsDamaged = false; // set.conf was damaged: the search ran on the defaults
 };

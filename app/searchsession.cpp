@@ -193,10 +193,13 @@ void SearchSession::finish(Release release)
 {
     progressTimer->stop();
     run.phase = SearchPhase::Idle;
-    run.end.outcome = run.rowCapReached ? SearchOutcome::RowCapReached
-        : worker->stopRequested()       ? SearchOutcome::Stopped
-                                        : SearchOutcome::Completed;
+    run.end.outcome = worker->ranOutOfMemory() ? SearchOutcome::OutOfMemory
+        : run.rowCapReached                    ? SearchOutcome::RowCapReached
+        : worker->stopRequested()              ? SearchOutcome::Stopped
+                                               : SearchOutcome::Completed;
     run.end.unreadable = worker->filesUnreadable();
+    run.end.undecodable = worker->namesUndecodable();
+    run.end.unreadableFolders = worker->foldersUnreadable();
     run.end.justCreated = worker->itemsJustCreated();
     WorkerFind *ended = worker;
     worker = nullptr;

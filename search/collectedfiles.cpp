@@ -21,3 +21,44 @@ std::vector<qint32> CollectedFiles::removeFiles(const std::vector<bool> &dropped
     files.shrink_to_fit();
     return newPos;
 }
+
+QByteArray CollectedFiles::utf8Below(quint32 dir, QByteArrayView name, quint32 *top) const
+{
+    qsizetype length = name.isEmpty() ? 0 : 1 + name.size();
+    quint32 at = dir;
+    while (dirs[at].parent >= 0) {
+        length += 1 + dirs[at].nameLength;
+        at = quint32(dirs[at].parent);
+    }
+    *top = dirs[at].nameOffset;
+    QByteArray below(length, Qt::Uninitialized);
+    char *end = below.data() + length;
+    auto put = [&end](QByteArrayView piece) {
+        end -= piece.size();
+        std::copy(piece.begin(), piece.end(), end);
+        *--end = '/';
+    };
+    if (!name.isEmpty())
+        put(name);
+    for (at = dir; dirs[at].parent >= 0; at = quint32(dirs[at].parent)) {
+        const WalkedDir &d = dirs[at];
+        const DirListing &parent = listings[size_t(dirs[size_t(d.parent)].listing)];
+        put(QByteArrayView(parent.names.constData() + d.nameOffset, d.nameLength));
+    }
+    return below;
+}
+
+QByteArray CollectedFiles::utf8PathBelow(quint32 dir, QByteArrayView name) const
+{
+    quint32 top = 0;
+    const QByteArray below = utf8Below(dir, name, &top);
+    return searchedFolders[top].utf8Path + below;
+}
+
+QString CollectedFiles::pathBelow(quint32 dir, QByteArrayView name) const
+{
+    quint32 top = 0;
+    const QByteArray below = utf8Below(dir, name, &top);
+    // The searched folder as given: its text need not survive UTF-8.
+    return searchedFolders[top].path + QString::fromUtf8(below);
+}

@@ -28,12 +28,23 @@ struct OpeningHead
     bool taken = false;
 };
 
-// A folder the walk entered, under the path through which it was entered.
+// A folder the walk entered, under the path through which it was entered:
+// its parent and its name there, so that what a deep tree holds follows the
+// length of its names rather than that of its paths. A searched folder has
+// no parent; its name is then the index of its path in searchedFolders.
 struct WalkedDir
+{
+    qint32 parent = -1;
+    qint32 listing = -1;
+    quint32 nameOffset = 0; // in the parent's listing names
+    quint16 nameLength = 0;
+};
+
+// A searched folder as given, and in the walk's UTF-8.
+struct SearchedFolder
 {
     QString path;
     QByteArray utf8Path;
-    qint32 listing = -1;
 };
 
 // A collected file: its folder (an index into dirs) and its place in that
@@ -49,6 +60,7 @@ struct CollectedFile
 struct CollectedFiles
 {
     std::deque<DirListing> listings;
+    std::vector<SearchedFolder> searchedFolders;
     std::vector<WalkedDir> dirs;
     std::vector<CollectedFile> files;
     // Per searched folder, the number of files collected up to its end.
@@ -90,22 +102,31 @@ struct CollectedFiles
         const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
         return listing.nameOf(listing.files[f.file]);
     }
-    QString pathAt(qsizetype pos) const
+    // The name of a folder below a searched one, in its parent.
+    QByteArrayView dirNameAt(quint32 dir) const
     {
-        return dirs[files[size_t(pos)].dir].path + QLatin1Char('/')
-            + QString::fromUtf8(nameAt(pos));
+        const WalkedDir &d = dirs[dir];
+        return QByteArrayView(listings[size_t(dirs[size_t(d.parent)].listing)].names.constData()
+                                  + d.nameOffset,
+                              d.nameLength);
     }
+    // A folder's path, made from its parents' names; the files' paths.
+    QString dirPath(quint32 dir) const { return pathBelow(dir, QByteArrayView()); }
+    QByteArray dirUtf8Path(quint32 dir) const { return utf8PathBelow(dir, QByteArrayView()); }
+    QString pathAt(qsizetype pos) const { return pathBelow(files[size_t(pos)].dir, nameAt(pos)); }
     QByteArray utf8PathAt(qsizetype pos) const
     {
-        const QByteArrayView name = nameAt(pos);
-        const QByteArray &dir = dirs[files[size_t(pos)].dir].utf8Path;
-        QByteArray path;
-        path.reserve(dir.size() + 1 + name.size());
-        path.append(dir).append('/').append(name.data(), name.size());
-        return path;
+        return utf8PathBelow(files[size_t(pos)].dir, nameAt(pos));
     }
 
 private:
+    // The path of the entry named name in folder dir (the folder's own
+    // path for an empty name).
+    QString pathBelow(quint32 dir, QByteArrayView name) const;
+    QByteArray utf8PathBelow(quint32 dir, QByteArrayView name) const;
+    // The part below its searched folder, from its first slash on.
+    QByteArray utf8Below(quint32 dir, QByteArrayView name, quint32 *top) const;
+
     template <typename Taken>
     const Taken *takenAt(const std::vector<std::vector<Taken>> &perListing, qsizetype pos) const
     {

@@ -60,11 +60,12 @@ ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
     // Too long for one call: its folder is opened a piece at a time.
     const qsizetype slash = path.lastIndexOf('/');
     static const std::atomic<bool> noStop{false};
-    const int dirFd =
-        openWaiting(AT_FDCWD, path.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, noStop);
+    const int dirFd = openWaiting(AT_FDCWD, path.left(slash).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC, noStop);
     if (dirFd < 0)
         return Stamp{};
-    const bool found = ::fstatat(dirFd, path.constData() + slash + 1, &st, 0) == 0 && S_ISREG(st.st_mode);
+    const bool found =
+        ::fstatat(dirFd, path.constData() + slash + 1, &st, 0) == 0 && S_ISREG(st.st_mode);
     ::close(dirFd);
     return found ? stampFromStat(st) : Stamp{};
 }
@@ -73,19 +74,30 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
     const quint32 dir = files.files[size_t(pos)].dir;
     if (keepFolderOpen && (dirFd < 0 || dir != openDir)) {
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        int next = -1;
+        // A folder below the one open is opened from it, by its name: in a
+        // deep tree its whole path would cost the depth to make and resolve.
+        if (dirFd >= 0 && files.dirs[dir].parent == qint32(openDir)) {
+            const QByteArrayView sub = files.dirNameAt(dir);
+            name = QByteArray(sub.data(), sub.size());
+            next = openWaiting(dirFd, name.constData(), flags, stop);
+        } else {
+            next = openWaiting(AT_FDCWD, files.dirUtf8Path(dir).constData(), flags, stop);
+        }
         if (dirFd >= 0)
             ::close(dirFd);
         openDir = dir;
-        dirFd = openWaiting(AT_FDCWD, files.dirs[dir].utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
-                            stop);
+        dirFd = next;
     }
     const QByteArrayView entry = files.nameAt(pos);
     name = QByteArray(entry.data(), entry.size());
     // Non-blocking and checked to be a regular file: an entry swapped for a
     // pipe since the walk must neither hang nor be read.
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = dirFd >= 0 ? openWaiting(dirFd, name.constData(), flags, stop)
-                              : openWaiting(AT_FDCWD, files.utf8PathAt(pos).constData(), flags, stop);
+    const int fd = dirFd >= 0
+        ? openWaiting(dirFd, name.constData(), flags, stop)
+        : openWaiting(AT_FDCWD, files.utf8PathAt(pos).constData(), flags, stop);
     struct stat st;
     const ListedFile &listed = files.fileAt(pos);
     // Checked on the descriptor itself, so nothing can be swapped in between.

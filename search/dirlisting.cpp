@@ -79,6 +79,7 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
             rules, name, decodable, EntryHint(), [&] { return toolkitEntryStatus(info); },
             [&] { return !isUnreadable(path); });
         out->unreadableFiles += verdict.unreadable;
+        out->undecodableNames += verdict.undecodable;
         out->justCreatedItems += verdict.justCreated;
         if (verdict.kind == EntryVerdict::Kind::File) {
             const FileIdentity id = fileIdentity(path);

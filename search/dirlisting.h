@@ -65,9 +65,15 @@ struct DirListing
     std::vector<ListedDir> subDirs;
     // The folder's own device where the walk read it, else 0.
     quint64 device = 0;
-    // Files left out that the filters would have kept: unreadable, gone
-    // since the listing, or with names that cannot be decoded.
+    // Files left out that the filters would have kept: unreadable or gone
+    // since the listing.
     qint64 unreadableFiles = 0;
+    // Files and folders the filters would have kept whose names cannot be
+    // decoded.
+    qint64 undecodableNames = 0;
+    // The system refused to list the folder or broke its listing off (no
+    // permission, an I/O error): what it holds was not seen, or not all.
+    bool listingFailed = false;
     // Files and folders the filters would have kept that were left out as
     // born in the last two seconds.
     qint64 justCreatedItems = 0;
@@ -169,7 +175,8 @@ private:
         quint8 type = 0; // the entry type the enumeration gave
         Kind kind = Kind::Unlisted;
         bool identified = false;
-        bool unreadable = false;  // a file the filters keep that cannot be read or decoded
+        bool unreadable = false;  // a file the filters keep that cannot be read
+        bool undecodable = false; // a file or folder the filters keep with an undecodable name
         bool justCreated = false; // a file or folder left out as transient
     };
 
@@ -188,6 +195,7 @@ private:
     void *stream = nullptr; // the open folder of read(), a DIR on Linux
     int dirFd = -1;
     bool stopped = false;
+    bool failed = false; // the listing was refused or broken off
     DirListing portable;
 };
 

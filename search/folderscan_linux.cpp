@@ -10,10 +10,12 @@
 #include "walkrules.h"
 
 #include <dirent.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -57,6 +59,16 @@ FileIdentity identityOfOpenFolder(int fd)
     return id;
 }
 
+// A folder gone or replaced by a file since its parent was listed holds
+// nothing to miss; any other refusal hides what it holds. Out of memory is
+// no fault of the folder: the search ends for it (see resourcestop.h).
+bool listingRefused(int error)
+{
+    if (error == ENOMEM)
+        throw std::bad_alloc();
+    return error != ENOENT && error != ENOTDIR;
+}
+
 } // namespace
 
 FolderAnchor::~FolderAnchor()
@@ -81,6 +93,10 @@ FolderScan::~FolderScan()
 
 void FolderScan::read(FolderAnchor *anchor)
 {
+    if (!runListingHook(utf8Path)) {
+        failed = true;
+        return;
+    }
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     // Out of descriptors is no empty folder: wait for one.
     if (anchor && anchor->fd >= 0 && utf8Path.size() > anchor->utf8Path.size()
@@ -89,8 +105,10 @@ void FolderScan::read(FolderAnchor *anchor)
                             stop);
     else
         dirFd = openWaiting(AT_FDCWD, utf8Path.constData(), flags, stop);
-    if (dirFd < 0)
+    if (dirFd < 0) {
+        failed = !stop.load(std::memory_order_relaxed) && listingRefused(errno);
         return;
+    }
     if (anchor) {
         if (anchor->fd >= 0)
             ::close(anchor->fd);
@@ -99,13 +117,22 @@ void FolderScan::read(FolderAnchor *anchor)
     }
     DIR *dir = ::fdopendir(dirFd);
     if (!dir) {
+        const int error = errno;
         ::close(dirFd);
         dirFd = -1;
+        failed = listingRefused(error);
         return;
     }
     stream = dir;
     folder = identityOfOpenFolder(dirFd);
-    while (const struct dirent *entry = ::readdir(dir)) {
+    for (;;) {
+        // readdir() tells its end from an error only by errno.
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry) {
+            failed = errno != 0 && listingRefused(errno);
+            break;
+        }
         if (stop.load(std::memory_order_relaxed)) {
             stopped = true;
             return;
@@ -183,6 +210,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         const EntryVerdict verdict = judgeEntry(rules, name, survivesNameEncoding(name), hint,
                                                 status, [&] { return opensForReading(fd, cname); });
         e.unreadable = verdict.unreadable;
+        e.undecodable = verdict.undecodable;
         e.justCreated = verdict.justCreated;
         switch (verdict.kind) {
         case EntryVerdict::Kind::Unlisted:
@@ -214,6 +242,7 @@ bool FolderScan::finish(DirListing *out)
     }
     if (stopped || stop.load(std::memory_order_relaxed))
         return false;
+    out->listingFailed = failed;
     // Every entry the toolkit would list takes part in the sort, kept or not.
     std::vector<size_t> listed;
     std::vector<QByteArrayView> listedNames;
@@ -221,6 +250,7 @@ bool FolderScan::finish(DirListing *out)
     for (size_t i = 0; i < entries.size(); ++i) {
         Entry &e = entries[i];
         out->unreadableFiles += e.unreadable;
+        out->undecodableNames += e.undecodable;
         out->justCreatedItems += e.justCreated;
         if (e.kind == Kind::Unlisted)
             continue;

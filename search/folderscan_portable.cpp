@@ -2,7 +2,13 @@
 // missing: the whole listing is made by the toolkit in read().
 #include "dirlisting.h"
 
+#include "testhooks.h"
+
 void FolderScan::read(FolderAnchor *)
 {
+    if (!runListingHook(utf8Path)) {
+        portable.listingFailed = true;
+        return;
+    }
     stopped = !listDirectoryPortable(utf8Path, rules, stop, &portable);
 }

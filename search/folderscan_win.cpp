@@ -8,9 +8,12 @@
 #include "fileidentity_win.h"
 #include "listingnames.h"
 #include "nameorder.h"
+#include "testhooks.h"
 #include "walkrules.h"
 
 #include <QFileInfo>
+
+#include <new>
 
 #include <windows.h>
 
@@ -61,6 +64,10 @@ bool leftToToolkit(const FoundEntry &e, QByteArrayView name)
 // so there is nothing for other threads to share.
 void FolderScan::read(FolderAnchor *)
 {
+    if (!runListingHook(utf8Path)) {
+        portable.listingFailed = true;
+        return;
+    }
     const QString folder = QString::fromUtf8(utf8Path);
     QString pattern = systemPath(folder);
     pattern += pattern.endsWith(QLatin1Char('\\')) ? QLatin1String("*") : QLatin1String("\\*");
@@ -68,8 +75,18 @@ void FolderScan::read(FolderAnchor *)
     HANDLE find =
         FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()), FindExInfoBasic, &data,
                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE)
+    if (find == INVALID_HANDLE_VALUE) {
+        // Not even "." found: an empty drive; anything else hides what the
+        // folder holds (no access, an I/O error). One gone or replaced by a
+        // file since its parent was listed holds nothing to miss.
+        const DWORD error = GetLastError();
+        // Out of memory is no fault of the folder: the search ends for it.
+        if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+            throw std::bad_alloc();
+        portable.listingFailed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
+            && error != ERROR_DIRECTORY;
         return;
+    }
     std::vector<FoundEntry> found;
     QByteArray foundNames;
     do {
@@ -94,6 +111,8 @@ void FolderScan::read(FolderAnchor *)
         foundNames.append(name);
         found.push_back(e);
     } while (FindNextFileW(find, &data));
+    if (!stopped && GetLastError() != ERROR_NO_MORE_FILES)
+        portable.listingFailed = true;
     FindClose(find);
     if (stopped)
         return;
@@ -146,6 +165,7 @@ void FolderScan::read(FolderAnchor *)
     for (size_t i = 0; i < found.size(); ++i) {
         FoundEntry &e = found[i];
         portable.unreadableFiles += e.verdict.unreadable;
+        portable.undecodableNames += e.verdict.undecodable;
         portable.justCreatedItems += e.verdict.justCreated;
         if (e.verdict.kind == EntryVerdict::Kind::Unlisted)
             continue;

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <new>
+
 #include <pthread.h>
 
 #ifdef Q_OS_LINUX
@@ -51,7 +53,11 @@ HelperThread *startHelper(const std::function<void()> *task)
     if (::pthread_attr_init(&attributes) != 0)
         return nullptr;
     ::pthread_attr_setstacksize(&attributes, helperStackSize);
-    HelperThread *helper = new HelperThread;
+    HelperThread *helper = new (std::nothrow) HelperThread;
+    if (!helper) {
+        ::pthread_attr_destroy(&attributes);
+        return nullptr;
+    }
     const bool started = ::pthread_create(&helper->thread, &attributes, &runHelper,
                                           const_cast<std::function<void()> *>(task))
         == 0;

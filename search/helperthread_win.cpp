@@ -1,5 +1,6 @@
 #include "helperthread.h"
 
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +14,8 @@ HelperThread *startHelper(const std::function<void()> *task)
     try {
         return new HelperThread{std::thread([task] { (*task)(); })};
     } catch (const std::system_error &) {
+        return nullptr;
+    } catch (const std::bad_alloc &) {
         return nullptr;
     }
 }

@@ -5,6 +5,7 @@
 namespace {
 std::atomic<ReadHook> readHook{nullptr};
 std::atomic<InodeRewrite> inodeRewrite{nullptr};
+std::atomic<ListingHook> listingHook{nullptr};
 } // namespace
 
 void setReadHook(ReadHook hook)
@@ -27,4 +28,15 @@ quint64 reportedInode(quint64 device, quint64 inode)
 {
     const InodeRewrite rewrite = inodeRewrite.load(std::memory_order_relaxed);
     return rewrite ? rewrite(device, inode) : inode;
+}
+
+void setListingHook(ListingHook hook)
+{
+    listingHook.store(hook);
+}
+
+bool runListingHook(const QByteArray &utf8Path)
+{
+    const ListingHook hook = listingHook.load(std::memory_order_relaxed);
+    return !hook || hook(utf8Path);
 }

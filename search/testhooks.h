@@ -1,6 +1,7 @@
 #ifndef TESTHOOKS_H
 #define TESTHOOKS_H
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Where tests stand in for a file system that misbehaves in ways a temporary
@@ -13,6 +14,13 @@ using ReadHook = void (*)();
 // for none.
 void setReadHook(ReadHook hook);
 void runReadHook();
+
+using ListingHook = bool (*)(const QByteArray &utf8Path);
+// Called before every folder listing, on the listing thread, with the
+// folder's path; false makes the listing fail as the system would refuse it
+// (an I/O error). Null for none.
+void setListingHook(ListingHook hook);
+bool runListingHook(const QByteArray &utf8Path);
 
 using InodeRewrite = quint64 (*)(quint64 device, quint64 inode);
 // What the listing and the readers take for the inode of a file or folder

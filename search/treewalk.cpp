@@ -3,6 +3,7 @@
 #include "fileidentity.h"
 #include "parallelrun.h"
 #include "parallelsort.h"
+#include "resourcestop.h"
 #include "searchcounters.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -43,7 +45,10 @@ struct SharedScan
 class DeviceSet
 {
 public:
-    bool contains(quint64 device) const { return std::find(devices.begin(), devices.end(), device) != devices.end(); }
+    bool contains(quint64 device) const
+    {
+        return std::find(devices.begin(), devices.end(), device) != devices.end();
+    }
     void insert(quint64 device)
     {
         if (!contains(device))
@@ -110,8 +115,14 @@ class ParallelLister
 public:
     // untrusted: devices whose folders are known by their canonical paths.
     ParallelLister(const WalkFilter &filter, int threads, const std::atomic<bool> &stop,
-                   SearchCounters *counters, std::deque<DirListing> *listings, const DeviceSet &untrusted)
-        : rules(filter), threads(threads), stop(stop), counters(counters), listings(listings), untrusted(untrusted)
+                   SearchCounters *counters, std::deque<DirListing> *listings,
+                   const DeviceSet &untrusted)
+        : rules(filter)
+        , threads(threads)
+        , stop(stop)
+        , counters(counters)
+        , listings(listings)
+        , untrusted(untrusted)
     {
     }
 
@@ -123,7 +134,8 @@ public:
         const FileIdentity id = folderIdentity(utf8Path, &stamp);
         if (!id.valid && !QFileInfo(folder).isDir())
             return -1;
-        const FolderKey key = folderKey(untrusted.contains(id.device) ? FileIdentity() : id, folder);
+        const FolderKey key =
+            folderKey(untrusted.contains(id.device) ? FileIdentity() : id, folder);
         std::lock_guard<std::mutex> lock(mutex);
         return scheduleLocked(key, utf8Path, stamp, id.device);
     }
@@ -133,14 +145,17 @@ public:
         runOnThreads(threads, [this] { work(); });
     }
 
+    // After run(): whether an allocation failed on the way, which ended it.
+    bool ranOutOfMemory() const { return outOfMemory.load(); }
+
     // After run(): devices on which two folders reported one identity while
     // their status differed, and those on which a folder was reached again.
     const DeviceSet &folderClashes() const { return clashes; }
     const DeviceSet &reachedTwice() const { return reachedAgain; }
 
 private:
-    qint32 scheduleLocked(const FolderKey &key, const QByteArray &utf8Path, const FolderStamp &stamp,
-                          quint64 device)
+    qint32 scheduleLocked(const FolderKey &key, const QByteArray &utf8Path,
+                          const FolderStamp &stamp, quint64 device)
     {
         if (!key.isKnown())
             return -1;
@@ -163,8 +178,20 @@ private:
             return;
         reachedAgain.insert(key.id.device);
         const FolderStamp &first = stamps[size_t(listing)];
-        if (first.size >= 0 && stamp.size >= 0 && (first.size != stamp.size || first.mtimeNsecs != stamp.mtimeNsecs))
+        if (first.size >= 0 && stamp.size >= 0
+            && (first.size != stamp.size || first.mtimeNsecs != stamp.mtimeNsecs))
             clashes.insert(key.id.device);
+    }
+
+    bool halted() const
+    {
+        return stop.load(std::memory_order_relaxed) || outOfMemory.load(std::memory_order_relaxed);
+    }
+
+    void haltForLackOfMemory()
+    {
+        outOfMemory.store(true);
+        stopForLackOfMemory();
     }
 
     void work()
@@ -192,20 +219,34 @@ private:
                 continue;
             }
             DirListing listing;
-            if (!stop.load(std::memory_order_relaxed))
-                listFolder(job.utf8Path, &anchor, &listing);
-            listing.device = job.device;
-            listing.names.squeeze();
-            listing.files.shrink_to_fit();
+            std::vector<FolderKey> keys;
+            // Out of memory, the job ends as a folder with nothing in it and
+            // the walk winds down; its bookkeeping below still runs, or the
+            // other threads would wait for it for ever.
+            try {
+                if (!halted())
+                    listFolder(job.utf8Path, &anchor, &listing);
+                listing.device = job.device;
+                listing.names.squeeze();
+                listing.files.shrink_to_fit();
+                keys = subFolderKeys(job.utf8Path, listing);
+            } catch (const std::bad_alloc &) {
+                haltForLackOfMemory();
+                listing = DirListing();
+                keys.clear();
+            }
             counters->add(counters->filesCollected, qint64(listing.files.size()));
             counters->add(counters->filesUnreadable, listing.unreadableFiles);
+            counters->add(counters->namesUndecodable, listing.undecodableNames);
+            counters->add(counters->foldersUnreadable, listing.listingFailed);
             counters->add(counters->itemsJustCreated, listing.justCreatedItems);
-            const std::vector<FolderKey> keys = subFolderKeys(job.utf8Path, listing);
             const qsizetype longest = longestOpenablePath();
             std::lock_guard<std::mutex> lock(mutex);
             const size_t jobsBefore = jobs.size();
-            if (!stop.load(std::memory_order_relaxed)) {
-                for (size_t i = 0; i < listing.subDirs.size(); ++i) {
+            // Under the lock, so that no thread schedules after a failure
+            // left the tables half written.
+            try {
+                for (size_t i = 0; !halted() && i < keys.size(); ++i) {
                     ListedDir &sub = listing.subDirs[i];
                     const QByteArrayView name = listing.nameOf(sub);
                     if (job.utf8Path.size() + 1 + name.size() > longest)
@@ -214,6 +255,8 @@ private:
                     path.append('/').append(name.data(), name.size());
                     sub.listing = scheduleLocked(keys[i], path, sub.stamp, sub.device);
                 }
+            } catch (const std::bad_alloc &) {
+                haltForLackOfMemory();
             }
             (*listings)[size_t(job.listing)] = std::move(listing);
             finishJobLocked(jobs.size() - jobsBefore);
@@ -253,9 +296,17 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex);
             // First in line: the sooner a large folder is done, the sooner
-            // its sub-folders can be listed.
-            for (size_t i = 1; i < std::min(chunks, size_t(threads)); ++i)
-                jobs.push_front(ListingJob{-1, QByteArray(), &shared, 0});
+            // its sub-folders can be listed. Shares that could not all be
+            // handed out are taken back before anyone sees them.
+            try {
+                for (size_t i = 1; i < std::min(chunks, size_t(threads)); ++i)
+                    jobs.push_front(ListingJob{-1, QByteArray(), &shared, 0});
+            } catch (const std::bad_alloc &) {
+                jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                          [&](const ListingJob &j) { return j.scan == &shared; }),
+                           jobs.end());
+                throw;
+            }
         }
         wake.notify_all();
         examineChunks(&shared, true);
@@ -263,7 +314,8 @@ private:
             std::unique_lock<std::mutex> lock(mutex);
             // Helpers only take chunks they will finish, so this wait ends;
             // shares no one took are dropped with the folder.
-            scanDone.wait(lock, [&] { return shared.chunksDone == shared.chunks && shared.helpers == 0; });
+            scanDone.wait(
+                lock, [&] { return shared.chunksDone == shared.chunks && shared.helpers == 0; });
             jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
                                       [&](const ListingJob &j) { return j.scan == &shared; }),
                        jobs.end());
@@ -280,10 +332,16 @@ private:
                 return;
             const size_t begin = chunk * shared->perChunk;
             const size_t end = std::min(scan.entryCount(), begin + shared->perChunk);
-            if (owner)
-                scan.examine(begin, end);
-            else
-                scan.examineElsewhere(begin, end);
+            // A chunk that fails still counts as done: its owner waits for
+            // every chunk.
+            try {
+                if (owner)
+                    scan.examine(begin, end);
+                else
+                    scan.examineElsewhere(begin, end);
+            } catch (const std::bad_alloc &) {
+                haltForLackOfMemory();
+            }
             std::lock_guard<std::mutex> lock(mutex);
             if (++shared->chunksDone == shared->chunks)
                 scanDone.notify_all();
@@ -293,7 +351,8 @@ private:
     // Computed outside the lock: a folder without identity, or on a device
     // whose identities are not to be trusted, is looked up by its canonical
     // path.
-    std::vector<FolderKey> subFolderKeys(const QByteArray &utf8Path, const DirListing &listing) const
+    std::vector<FolderKey> subFolderKeys(const QByteArray &utf8Path,
+                                         const DirListing &listing) const
     {
         std::vector<FolderKey> keys;
         keys.reserve(listing.subDirs.size());
@@ -326,6 +385,7 @@ private:
     DeviceSet clashes;
     DeviceSet reachedAgain;
     int busy = 0;
+    std::atomic<bool> outOfMemory{false};
 };
 
 // Fixes the collection order: each folder's own files, then its sub-folders
@@ -334,7 +394,11 @@ class OrderPass
 {
 public:
     OrderPass(CollectedFiles *out, const std::atomic<bool> &stop, SearchCounters *counters)
-        : out(out), stop(stop), counters(counters), entered(out->listings.size(), false), longest(longestOpenablePath())
+        : out(out)
+        , stop(stop)
+        , counters(counters)
+        , entered(out->listings.size(), false)
+        , longest(longestOpenablePath())
     {
     }
 
@@ -343,13 +407,20 @@ public:
         if (listing < 0 || entered[size_t(listing)])
             return true;
         entered[size_t(listing)] = true;
+        // Each folder keeps its parent and its name; only the length of its
+        // path is followed here, for the bound on paths.
         struct Frame
         {
             quint32 dir;
             size_t nextSub;
+            qsizetype utf8Length;
         };
+        const auto searched = quint32(out->searchedFolders.size());
+        out->searchedFolders.push_back(SearchedFolder{folder, folder.toUtf8()});
+        const qsizetype topLength = out->searchedFolders.back().utf8Path.size();
         std::vector<Frame> descent;
-        descent.push_back(Frame{enterDir(folder, folder.toUtf8(), listing), 0});
+        descent.push_back(
+            Frame{enterDir(WalkedDir{-1, listing, searched, 0}, topLength), 0, topLength});
         while (!descent.empty()) {
             if (stop.load(std::memory_order_relaxed))
                 return false;
@@ -362,29 +433,26 @@ public:
             const ListedDir &sub = here.subDirs[top.nextSub++];
             if (sub.listing < 0 || entered[size_t(sub.listing)])
                 continue;
-            const QByteArrayView name = here.nameOf(sub);
-            const WalkedDir &parent = out->dirs[top.dir];
-            if (parent.utf8Path.size() + 1 + name.size() > longest)
+            const qsizetype length = top.utf8Length + 1 + sub.nameLength;
+            if (length > longest)
                 continue;
             entered[size_t(sub.listing)] = true;
-            QByteArray utf8Path = parent.utf8Path;
-            utf8Path.append('/').append(name.data(), name.size());
-            const QString path = parent.path + QLatin1Char('/') + QString::fromUtf8(name);
-            const quint32 child = enterDir(path, utf8Path, sub.listing);
-            descent.push_back(Frame{child, 0});
+            const quint32 child = enterDir(
+                WalkedDir{qint32(top.dir), sub.listing, sub.nameOffset, sub.nameLength}, length);
+            descent.push_back(Frame{child, 0, length});
         }
         return true;
     }
 
 private:
-    quint32 enterDir(const QString &path, const QByteArray &utf8Path, qint32 listing)
+    quint32 enterDir(const WalkedDir &dir, qsizetype utf8Length)
     {
         const auto index = quint32(out->dirs.size());
-        out->dirs.push_back(WalkedDir{path, utf8Path, listing});
-        const DirListing &files = out->listings[size_t(listing)];
+        out->dirs.push_back(dir);
+        const DirListing &files = out->listings[size_t(dir.listing)];
         for (size_t i = 0; i < files.files.size(); ++i) {
             // A path the system cannot open is no file the search can use.
-            if (utf8Path.size() + 1 + files.files[i].nameLength > longest) {
+            if (utf8Length + 1 + files.files[i].nameLength > longest) {
                 counters->add(counters->filesUnreadable, 1);
                 continue;
             }
@@ -411,11 +479,15 @@ bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threa
     const qint64 collectedBefore = counters->filesCollected.load(std::memory_order_relaxed);
     const qint64 unreadableBefore = counters->filesUnreadable.load(std::memory_order_relaxed);
     const qint64 justCreatedBefore = counters->itemsJustCreated.load(std::memory_order_relaxed);
+    const qint64 undecodableBefore = counters->namesUndecodable.load(std::memory_order_relaxed);
+    const qint64 foldersBefore = counters->foldersUnreadable.load(std::memory_order_relaxed);
     for (;;) {
         ParallelLister lister(filter, threads, stop, counters, &out->listings, untrusted);
         for (const QString &folder : folders)
             topListings.push_back(lister.addTopFolder(folder));
         lister.run();
+        if (lister.ranOutOfMemory())
+            throw std::bad_alloc();
         if (stop.load(std::memory_order_relaxed))
             return false;
         // Where two files or folders report one identity though they differ,
@@ -438,6 +510,8 @@ bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threa
         counters->filesCollected.store(collectedBefore, std::memory_order_relaxed);
         counters->filesUnreadable.store(unreadableBefore, std::memory_order_relaxed);
         counters->itemsJustCreated.store(justCreatedBefore, std::memory_order_relaxed);
+        counters->namesUndecodable.store(undecodableBefore, std::memory_order_relaxed);
+        counters->foldersUnreadable.store(foldersBefore, std::memory_order_relaxed);
     }
     out->untrustedDevices = untrusted.list();
     OrderPass order(out, stop, counters);

@@ -153,10 +153,11 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
             const qint32 pos = toOpen[size_t(i)];
             // Each file is written by the one thread that took it.
             ListedFile &file = listedFileAt(files, pos);
-            const WalkedDir &dir = files->dirs[files->files[size_t(pos)].dir];
+            const quint32 dirIndex = files->files[size_t(pos)].dir;
+            const WalkedDir &dir = files->dirs[dirIndex];
             quint64 folderDevice = files->listings[size_t(dir.listing)].device;
             if (folderDevice == 0)
-                folderDevice = fileIdentity(dir.path).device;
+                folderDevice = fileIdentity(files->dirPath(dirIndex)).device;
             const OpeningRead read = readOf(file, pos);
             const quint32 place = files->files[size_t(pos)].file;
             bool opened = false;

@@ -40,7 +40,8 @@ struct EntryVerdict
 {
     enum class Kind : quint8 { Unlisted, Passed, File, Dir };
     Kind kind = Kind::Unlisted;
-    bool unreadable = false;  // a file the filters keep that cannot be read or named
+    bool unreadable = false;  // a file the filters keep that cannot be read
+    bool undecodable = false; // a file or folder the filters keep whose name cannot be decoded
     bool justCreated = false; // a file or folder left out as born in the last two seconds
 };
 
@@ -65,9 +66,9 @@ EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool dec
     };
     // Decided by the name alone, without a look at the status.
     if (decodable && hint.type == EntryHint::Type::File && skippedFile(hint.hidden))
-        return EntryVerdict{Kind::Passed, false, false};
+        return EntryVerdict{Kind::Passed, false, false, false};
     if (decodable && hint.type == EntryHint::Type::Dir && skippedDir(hint.hidden))
-        return EntryVerdict{Kind::Passed, false, false};
+        return EntryVerdict{Kind::Passed, false, false, false};
     const EntryStatus st = status();
     const bool hidden = hinted ? hint.hidden : st.hidden;
     const bool isFile = st.type == EntryStatus::Type::File;
@@ -83,7 +84,7 @@ EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool dec
     verdict.kind = isFile || isDir || hinted || st.listed ? Kind::Passed : Kind::Unlisted;
     if (!decodable) {
         // Its name would be read back as another file's.
-        verdict.unreadable = isFile && !skippedFile(hidden);
+        verdict.undecodable = (isFile && !skippedFile(hidden)) || (isDir && !skippedDir(hidden));
         return verdict;
     }
     if (isFile && !skippedFile(hidden)) {

@@ -1,11 +1,13 @@
 #include "workerfind.h"
 
+#include "resourcestop.h"
 #include "searchengine.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
 
 #include <algorithm>
+#include <new>
 
 WorkerFind::WorkerFind(QObject *parent)
     : QThread(parent)
@@ -48,6 +50,11 @@ bool WorkerFind::stopRequested() const
     return stopFlag.load();
 }
 
+bool WorkerFind::ranOutOfMemory() const
+{
+    return outOfMemory.load();
+}
+
 QList<DupEntry> WorkerFind::resultsSnapshot() const
 {
     std::lock_guard<std::mutex> lock(resultsMutex);
@@ -78,6 +85,14 @@ qint64 WorkerFind::filesDigested() const
 qint64 WorkerFind::filesUnreadable() const
 {
     return counters.filesUnreadable.load(std::memory_order_relaxed);
+}
+qint64 WorkerFind::namesUndecodable() const
+{
+    return counters.namesUndecodable.load(std::memory_order_relaxed);
+}
+qint64 WorkerFind::foldersUnreadable() const
+{
+    return counters.foldersUnreadable.load(std::memory_order_relaxed);
 }
 qint64 WorkerFind::itemsJustCreated() const
 {
@@ -113,12 +128,26 @@ qint64 WorkerFind::stageMsecs(SearchStage stage) const
 
 void WorkerFind::run()
 {
-    if (mode == QLatin1String("compAll"))
-        runCompAll();
-    else if (mode == QLatin1String("compFirst"))
-        runCompFirst();
-    else
+    if (mode != QLatin1String("compAll") && mode != QLatin1String("compFirst")) {
         endUnknownMode();
+        return;
+    }
+    // Out of memory anywhere in the search, on this thread or its helpers:
+    // the engine is let go of on the way here, which gives its memory back,
+    // and the search ends as a stop with that reason.
+    {
+        const ResourceStopScope bound(ResourceStop{&stopFlag, &outOfMemory});
+        try {
+            if (mode == QLatin1String("compAll"))
+                runCompAll();
+            else
+                runCompFirst();
+            return;
+        } catch (const std::bad_alloc &) {
+            stopForLackOfMemory();
+        }
+    }
+    finish();
 }
 
 void WorkerFind::sendRet(const QString &type, const QString &msg)

@@ -34,6 +34,9 @@ public:
     const SearchSettings &searchSettings() const { return settings; }
     void setStopFlag();
     bool stopRequested() const;
+    // Whether an allocation failed in the search, which then stopped: what
+    // it stored before stands, but it is not all there is.
+    bool ranOutOfMemory() const;
 
     // A copy of results taken under the lock.
     QList<DupEntry> resultsSnapshot() const;
@@ -46,9 +49,12 @@ public:
     SearchStage stage() const;
     qint64 filesCollected() const;
     qint64 filesDigested() const;
-    // Files left out: unreadable, gone or changed during the search, or with
-    // names that cannot be decoded.
+    // Files left out: unreadable, gone or changed during the search.
     qint64 filesUnreadable() const;
+    // Files and folders left out because their names cannot be decoded.
+    qint64 namesUndecodable() const;
+    // Folders whose listing the system refused or broke off.
+    qint64 foldersUnreadable() const;
     // Files and folders left out as born in the last two seconds (a folder
     // counts once, whatever it holds).
     qint64 itemsJustCreated() const;
@@ -79,6 +85,7 @@ private:
     void finish();
 
     std::atomic<bool> stopFlag{false};
+    std::atomic<bool> outOfMemory{false};
     SearchSettings settings;
     QStringList dirPaths;
     QString mode;

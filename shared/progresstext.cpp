@@ -32,6 +32,13 @@ QString foundLine(const SearchSummary &summary)
     const QString leftOut = summary.unreadable == 0
         ? QString()
         : QStringLiteral("，%1 个文件无法读取，未参与比较").arg(countText(summary.unreadable));
+    // A folder not listed hides every file in it.
+    const QString folders = summary.unreadableFolders == 0
+        ? QString()
+        : QStringLiteral("，%1 个文件夹无法读取").arg(countText(summary.unreadableFolders));
+    const QString names = summary.undecodable == 0
+        ? QString()
+        : QStringLiteral("，%1 项名称无法识别，未参与比较").arg(countText(summary.undecodable));
     const QString young = summary.justCreated == 0
         ? QString()
         : QStringLiteral("，%1 项刚刚创建，未参与比较").arg(countText(summary.justCreated));
@@ -45,12 +52,13 @@ QString foundLine(const SearchSummary &summary)
     if (summary.groups == 0 && summary.binnedFiles == 0)
         return (summary.outcome == SearchOutcome::Completed ? QStringLiteral("未找到")
                                                             : QStringLiteral("尚未找到"))
-            + kind + QStringLiteral("文件") + leftOut + young;
+            + kind + QStringLiteral("文件") + leftOut + folders + names + young;
     // Files that only share a name are not known to be space to free.
     const QString freed = summary.sameNameOnly
         ? QString()
         : QStringLiteral("，可释放 ") + byteSizeText(summary.duplicateBytes);
-    return foundText(summary.groups, summary.files, kind) + freed + leftOut + young + binned;
+    return foundText(summary.groups, summary.files, kind) + freed + leftOut + folders + names
+        + young + binned;
 }
 
 } // namespace
@@ -81,7 +89,8 @@ QString progressText(const SearchProgress &progress)
     case SearchStage::NotStarted:
         return QStringLiteral("正在准备查找…");
     case SearchStage::Walking:
-        return QStringLiteral("正在收集文件：已收集 %1 个文件").arg(countText(progress.filesCollected));
+        return QStringLiteral("正在收集文件：已收集 %1 个文件")
+            .arg(countText(progress.filesCollected));
     case SearchStage::Sorting:
         return QStringLiteral("正在整理文件：共 %1 个文件").arg(countText(progress.filesCollected));
     case SearchStage::Sampling:
@@ -111,6 +120,8 @@ QString summaryText(const SearchSummary &summary, int rowCap)
     case SearchOutcome::RowCapReached:
         return QStringLiteral("已达 %1 行上限，查找已停止：").arg(rowCap) + foundLine(summary)
             + settings;
+    case SearchOutcome::OutOfMemory:
+        return QStringLiteral("系统资源不足，查找已停止：") + foundLine(summary) + settings;
     }
     return QString();
 }

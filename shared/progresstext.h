@@ -18,7 +18,8 @@ struct SearchProgress
     bool sameNameOnly = false; // a search by name
 };
 
-enum class SearchOutcome { Completed, Stopped, RowCapReached };
+// OutOfMemory: an allocation failed in the search, which stopped there.
+enum class SearchOutcome { Completed, Stopped, RowCapReached, OutOfMemory };
 
 // How a search ended and what it stored.
 struct SearchSummary
@@ -26,9 +27,11 @@ struct SearchSummary
     SearchOutcome outcome = SearchOutcome::Completed;
     qint64 groups = 0;
     qint64 files = 0;
-    qint64 duplicateBytes = 0; // the files that are not group heads
-    qint64 unreadable = 0;     // files left out: unreadable, gone, changed, undecodable names
-    qint64 justCreated = 0;    // files and folders left out as born in the last two seconds
+    qint64 duplicateBytes = 0;    // the files that are not group heads
+    qint64 unreadable = 0;        // files left out: unreadable, gone, changed
+    qint64 undecodable = 0;       // files and folders left out for names that cannot be decoded
+    qint64 unreadableFolders = 0; // folders whose listing the system refused or broke off
+    qint64 justCreated = 0;       // files and folders left out as born in the last two seconds
     // Rows whose files went to the bin since the search.
     qint64 binnedFiles = 0;
     qint64 binnedBytes = 0;

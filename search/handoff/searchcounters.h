@@ -15,9 +15,12 @@ struct SearchCounters
     std::atomic<int> stage{int(SearchStage::NotStarted)};
     std::atomic<qint64> filesCollected{0};
     std::atomic<qint64> filesDigested{0};
-    // Files left out because they could not be read, had gone, changed, or
-    // had names that cannot be decoded.
+    // Files left out because they could not be read, had gone or changed.
     std::atomic<qint64> filesUnreadable{0};
+    // Files and folders left out because their names cannot be decoded.
+    std::atomic<qint64> namesUndecodable{0};
+    // Folders whose listing the system refused or broke off.
+    std::atomic<qint64> foldersUnreadable{0};
     // Files and folders left out as born in the last two seconds.
     std::atomic<qint64> itemsJustCreated{0};
     std::atomic<qint64> bytesToDigest{0};

@@ -9,6 +9,7 @@
 #include "searchsettings.h"
 #include "searchsession.h"
 #include "stalledreads.h"
+#include "testhooks.h"
 #include "testsandbox.h"
 #include "windowdriver.h"
 #include "workerfind.h"
@@ -24,16 +25,25 @@
 #include <QtTest>
 
 #include <memory>
+#include <new>
 
 namespace {
 
+// Every read of content fails for lack of memory, on whichever thread.
+void failReadForLackOfMemory()
+{
+    throw std::bad_alloc();
+}
+
 // Group heads shown, rows shown and the size of the rows that are not heads,
 // read off the table; the files left out as the worker counted them.
-SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome, qint64 leftOut)
+SearchSummary tableFigures(const WindowDriver &driver, SearchOutcome outcome, qint64 leftOut,
+                           qint64 undecodable)
 {
     SearchSummary summary;
     summary.outcome = outcome;
     summary.unreadable = leftOut;
+    summary.undecodable = undecodable;
     const ResultsView *table = driver.results();
     for (int row = 0; row < table->rowCount(); ++row) {
         ++summary.files;
@@ -72,6 +82,7 @@ private slots:
     void justCreatedNamed();
     void damagedSettingsNamed_data();
     void damagedSettingsNamed();
+    void outOfMemoryStopsTheSearch();
     void stopAndExitWhileReadHangs();
     void clearWhileTheLastRowsGoIn();
     void focusNeverFallsToExit_data();
@@ -168,35 +179,47 @@ void TestWindowProgress::summaryMatchesTheTable_data()
     QTest::addColumn<QString>("action"); // done while the search is held
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("leftOut"); // files the worker could not use
+    QTest::addColumn<int>("leftOut");     // files the worker could not use
+    QTest::addColumn<int>("undecodable"); // names it could not decode
 
     QTest::newRow("completed") << "some"
                                << "" << int(SearchOutcome::Completed)
-                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B" << 0;
+                               << "查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B" << 0
+                               << 0;
     QTest::newRow("nothing found")
         << "unique"
-        << "" << int(SearchOutcome::Completed) << "查找完成：未找到重复文件" << 0;
+        << "" << int(SearchOutcome::Completed) << "查找完成：未找到重复文件" << 0 << 0;
     // The search stores all 600 groups; the table shows 500 of them.
     QTest::newRow("row cap")
         << "many"
         << "" << int(SearchOutcome::RowCapReached)
-        << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB" << 0;
+        << "已达 1000 行上限，查找已停止：已找到 500 组共 1,000 个重复文件，可释放 4.9 KB" << 0
+        << 0;
     QTest::newRow("stopped") << "some"
                              << "stopBtn" << int(SearchOutcome::Stopped)
-                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B" << 0;
-    // The search ends with the clear: nothing of it speaks over the empty
-    // table, not the 87 groups it would have found after.
+                             << "查找已终止：已找到 13 组共 26 个重复文件，可释放 130 B" << 0 << 0;
+    // The search runs on after the clear, and nothing of it speaks over the
+    // empty table: not the 87 groups it found after.
     QTest::newRow("cleared while searching")
         << "some"
-        << "clearBtn" << int(SearchOutcome::Stopped) << "100%" << 0;
+        << "clearBtn" << int(SearchOutcome::Completed) << "100%" << 0 << 0;
     // Nothing goes in after the clear: no line over the empty table.
     QTest::newRow("stopped, then cleared")
         << "some"
-        << "stopBtn,clearBtn" << int(SearchOutcome::Stopped) << "100%" << 0;
-    QTest::newRow("files left out")
-        << "leftout"
-        << "" << int(SearchOutcome::Completed)
-        << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 个文件无法读取，未参与比较" << 1;
+        << "stopBtn,clearBtn" << int(SearchOutcome::Stopped) << "100%" << 0 << 0;
+    // A name that cannot be decoded is no file that cannot be read.
+    if (undecodableNamesPossible())
+        QTest::newRow("name left out")
+            << "leftout"
+            << "" << int(SearchOutcome::Completed)
+            << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 项名称无法识别，未参与比较" << 0
+            << 1;
+    else
+        QTest::newRow("files left out")
+            << "leftout"
+            << "" << int(SearchOutcome::Completed)
+            << "查找完成：已找到 1 组共 2 个重复文件，可释放 2 B，1 个文件无法读取，未参与比较" << 1
+            << 0;
 }
 
 void TestWindowProgress::summaryMatchesTheTable()
@@ -206,6 +229,7 @@ void TestWindowProgress::summaryMatchesTheTable()
     QFETCH(int, outcome);
     QFETCH(QString, text);
     QFETCH(int, leftOut);
+    QFETCH(int, undecodable);
 
     MainWindow window;
     ModalAnswerer answerer;
@@ -229,8 +253,9 @@ void TestWindowProgress::summaryMatchesTheTable()
     if (text.endsWith(QLatin1Char('%')))
         QCOMPARE(bar->format(), QStringLiteral("%p%"));
     else
-        QCOMPARE(bar->text(),
-                 summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut), 1000));
+        QCOMPARE(
+            bar->text(),
+            summaryText(tableFigures(driver, SearchOutcome(outcome), leftOut, undecodable), 1000));
 }
 
 // A row's trash button takes its row out of the figures and counts it as
@@ -501,6 +526,27 @@ void TestWindowProgress::focusStaysOffExitWhileTakingBack()
     // A notice box may have had the focus since; the window's own focus
     // child is what it gets back.
     QCOMPARE(window.focusWidget(), run);
+}
+
+// Out of memory in the search: it stops, the bar says why, and the window
+// goes on, ready for another search.
+void TestWindowProgress::outOfMemoryStopsTheSearch()
+{
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    driver.addFolder(folder(QStringLiteral("some")));
+    setReadHook(&failReadForLackOfMemory);
+    driver.button("runBtn")->click();
+    const bool ended = driver.waitForEnd();
+    setReadHook(nullptr);
+    QVERIFY(ended);
+    QCOMPARE(driver.progress()->text(),
+             QStringLiteral("系统资源不足，查找已停止：尚未找到重复文件"));
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    QVERIFY(driver.runToEnd());
+    QCOMPARE(driver.progress()->text(),
+             QStringLiteral("查找完成：已找到 100 组共 200 个重复文件，可释放 1000 B"));
 }
 
 QTEST_MAIN(TestWindowProgress)

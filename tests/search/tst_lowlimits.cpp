@@ -4,14 +4,18 @@
 #include "searchcounters.h"
 #include "searchengine.h"
 #include "searchfixtures.h"
+#include "testhooks.h"
 #include "testsandbox.h"
+#include "workerfind.h"
 
 #include <QFile>
 #include <QtTest>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -128,6 +132,29 @@ qint64 virtualSizeKib()
 }
 #endif
 
+// An allocation that fails once, on a helper thread of the search: the
+// search's own thread holds its share back until a helper has failed, so
+// that the failure lands on a helper whatever the timing.
+std::atomic<std::thread::id> searchThread;
+std::atomic<bool> allocationFailed{false};
+
+void failOnAHelper()
+{
+    if (std::this_thread::get_id() == searchThread.load()) {
+        for (int i = 0; i < 20000 && !allocationFailed.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    if (!allocationFailed.exchange(true))
+        throw std::bad_alloc();
+}
+
+bool failListingOnAHelper(const QByteArray &)
+{
+    failOnAHelper();
+    return true;
+}
+
 } // namespace
 
 class TestLowLimits : public QObject
@@ -144,6 +171,8 @@ private slots:
     void descriptorsTakenForAWhile();
     void threadsCannotBeMade_data();
     void threadsCannotBeMade();
+    void allocationFailsOnAHelper_data();
+    void allocationFailsOnAHelper();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -363,6 +392,50 @@ void TestLowLimits::threadsCannotBeMade()
              "no thread was refused: the limit did not bite");
     QCOMPARE(QString::fromUtf8(report.mid(newline + 1)).split('\n'), expected);
 #endif
+}
+
+void TestLowLimits::allocationFailsOnAHelper_data()
+{
+    QTest::addColumn<bool>("inTheWalk"); // else in a stage reading content
+    QTest::newRow("a walk thread") << true;
+    QTest::newRow("a stage's thread") << false;
+}
+
+// Out of memory on any thread of a search, the search ends as a stop with
+// that reason, with its end notice: the program goes on.
+void TestLowLimits::allocationFailsOnAHelper()
+{
+    QFETCH(bool, inTheWalk);
+    setSearchThreadCount(4);
+    allocationFailed = false;
+    WorkerFind worker;
+    worker.setSettings(plainSettings());
+    // Several searched folders: listings wait for a helper from the start.
+    worker.setDirPaths(folders);
+    std::atomic<int> endNotices{0};
+    QObject::connect(
+        &worker, &WorkerFind::signalRet, &worker,
+        [&endNotices](const MysignalRetType &ret) {
+            searchThread = std::this_thread::get_id();
+            if (ret.type == QLatin1String("End Signal"))
+                ++endNotices;
+        },
+        Qt::DirectConnection);
+    if (inTheWalk)
+        setListingHook(&failListingOnAHelper);
+    else
+        setReadHook(&failOnAHelper);
+    worker.start();
+    const bool ended = worker.wait(QDeadlineTimer(120000));
+    setListingHook(nullptr);
+    setReadHook(nullptr);
+    setSearchThreadCount(0);
+    QVERIFY(ended);
+    QVERIFY2(allocationFailed.load(), "no helper thread took a share");
+    QVERIFY(worker.ranOutOfMemory());
+    QVERIFY(worker.stopRequested());
+    QCOMPARE(endNotices.load(), 1);
+    QCOMPARE(worker.groupsStored(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestLowLimits)

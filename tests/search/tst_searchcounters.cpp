@@ -7,6 +7,7 @@
 #include "searchcounters.h"
 #include "searchfixtures.h"
 #include "smallrunsplitter.h"
+#include "testhooks.h"
 #include "testsandbox.h"
 #include "workerfind.h"
 
@@ -17,6 +18,12 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -59,12 +66,12 @@ struct Watch
 
 // The stages in the order the engine enters them. It sorts its digests
 // under Sorting once more, after Digesting.
-const QList<SearchStage> digestStageOrder = {SearchStage::NotStarted, SearchStage::Walking,
-                                             SearchStage::Sorting,    SearchStage::Sampling,
-                                             SearchStage::Digesting,  SearchStage::Sorting,
-                                             SearchStage::Grouping,   SearchStage::Finished};
-const QList<SearchStage> nameStageOrder = {SearchStage::NotStarted, SearchStage::Walking, SearchStage::Sorting,
-                                           SearchStage::Grouping, SearchStage::Finished};
+const QList<SearchStage> digestStageOrder = {
+    SearchStage::NotStarted, SearchStage::Walking, SearchStage::Sorting,  SearchStage::Sampling,
+    SearchStage::Digesting,  SearchStage::Sorting, SearchStage::Grouping, SearchStage::Finished};
+const QList<SearchStage> nameStageOrder = {SearchStage::NotStarted, SearchStage::Walking,
+                                           SearchStage::Sorting, SearchStage::Grouping,
+                                           SearchStage::Finished};
 
 bool isSubsequence(const QList<SearchStage> &seen, const QList<SearchStage> &order)
 {
@@ -95,7 +102,8 @@ struct CountedRun
 
 // Runs one search while a second thread reads its figures as the window's
 // timer would; onWatch runs on that thread with every reading.
-CountedRun countedSearch(const QStringList &folders, const QString &mode, const SearchSettings &settings,
+CountedRun countedSearch(const QStringList &folders, const QString &mode,
+                         const SearchSettings &settings,
                          const std::function<void(WorkerFind *, int)> &onNotice = {},
                          const std::function<void(WorkerFind *, const Figures &)> &onWatch = {})
 {
@@ -123,10 +131,12 @@ CountedRun countedSearch(const QStringList &folders, const QString &mode, const 
             if (now.stage != run.watch.stages.last())
                 run.watch.stages.append(now.stage);
             if (now.bytesDigested > now.bytesToDigest)
-                run.watch.faults << QString("read %1 of %2 bytes").arg(now.bytesDigested).arg(now.bytesToDigest);
+                run.watch.faults
+                    << QString("read %1 of %2 bytes").arg(now.bytesDigested).arg(now.bytesToDigest);
             // The total may shrink by what need not be read after all.
-            if (now.bytesDigested < last.bytesDigested || now.filesDigested < last.filesDigested || now.groupsStored < last.groupsStored
-                || now.filesStored < last.filesStored || now.duplicateBytesStored < last.duplicateBytesStored)
+            if (now.bytesDigested < last.bytesDigested || now.filesDigested < last.filesDigested
+                || now.groupsStored < last.groupsStored || now.filesStored < last.filesStored
+                || now.duplicateBytesStored < last.duplicateBytesStored)
                 run.watch.faults << "a figure went back";
             if (now.filesCollected < 0 || now.bytesDigested < 0 || now.duplicateBytesStored < 0)
                 run.watch.faults << "a figure below zero";
@@ -191,6 +201,8 @@ private slots:
     void stoppedWhileReading();
     void filesLeftOutCounted_data();
     void filesLeftOutCounted();
+    void foldersNotListedCounted_data();
+    void foldersNotListedCounted();
 
 private:
     void checkStoredFigures(const CountedRun &run);
@@ -243,6 +255,11 @@ void TestSearchCounters::cleanupTestCase()
     SearchClock::setOffsetMsecs(0);
     // The toolkit cannot name this file to remove it with the sandbox.
     removeUndecodableFile(sandbox->root() + "/leftout", "bad");
+#ifdef Q_OS_UNIX
+    const QByteArray badFolder = QFile::encodeName(sandbox->root()) + "/leftout/bad-folder\xff";
+    ::unlink((badFolder + "/ok3").constData());
+    ::rmdir(badFolder.constData());
+#endif
     sandbox.reset();
 }
 
@@ -284,12 +301,10 @@ void TestSearchCounters::completedSearch_data()
         << "compFirst" << true << true << qint64(7) << 4 * 100 + 3 * block << qint64(1) << qint64(2)
         << qint64(100);
     // Names big1.bin, lonely.dat and same1.txt recur; nothing is read.
-    QTest::newRow("compAll by name")
-        << "compAll" << false << true << qint64(0) << qint64(0) << qint64(3) << qint64(6)
-        << qint64(20000 + 55 + 100);
-    QTest::newRow("compFirst by name")
-        << "compFirst" << false << true << qint64(0) << qint64(0) << qint64(3) << qint64(6)
-        << qint64(20000 + 55 + 100);
+    QTest::newRow("compAll by name") << "compAll" << false << true << qint64(0) << qint64(0)
+                                     << qint64(3) << qint64(6) << qint64(20000 + 55 + 100);
+    QTest::newRow("compFirst by name") << "compFirst" << false << true << qint64(0) << qint64(0)
+                                       << qint64(3) << qint64(6) << qint64(20000 + 55 + 100);
 }
 
 void TestSearchCounters::completedSearch()
@@ -325,7 +340,8 @@ void TestSearchCounters::completedSearch()
     QCOMPARE(run.notices.last(), QStringLiteral("End Signal"));
     const Figures &start = run.atNotices.first();
     QCOMPARE(start.stage, SearchStage::NotStarted);
-    QCOMPARE(start.filesCollected + start.bytesToDigest + start.bytesDigested + start.filesStored, qint64(0));
+    QCOMPARE(start.filesCollected + start.bytesToDigest + start.bytesDigested + start.filesStored,
+             qint64(0));
     int groupingNotices = 0;
     for (qsizetype i = 1; i < run.atNotices.size(); ++i) {
         const Figures &at = run.atNotices[i];
@@ -369,7 +385,8 @@ void TestSearchCounters::stoppedSearch_data()
     QTest::newRow("before the walk") << 0 << qint64(0) << qint64(0) << qint64(0) << false;
     // The first group (first/big1.bin and big2.bin) is stored before the
     // first notice of the grouping.
-    QTest::newRow("at the first grouping notice") << 1 << qint64(1) << qint64(2) << qint64(20000) << true;
+    QTest::newRow("at the first grouping notice")
+        << 1 << qint64(1) << qint64(2) << qint64(20000) << true;
 }
 
 void TestSearchCounters::stoppedSearch()
@@ -393,7 +410,8 @@ void TestSearchCounters::stoppedSearch()
     QCOMPARE(run.end.duplicateBytesStored, duplicateBytes);
     checkStoredFigures(run);
     QCOMPARE(run.end.filesCollected, walked ? qint64(9) : qint64(0));
-    QCOMPARE(run.end.bytesDigested, walked ? 4 * 100 + 2 * 20000 + SmallRunSplitter::firstBlock : qint64(0));
+    QCOMPARE(run.end.bytesDigested,
+             walked ? 4 * 100 + 2 * 20000 + SmallRunSplitter::firstBlock : qint64(0));
     QCOMPARE(run.end.bytesToDigest, run.end.bytesDigested);
     QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
 }
@@ -403,12 +421,13 @@ void TestSearchCounters::stoppedSearch()
 void TestSearchCounters::stoppedWhileReading()
 {
     std::atomic<bool> stoppedReading{false};
-    const CountedRun run = countedSearch(
-        {bigFolder}, "compAll", settingsFor(true, true), {},
-        [&stoppedReading](WorkerFind *worker, const Figures &now) {
-            if (now.stage == SearchStage::Digesting && now.bytesDigested > 0 && !stoppedReading.exchange(true))
-                worker->setStopFlag();
-        });
+    const CountedRun run =
+        countedSearch({bigFolder}, "compAll", settingsFor(true, true), {},
+                      [&stoppedReading](WorkerFind *worker, const Figures &now) {
+                          if (now.stage == SearchStage::Digesting && now.bytesDigested > 0
+                              && !stoppedReading.exchange(true))
+                              worker->setStopFlag();
+                      });
 
     QCOMPARE(run.notices.last(), QStringLiteral("End Signal"));
     QCOMPARE(run.end.stage, SearchStage::Finished);
@@ -420,7 +439,8 @@ void TestSearchCounters::stoppedWhileReading()
     QVERIFY(run.end.filesDigested >= 0 && run.end.filesDigested <= 3);
     checkStoredFigures(run);
     if (run.results.isEmpty())
-        QCOMPARE(run.end.filesStored + run.end.groupsStored + run.end.duplicateBytesStored, qint64(0));
+        QCOMPARE(run.end.filesStored + run.end.groupsStored + run.end.duplicateBytesStored,
+                 qint64(0));
     QVERIFY2(run.watch.faults.isEmpty(), qPrintable(run.watch.faults.join("; ")));
     QVERIFY(isSubsequence(run.watch.stages, digestStageOrder));
 }
@@ -433,12 +453,14 @@ void TestSearchCounters::filesLeftOutCounted_data()
 }
 
 // Files the filters keep but the search cannot use are counted: one that
-// cannot be read and one whose name cannot be decoded. Files the filters
-// leave out are not.
+// cannot be read as unreadable, and those whose names cannot be decoded (a
+// file, and where the system allows, a folder) apart, since nothing kept
+// them from being read. Files the filters leave out are not counted.
 void TestSearchCounters::filesLeftOutCounted()
 {
     QFETCH(bool, byDigest);
     const QString folder = sandbox->root() + "/leftout";
+    qint64 undecodable = 0;
     if (!QFileInfo::exists(folder)) {
         QVERIFY(writeFile(folder + "/ok1", "ok"));
         QVERIFY(writeFile(folder + "/ok2", "ok"));
@@ -446,10 +468,24 @@ void TestSearchCounters::filesLeftOutCounted()
         QVERIFY(writeFile(folder + "/.hidden-locked", "ok"));
         if (undecodableNamesPossible())
             QVERIFY(makeUndecodableFile(folder, "bad"));
+#ifdef Q_OS_UNIX
+        const QByteArray badFolder = QFile::encodeName(folder) + "/bad-folder\xff";
+        QVERIFY(::mkdir(badFolder.constData(), 0755) == 0);
+        // By its bytes: the toolkit would name another folder.
+        const int fd = ::open((badFolder + "/ok3").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "ok", 2) == 2);
+        ::close(fd);
+#endif
         QVERIFY(lockAgainstReading(folder + "/locked"));
         QVERIFY(lockAgainstReading(folder + "/.hidden-locked"));
         openUpForOthers(sandbox->root(), folder);
     }
+    if (undecodableNamesPossible())
+        ++undecodable;
+#ifdef Q_OS_UNIX
+    ++undecodable;
+#endif
     SearchSettings settings; // hidden files left out by the filters
     settings.contrastMd5 = byDigest;
     settings.contrastName = !byDigest;
@@ -463,8 +499,75 @@ void TestSearchCounters::filesLeftOutCounted()
         worker.wait();
     }
     QCOMPARE(worker.filesCollected(), qint64(2));
-    QCOMPARE(worker.filesUnreadable(), undecodableNamesPossible() ? qint64(2) : qint64(1));
+    QCOMPARE(worker.filesUnreadable(), qint64(1));
+    QCOMPARE(worker.namesUndecodable(), undecodable);
+    QCOMPARE(worker.foldersUnreadable(), qint64(0));
     QCOMPARE(worker.groupsStored(), byDigest ? qint64(1) : qint64(0));
+}
+
+namespace {
+
+// Stands in for a folder whose listing fails with an I/O error.
+bool failSubListing(const QByteArray &utf8Path)
+{
+    return !utf8Path.endsWith("/refused/sub");
+}
+
+} // namespace
+
+void TestSearchCounters::foldersNotListedCounted_data()
+{
+    QTest::addColumn<QString>("refusal"); // how sub/ is kept from being listed
+    QTest::addColumn<int>("copiesFound");
+    QTest::addColumn<int>("foldersUnreadable");
+    QTest::newRow("listed") << "" << 4 << 0;
+    QTest::newRow("no access") << "mode 000" << 2 << 1;
+    QTest::newRow("I/O error") << "failing listing" << 2 << 1;
+}
+
+// A folder the system will not list hides every file below it: the search
+// says how many such folders there were, or it would look complete. Those
+// inside it were never seen, so they are not counted.
+void TestSearchCounters::foldersNotListedCounted()
+{
+    QFETCH(QString, refusal);
+    QFETCH(int, copiesFound);
+    QFETCH(int, foldersUnreadable);
+#ifdef Q_OS_WIN
+    if (refusal == "mode 000")
+        QSKIP("a Windows folder is kept from being listed by access rights alone, which wine does "
+              "not enforce");
+#endif
+    const QString folder = sandbox->root() + "/refused";
+    if (!QFileInfo::exists(folder)) {
+        QVERIFY(writeFile(folder + "/p1", "copy"));
+        QVERIFY(writeFile(folder + "/p2", "copy"));
+        QVERIFY(writeFile(folder + "/sub/p3", "copy"));
+        QVERIFY(writeFile(folder + "/sub/deeper/p4", "copy"));
+        openUpForOthers(sandbox->root(), folder + "/sub/deeper");
+    }
+    WorkerFind worker;
+    worker.setSettings(SearchSettings());
+    worker.setDirPaths({folder});
+#ifdef Q_OS_UNIX
+    if (refusal == "mode 000")
+        QVERIFY(::chmod(QFile::encodeName(folder + "/sub").constData(), 0) == 0);
+#endif
+    if (refusal == "failing listing")
+        setListingHook(&failSubListing);
+    {
+        // As root, permission bits hold only for another user.
+        UnprivilegedScope unprivileged;
+        worker.start();
+        worker.wait();
+    }
+    setListingHook(nullptr);
+#ifdef Q_OS_UNIX
+    QVERIFY(::chmod(QFile::encodeName(folder + "/sub").constData(), 0755) == 0);
+#endif
+    QCOMPARE(worker.filesStored(), qint64(copiesFound));
+    QCOMPARE(worker.foldersUnreadable(), qint64(foldersUnreadable));
+    QCOMPARE(worker.filesUnreadable(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestSearchCounters)

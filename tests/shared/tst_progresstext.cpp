@@ -114,29 +114,27 @@ void TestProgressText::stages_data()
 {
     QTest::addColumn<SearchProgress>("progress");
     QTest::addColumn<QString>("text");
-    QTest::newRow("not started")
-        << progressAt(SearchStage::NotStarted, 0, 0, 0, 0, 0) << "正在准备查找…";
-    QTest::newRow("walking")
-        << progressAt(SearchStage::Walking, 12345, 0, 0, 0, 0) << "正在收集文件：已收集 12,345 个文件";
-    QTest::newRow("sorting")
-        << progressAt(SearchStage::Sorting, 1234567, 0, 0, 0, 0) << "正在整理文件：共 1,234,567 个文件";
-    QTest::newRow("sampling")
-        << progressAt(SearchStage::Sampling, 10, 512 * KiB, 2 * MiB, 0, 0)
-        << "正在初步比对：已比对 512.0 KB / 2.0 MB";
-    QTest::newRow("digesting")
-        << progressAt(SearchStage::Digesting, 10, qint64(3.2 * GiB), qint64(10.5 * GiB), 0, 0)
-        << "正在比对内容：已比对 3.2 GB / 10.5 GB";
+    QTest::newRow("not started") << progressAt(SearchStage::NotStarted, 0, 0, 0, 0, 0)
+                                 << "正在准备查找…";
+    QTest::newRow("walking") << progressAt(SearchStage::Walking, 12345, 0, 0, 0, 0)
+                             << "正在收集文件：已收集 12,345 个文件";
+    QTest::newRow("sorting") << progressAt(SearchStage::Sorting, 1234567, 0, 0, 0, 0)
+                             << "正在整理文件：共 1,234,567 个文件";
+    QTest::newRow("sampling") << progressAt(SearchStage::Sampling, 10, 512 * KiB, 2 * MiB, 0, 0)
+                              << "正在初步比对：已比对 512.0 KB / 2.0 MB";
+    QTest::newRow("digesting") << progressAt(SearchStage::Digesting, 10, qint64(3.2 * GiB),
+                                             qint64(10.5 * GiB), 0, 0)
+                               << "正在比对内容：已比对 3.2 GB / 10.5 GB";
     QTest::newRow("digesting, nothing to read")
         << progressAt(SearchStage::Digesting, 10, 0, 0, 0, 0) << "正在比对内容：已比对 0 B / 0 B";
     // A file that grew since the walk is read a byte past its size.
     QTest::newRow("digesting, read past the total")
         << progressAt(SearchStage::Digesting, 10, 5 * MiB + 1, 5 * MiB, 0, 0)
         << "正在比对内容：已比对 5.0 MB / 5.0 MB";
-    QTest::newRow("grouping")
-        << progressAt(SearchStage::Grouping, 10, 0, 0, 3, 7) << "正在整理结果：已找到 3 组共 7 个重复文件";
-    QTest::newRow("finished")
-        << progressAt(SearchStage::Finished, 10, 0, 0, 1200, 3456)
-        << "即将完成：已找到 1,200 组共 3,456 个重复文件";
+    QTest::newRow("grouping") << progressAt(SearchStage::Grouping, 10, 0, 0, 3, 7)
+                              << "正在整理结果：已找到 3 组共 7 个重复文件";
+    QTest::newRow("finished") << progressAt(SearchStage::Finished, 10, 0, 0, 1200, 3456)
+                              << "即将完成：已找到 1,200 组共 3,456 个重复文件";
     SearchProgress byName = progressAt(SearchStage::Grouping, 10, 0, 0, 3, 7);
     byName.sameNameOnly = true;
     QTest::newRow("grouping by name") << byName << "正在整理结果：已找到 3 组共 7 个同名文件";
@@ -157,20 +155,20 @@ void TestProgressText::summaries_data()
 {
     QTest::addColumn<SearchSummary>("summary");
     QTest::addColumn<QString>("text");
-    QTest::newRow("completed")
-        << summaryOf(SearchOutcome::Completed, 3, 7, qint64(1.2 * MiB))
-        << "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB";
+    QTest::newRow("completed") << summaryOf(SearchOutcome::Completed, 3, 7, qint64(1.2 * MiB))
+                               << "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB";
     QTest::newRow("completed, large")
         << summaryOf(SearchOutcome::Completed, 12345, 30000, 6 * GiB)
         << "查找完成：已找到 12,345 组共 30,000 个重复文件，可释放 6.0 GB";
-    QTest::newRow("completed, copies empty")
-        << summaryOf(SearchOutcome::Completed, 1, 2, 0) << "查找完成：已找到 1 组共 2 个重复文件，可释放 0 B";
+    QTest::newRow("completed, copies empty") << summaryOf(SearchOutcome::Completed, 1, 2, 0)
+                                             << "查找完成：已找到 1 组共 2 个重复文件，可释放 0 B";
     QTest::newRow("completed, copies of 4 bytes")
-        << summaryOf(SearchOutcome::Completed, 1, 2, 4) << "查找完成：已找到 1 组共 2 个重复文件，可释放 4 B";
+        << summaryOf(SearchOutcome::Completed, 1, 2, 4)
+        << "查找完成：已找到 1 组共 2 个重复文件，可释放 4 B";
     QTest::newRow("nothing found")
         << summaryOf(SearchOutcome::Completed, 0, 0, 0) << "查找完成：未找到重复文件";
-    QTest::newRow("stopped")
-        << summaryOf(SearchOutcome::Stopped, 2, 5, 2048) << "查找已终止：已找到 2 组共 5 个重复文件，可释放 2.0 KB";
+    QTest::newRow("stopped") << summaryOf(SearchOutcome::Stopped, 2, 5, 2048)
+                             << "查找已终止：已找到 2 组共 5 个重复文件，可释放 2.0 KB";
     QTest::newRow("stopped before any group")
         << summaryOf(SearchOutcome::Stopped, 0, 0, 0) << "查找已终止：尚未找到重复文件";
     QTest::newRow("row cap")
@@ -181,7 +179,8 @@ void TestProgressText::summaries_data()
     SearchSummary leftOut = summaryOf(SearchOutcome::Completed, 3, 7, qint64(1.2 * MiB));
     leftOut.unreadable = 1234;
     QTest::newRow("files left out")
-        << leftOut << "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB，1,234 个文件无法读取，未参与比较";
+        << leftOut
+        << "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB，1,234 个文件无法读取，未参与比较";
     leftOut = summaryOf(SearchOutcome::Stopped, 0, 0, 0);
     leftOut.unreadable = 1;
     QTest::newRow("files left out, nothing found")
@@ -189,22 +188,49 @@ void TestProgressText::summaries_data()
     SearchSummary binned = summaryOf(SearchOutcome::Completed, 427, 427, 0);
     binned.binnedFiles = 573;
     binned.binnedBytes = qint64(37.1 * MiB);
-    QTest::newRow("files moved to the bin")
-        << binned << "查找完成：已找到 427 组共 427 个重复文件，可释放 0 B，已移入回收站 573 个文件（37.1 MB）";
+    QTest::newRow("files moved to the bin") << binned
+                                            << "查找完成：已找到 427 组共 427 个重复文件，可释放 0 "
+                                               "B，已移入回收站 573 个文件（37.1 MB）";
     binned = summaryOf(SearchOutcome::Completed, 0, 0, 0);
     binned.binnedFiles = 2;
     binned.binnedBytes = 20;
     QTest::newRow("every row moved to the bin")
-        << binned << "查找完成：已找到 0 组共 0 个重复文件，可释放 0 B，已移入回收站 2 个文件（20 B）";
+        << binned
+        << "查找完成：已找到 0 组共 0 个重复文件，可释放 0 B，已移入回收站 2 个文件（20 B）";
     leftOut = summaryOf(SearchOutcome::Completed, 3, 7, qint64(1.2 * MiB));
     leftOut.unreadable = 2;
     leftOut.justCreated = 1500;
     QTest::newRow("unreadable and just created")
         << leftOut
-        << "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB，2 个文件无法读取，未参与比较，1,500 项刚刚创建，未参与比较";
+        << "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB，2 "
+           "个文件无法读取，未参与比较，1,500 项刚刚创建，未参与比较";
     leftOut = summaryOf(SearchOutcome::Completed, 0, 0, 0);
     leftOut.justCreated = 1;
-    QTest::newRow("just created, nothing found") << leftOut << "查找完成：未找到重复文件，1 项刚刚创建，未参与比较";
+    QTest::newRow("just created, nothing found")
+        << leftOut << "查找完成：未找到重复文件，1 项刚刚创建，未参与比较";
+    // Folders not listed and names not decoded are said apart from files
+    // that cannot be read: each is its own reason.
+    leftOut = summaryOf(SearchOutcome::Completed, 1, 2, 4);
+    leftOut.unreadable = 1;
+    leftOut.unreadableFolders = 2;
+    leftOut.undecodable = 3;
+    leftOut.justCreated = 4;
+    QTest::newRow("folders and names left out")
+        << leftOut
+        << "查找完成：已找到 1 组共 2 个重复文件，可释放 4 B，1 个文件无法读取，未参与比较，2 "
+           "个文件夹无法读取，"
+           "3 项名称无法识别，未参与比较，4 项刚刚创建，未参与比较";
+    leftOut = summaryOf(SearchOutcome::Completed, 0, 0, 0);
+    leftOut.unreadableFolders = 1;
+    QTest::newRow("a folder left out, nothing found")
+        << leftOut << "查找完成：未找到重复文件，1 个文件夹无法读取";
+    // Out of memory: what was found stands, and why it is not all.
+    QTest::newRow("out of memory")
+        << summaryOf(SearchOutcome::OutOfMemory, 2, 4, 20)
+        << "系统资源不足，查找已停止：已找到 2 组共 4 个重复文件，可释放 20 B";
+    QTest::newRow("out of memory before any group")
+        << summaryOf(SearchOutcome::OutOfMemory, 0, 0, 0)
+        << "系统资源不足，查找已停止：尚未找到重复文件";
 
     // Files that only share a name are no copies: nothing is known to be free.
     SearchSummary names = summaryOf(SearchOutcome::Completed, 1, 2, 1);

@@ -36,20 +36,25 @@ constexpr int hangGuardMsecs = 120000;
 #ifdef Q_OS_WIN
 // Windows takes no tab, line break, carriage return or backslash in a name:
 // names beyond ASCII there, which nothing escapes.
-const QStringList oddNames = {QStringLiteral("a"), QString::fromUtf8("b ünï 😀"), QString::fromUtf8("c 照片")};
+const QStringList oddNames = {QStringLiteral("a"), QString::fromUtf8("b ünï 😀"),
+                              QString::fromUtf8("c 照片")};
 const QStringList oddEscaped = oddNames;
 #else
 // A name that would forge a member line, and names with the other escaped
 // characters.
-const QStringList oddNames = {QStringLiteral("a"), QStringLiteral("b\nM\tfake"), QStringLiteral("c\\d\re")};
-const QStringList oddEscaped = {QStringLiteral("a"), QStringLiteral("b\\nM\\tfake"), QStringLiteral("c\\\\d\\re")};
+const QStringList oddNames = {QStringLiteral("a"), QStringLiteral("b\nM\tfake"),
+                              QStringLiteral("c\\d\re")};
+const QStringList oddEscaped = {QStringLiteral("a"), QStringLiteral("b\\nM\\tfake"),
+                                QStringLiteral("c\\\\d\\re")};
 #endif
 
 // The build gives a program's path; on Windows relative to this test's
 // folder, since the build's own paths are not the system's under an emulator.
 QString programPath(const QString &path)
 {
-    return QDir::isRelativePath(path) ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + path : path;
+    return QDir::isRelativePath(path)
+        ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + path
+        : path;
 }
 
 // unprivileged: as root, the child runs as nobody so that permission bits hold.
@@ -69,9 +74,11 @@ bool othersMayRun(const QString &program)
 #endif
 
 // fileSizeLimit: the bytes a file dupscan writes may grow to (ulimit -f),
-// with SIGXFSZ as a shell leaves it; none when negative.
-Outcome runDupscan(const QStringList &arguments, const QString &stdoutFile = QString(), bool unprivileged = false,
-                   long long fileSizeLimit = -1)
+// with SIGXFSZ as a shell leaves it; none when negative. program: another
+// build of dupscan (HOOKED_DUPSCAN_PATH, …), else dupscan.
+Outcome runDupscan(const QStringList &arguments, const QString &stdoutFile = QString(),
+                   bool unprivileged = false, long long fileSizeLimit = -1,
+                   const QString &program = QStringLiteral(DUPSCAN_PATH))
 {
     QProcess process;
 #ifdef Q_OS_UNIX
@@ -94,7 +101,7 @@ Outcome runDupscan(const QStringList &arguments, const QString &stdoutFile = QSt
 #endif
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
-    process.start(programPath(QStringLiteral(DUPSCAN_PATH)), arguments);
+    process.start(programPath(program), arguments);
     Outcome outcome;
     if (!process.waitForFinished(hangGuardMsecs)) {
         process.kill();
@@ -116,6 +123,7 @@ class TestDupscan : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void formats_data();
     void formats();
@@ -123,6 +131,10 @@ private slots:
     void namesBeyondAscii();
     void unusableFolders_data();
     void unusableFolders();
+    void leftOutCountedApart_data();
+    void leftOutCountedApart();
+    void outOfMemoryEndsWithTheSummary_data();
+    void outOfMemoryEndsWithTheSummary();
     void writeErrorIsReported_data();
     void writeErrorIsReported();
     void settingsReadAsTheWindowReads_data();
@@ -171,13 +183,28 @@ void TestDupscan::initTestCase()
     // Names beyond ASCII, outside the 16-bit range too, in folders and files.
     const std::pair<const char *, const char *> wide[] = {
         {"报告/照片.jpg", "photo"}, {"报告/文档/照片.jpg", "photo"}, {"报告/солнце.txt", "other"},
-        {"ünï/ünï.txt", "accent"}, {"ünï/Ünïcode.txt", "accent"}, {"😀/😀 𝔘.txt", "emoji"}, {"😀/x.txt", "emoji"}};
+        {"ünï/ünï.txt", "accent"},  {"ünï/Ünïcode.txt", "accent"},   {"😀/😀 𝔘.txt", "emoji"},
+        {"😀/x.txt", "emoji"}};
     for (const auto &[name, content] : wide)
         QVERIFY(writeFile(root + "/wide/" + QString::fromUtf8(name), content));
     QVERIFY(QDir().mkpath(root + "/closed"));
+    // A pair, a third copy in a folder whose listing fails (see
+    // hookeddupscan), and a name that cannot be decoded where there are such.
+    QVERIFY(writeFile(root + "/leftout/p1", "copy"));
+    QVERIFY(writeFile(root + "/leftout/p2", "copy"));
+    QVERIFY(writeFile(root + "/leftout/refused/p3", "copy"));
+    if (undecodableNamesPossible())
+        QVERIFY(makeUndecodableFile(root + "/leftout", "bad"));
     // dupscan is another process, out of reach of the search clock: the
     // fixtures have to grow old for real, once for the whole program.
     QTest::qWait(2100);
+}
+
+void TestDupscan::cleanupTestCase()
+{
+    // The toolkit cannot name this file to remove it with the sandbox.
+    removeUndecodableFile(root + "/leftout", "bad");
+    sandbox.reset();
 }
 
 void TestDupscan::formats_data()
@@ -188,12 +215,12 @@ void TestDupscan::formats_data()
     // Collection order is by name: "a", "b...", "c...".
     QTest::newRow("default: escaped lines")
         << QStringList{}
-        << QByteArray("H\t" + dir + oddEscaped[0].toUtf8() + "\nM\t" + dir + oddEscaped[2].toUtf8() + "\nM\t" + dir
-                      + oddEscaped[1].toUtf8() + "\n");
+        << QByteArray("H\t" + dir + oddEscaped[0].toUtf8() + "\nM\t" + dir + oddEscaped[2].toUtf8()
+                      + "\nM\t" + dir + oddEscaped[1].toUtf8() + "\n");
     QTest::newRow("-0: raw paths, NUL-ended")
         << QStringList{"-0"}
-        << QByteArray("H\t" + dir + oddNames[0].toUtf8() + '\0' + "M\t" + dir + oddNames[2].toUtf8() + '\0' + "M\t"
-                      + dir + oddNames[1].toUtf8() + '\0');
+        << QByteArray("H\t" + dir + oddNames[0].toUtf8() + '\0' + "M\t" + dir + oddNames[2].toUtf8()
+                      + '\0' + "M\t" + dir + oddNames[1].toUtf8() + '\0');
 }
 
 void TestDupscan::formats()
@@ -215,8 +242,9 @@ void TestDupscan::json()
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonArray groups = document.value("groups").toArray();
     QCOMPARE(groups.size(), 2);
-    QCOMPARE(groups[0].toObject().value("paths").toArray().toVariantList(),
-             (QVariantList{odd + "/" + oddNames[0], odd + "/" + oddNames[2], odd + "/" + oddNames[1]}));
+    QCOMPARE(
+        groups[0].toObject().value("paths").toArray().toVariantList(),
+        (QVariantList{odd + "/" + oddNames[0], odd + "/" + oddNames[2], odd + "/" + oddNames[1]}));
     QCOMPARE(groups[1].toObject().value("paths").toArray().toVariantList(),
              (QVariantList{root + "/plain/x", root + "/plain/y"}));
     const QJsonObject summary = document.value("summary").toObject();
@@ -232,9 +260,9 @@ void TestDupscan::namesBeyondAscii()
     QCOMPARE(run.status, 0);
     const QString wide = root + "/wide/";
     QCOMPARE(QString::fromUtf8(run.out).split('\n'),
-             (QStringList{"H\t" + wide + "ünï/ünï.txt", "M\t" + wide + "ünï/Ünïcode.txt", "H\t" + wide + "报告/照片.jpg",
-                          "M\t" + wide + "报告/文档/照片.jpg", "H\t" + wide + "😀/x.txt", "M\t" + wide + "😀/😀 𝔘.txt",
-                          ""}));
+             (QStringList{"H\t" + wide + "ünï/ünï.txt", "M\t" + wide + "ünï/Ünïcode.txt",
+                          "H\t" + wide + "报告/照片.jpg", "M\t" + wide + "报告/文档/照片.jpg",
+                          "H\t" + wide + "😀/x.txt", "M\t" + wide + "😀/😀 𝔘.txt", ""}));
     QVERIFY2(run.err.contains("files unreadable: 0,"), run.err.constData());
 }
 
@@ -242,9 +270,12 @@ void TestDupscan::unusableFolders_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("missing") << "missing" << "no such folder";
-    QTest::newRow("a file") << "plain/x" << "not a folder";
-    QTest::newRow("not listable") << "closed" << "cannot be listed";
+    QTest::newRow("missing") << "missing"
+                             << "no such folder";
+    QTest::newRow("a file") << "plain/x"
+                            << "not a folder";
+    QTest::newRow("not listable") << "closed"
+                                  << "cannot be listed";
 }
 
 void TestDupscan::unusableFolders()
@@ -262,7 +293,8 @@ void TestDupscan::unusableFolders()
     QVERIFY(::chmod(QFile::encodeName(root + "/closed").constData(), 0) == 0);
 #else
     if (folder == "closed")
-        QSKIP("a Windows folder is kept from being listed by access rights alone, which wine does not enforce");
+        QSKIP("a Windows folder is kept from being listed by access rights alone, which wine does "
+              "not enforce");
 #endif
     refused = runDupscan({bad, root + "/plain"}, QString(), true);
     kept = runDupscan({"--keep-going", bad, root + "/plain"}, QString(), true);
@@ -275,6 +307,67 @@ void TestDupscan::unusableFolders()
     QCOMPARE(kept.status, 2);
     QVERIFY2(kept.err.contains((bad + ": " + problem).toUtf8()), kept.err.constData());
     QCOMPARE(QString::fromUtf8(kept.out), pairLines);
+}
+
+void TestDupscan::leftOutCountedApart_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("json") << true;
+}
+
+// A folder whose listing fails and a name that cannot be decoded are each
+// counted under their own words, apart from the files that cannot be read.
+void TestDupscan::leftOutCountedApart()
+{
+    QFETCH(bool, json);
+    const QString folder = root + "/leftout";
+    QStringList arguments{"io-error", folder};
+    if (json)
+        arguments.insert(1, "--json");
+    const Outcome run =
+        runDupscan(arguments, QString(), false, -1, QStringLiteral(HOOKED_DUPSCAN_PATH));
+    QCOMPARE(run.status, 0);
+    const int undecodable = undecodableNamesPossible() ? 1 : 0;
+    const QByteArray figures =
+        QByteArray("files unreadable: 0, folders unreadable: 1, names undecodable: ")
+        + QByteArray::number(undecodable) + ",";
+    QVERIFY2(run.err.contains(figures), run.err.constData());
+    if (!json) {
+        QCOMPARE(QString::fromUtf8(run.out), "H\t" + folder + "/p1\nM\t" + folder + "/p2\n");
+        return;
+    }
+    const QJsonObject summary =
+        QJsonDocument::fromJson(run.out).object().value("summary").toObject();
+    QCOMPARE(summary.value("foldersUnreadable").toInt(-1), 1);
+    QCOMPARE(summary.value("namesUndecodable").toInt(-1), undecodable);
+    QCOMPARE(summary.value("filesUnreadable").toInt(-1), 0);
+    QCOMPARE(summary.value("filesStored").toInt(-1), 2);
+}
+
+void TestDupscan::outOfMemoryEndsWithTheSummary_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("json") << true;
+}
+
+// Out of memory on a walk thread, dupscan ends the search, says so with its
+// summary line and exits 3, as when it gets no thread: no abort, and no
+// results that would look complete.
+void TestDupscan::outOfMemoryEndsWithTheSummary()
+{
+    QFETCH(bool, json);
+    QStringList arguments{"out-of-memory", root + "/leftout", root + "/plain"};
+    if (json)
+        arguments.insert(1, "--json");
+    const Outcome run =
+        runDupscan(arguments, QString(), false, -1, QStringLiteral(HOOKED_DUPSCAN_PATH));
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains("dupscan: the system ran out of memory: the search stopped"),
+             run.err.constData());
+    QVERIFY2(run.err.contains("files collected: "), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
 }
 
 void TestDupscan::writeErrorIsReported_data()
@@ -325,10 +418,13 @@ void TestDupscan::settingsReadAsTheWindowReads()
 {
     QFETCH(QString, settingsFile);
     QFETCH(bool, pairedByName);
-    const QString file = settingsFile.startsWith('/') || settingsFile == "NUL" ? settingsFile : root + "/" + settingsFile;
+    const QString file = settingsFile.startsWith('/') || settingsFile == "NUL"
+        ? settingsFile
+        : root + "/" + settingsFile;
     const Outcome run = runDupscan({"--settings", file, root + "/names1", root + "/names2"});
     QCOMPARE(run.status, 0);
-    const QByteArray byName = QString("H\t" + root + "/names1/report.txt\nM\t" + root + "/names2/report.txt\n").toUtf8();
+    const QByteArray byName =
+        QString("H\t" + root + "/names1/report.txt\nM\t" + root + "/names2/report.txt\n").toUtf8();
     QCOMPARE(run.out, pairedByName ? byName : QByteArray());
 }
 
@@ -374,12 +470,16 @@ void TestDupscan::wrongUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("unknown mode") << QStringList{"--mode", "compall", "."} << QByteArray("unknown mode \"compall\"");
+    QTest::newRow("unknown mode") << QStringList{"--mode", "compall", "."}
+                                  << QByteArray("unknown mode \"compall\"");
     QTest::newRow("no folder") << QStringList{} << QByteArray("no folder given");
-    QTest::newRow("two formats") << QStringList{"-0", "--json", "."} << QByteArray("do not go together");
+    QTest::newRow("two formats") << QStringList{"-0", "--json", "."}
+                                 << QByteArray("do not go together");
     // Status 1 is a failed write: a script must not take a typo for a full disk.
-    QTest::newRow("unknown option") << QStringList{"--frob", "."} << QByteArray("Unknown option 'frob'");
-    QTest::newRow("option without its value") << QStringList{"--settings"} << QByteArray("Missing value after '--settings'");
+    QTest::newRow("unknown option")
+        << QStringList{"--frob", "."} << QByteArray("Unknown option 'frob'");
+    QTest::newRow("option without its value")
+        << QStringList{"--settings"} << QByteArray("Missing value after '--settings'");
 }
 
 void TestDupscan::wrongUsage()
@@ -405,9 +505,9 @@ void TestDupscan::helpNamesFormatsAndStatuses()
     const Outcome run = runDupscan({option});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QByteArray());
-    for (const char *part : {"Usage:", "-0", "--json", "--keep-going", "a tab \\t, a newline \\n",
-                             "Exit status: 0", "1 the results", "2 wrong usage", "3 no thread",
-                             "130 interrupted"})
+    for (const char *part :
+         {"Usage:", "-0", "--json", "--keep-going", "a tab \\t, a newline \\n", "Exit status: 0",
+          "1 the results", "2 wrong usage", "3 no thread", "130 interrupted"})
         QVERIFY2(run.out.contains(part), part);
 }
 
@@ -431,23 +531,30 @@ void TestDupscan::interrupts()
     QFETCH(QString, readAfterFirst);
     QFETCH(int, interrupts);
     QProcess process;
-    process.start(programPath(QStringLiteral(STALLED_DUPSCAN_PATH)), {readAfterFirst, root + "/plain"});
+    process.start(programPath(QStringLiteral(STALLED_DUPSCAN_PATH)),
+                  {readAfterFirst, root + "/plain"});
     QVERIFY(process.waitForStarted());
     QByteArray err;
     // Waits for text on stderr while the process runs.
     auto errHas = [&](const QByteArray &text) {
         // What stderr holds decides, not how the wait ended.
-        static_cast<void>(QTest::qWaitFor([&] {
-            err += process.readAllStandardError();
-            return err.contains(text) || process.state() == QProcess::NotRunning;
-        }, hangGuardMsecs));
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                err += process.readAllStandardError();
+                return err.contains(text) || process.state() == QProcess::NotRunning;
+            },
+            hangGuardMsecs));
         err += process.readAllStandardError();
         return err.contains(text);
     };
     // The end may already have been seen while waiting for a text.
-    auto ended = [&](int msecs) { return process.state() == QProcess::NotRunning || process.waitForFinished(msecs); };
+    auto ended = [&](int msecs) {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(msecs);
+    };
     // Never kill(0, …): that would be this test's own process group.
-    auto interrupt = [&] { return process.processId() > 0 && ::kill(pid_t(process.processId()), SIGINT) == 0; };
+    auto interrupt = [&] {
+        return process.processId() > 0 && ::kill(pid_t(process.processId()), SIGINT) == 0;
+    };
     QVERIFY2(errHas("stalled\n"), err.constData());
     QVERIFY(interrupt());
     QVERIFY2(errHas("stopping"), err.constData());

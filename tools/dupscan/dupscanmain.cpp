@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <thread>
 
 namespace {
@@ -63,7 +64,8 @@ const char *const helpText =
     "could not be written in full (a full disk); 2 wrong usage, or a folder\n"
     "that does not exist, is no folder or cannot be listed (with --keep-going the\n"
     "other folders are still searched and printed, and the status is still 2);\n"
-    "3 no thread could be made for the search; 130 interrupted: a first Ctrl+C\n"
+    "3 no thread could be made for the search, or it ran out of memory and stopped\n"
+    "(its summary still goes to stderr); 130 interrupted: a first Ctrl+C\n"
     "stops the search and still writes what it found, a second ends dupscan at\n"
     "once, even while a read hangs.";
 
@@ -75,6 +77,8 @@ QJsonObject summaryObject(const WorkerFind &worker, double wall)
     return QJsonObject{{"filesCollected", double(worker.filesCollected())},
                        {"filesDigested", double(worker.filesDigested())},
                        {"filesUnreadable", double(worker.filesUnreadable())},
+                       {"foldersUnreadable", double(worker.foldersUnreadable())},
+                       {"namesUndecodable", double(worker.namesUndecodable())},
                        {"itemsJustCreated", double(worker.itemsJustCreated())},
                        {"bytesRead", double(worker.bytesDigested())},
                        {"groups", double(worker.groupsStored())},
@@ -103,7 +107,8 @@ int parseOptions(const QCoreApplication &app, Options *options)
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(helpText));
     parser.addHelpOption();
-    const QCommandLineOption modeOption("mode", "compAll (default) or compFirst.", "mode", "compAll");
+    const QCommandLineOption modeOption("mode", "compAll (default) or compFirst.", "mode",
+                                        "compAll");
     const QCommandLineOption settingsOption(
         "settings",
         "Search with this set.conf, read as the window reads its own: the first line only, "
@@ -112,15 +117,18 @@ int parseOptions(const QCoreApplication &app, Options *options)
         "file");
     const QCommandLineOption nulOption("0", "Entries end with a NUL byte, paths unescaped.");
     const QCommandLineOption jsonOption("json", "Print one JSON document.");
-    const QCommandLineOption keepGoingOption("keep-going",
-                                             "Search the other folders when one cannot be searched.");
-    const QCommandLineOption stopOption("stop-in",
-                                        "Ask the search to stop in this stage (walk, sort, sample, digest, "
-                                        "group), at once or MS milliseconds into it (e.g. walk+100), and "
-                                        "report how long the stop took.",
-                                        "stage[+ms]");
-    parser.addOptions({modeOption, settingsOption, nulOption, jsonOption, keepGoingOption, stopOption});
-    parser.addPositionalArgument("folders", "The folders to search, the first one first.", "folder...");
+    const QCommandLineOption keepGoingOption(
+        "keep-going", "Search the other folders when one cannot be searched.");
+    const QCommandLineOption stopOption(
+        "stop-in",
+        "Ask the search to stop in this stage (walk, sort, sample, digest, "
+        "group), at once or MS milliseconds into it (e.g. walk+100), and "
+        "report how long the stop took.",
+        "stage[+ms]");
+    parser.addOptions(
+        {modeOption, settingsOption, nulOption, jsonOption, keepGoingOption, stopOption});
+    parser.addPositionalArgument("folders", "The folders to search, the first one first.",
+                                 "folder...");
     // Not process(): it ends a wrong option with status 1, which here means
     // results that could not be written.
     if (!parser.parse(app.arguments())) {
@@ -147,8 +155,8 @@ int parseOptions(const QCoreApplication &app, Options *options)
         return 2;
     }
     options->format = parser.isSet(jsonOption) ? ResultFormat::Json
-        : parser.isSet(nulOption)               ? ResultFormat::NulSeparated
-                                                : ResultFormat::Text;
+        : parser.isSet(nulOption)              ? ResultFormat::NulSeparated
+                                               : ResultFormat::Text;
     if (parser.isSet(settingsOption)) {
         const QString file = parser.value(settingsOption);
         if (!QFileInfo(file).isFile())
@@ -167,7 +175,8 @@ int parseOptions(const QCoreApplication &app, Options *options)
     bool delayOk = true;
     if (stopParts.size() > 1)
         options->stopDelayMsecs = stopParts[1].toLongLong(&delayOk);
-    if (parser.isSet(stopOption) && (!delayOk || !stageFromName(stopParts[0], &options->stopStage))) {
+    if (parser.isSet(stopOption)
+        && (!delayOk || !stageFromName(stopParts[0], &options->stopStage))) {
         std::fprintf(stderr, "dupscan: unknown stage %s\n", qPrintable(parser.value(stopOption)));
         return 2;
     }
@@ -204,10 +213,13 @@ struct SearchTimes
 // False when no thread could be made for it.
 bool runSearch(WorkerFind *worker, const Options &options, SearchTimes *times)
 {
-    QObject::connect(worker, &WorkerFind::signalRet, worker, [times](const MysignalRetType &ret) {
-        if (ret.type == QLatin1String("End Signal"))
-            times->endAt = times->clock.nsecsElapsed();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        worker, &WorkerFind::signalRet, worker,
+        [times](const MysignalRetType &ret) {
+            if (ret.type == QLatin1String("End Signal"))
+                times->endAt = times->clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
 
     std::atomic<bool> finished{false};
     std::thread stopper;
@@ -224,7 +236,8 @@ bool runSearch(WorkerFind *worker, const Options &options, SearchTimes *times)
                 if (worker->stage() == options.stopStage) {
                     if (stageSeenAt < 0)
                         stageSeenAt = times->clock.nsecsElapsed();
-                    if (times->clock.nsecsElapsed() - stageSeenAt >= options.stopDelayMsecs * 1000000) {
+                    if (times->clock.nsecsElapsed() - stageSeenAt
+                        >= options.stopDelayMsecs * 1000000) {
                         times->stopAt = times->clock.nsecsElapsed();
                         worker->setStopFlag();
                         return;
@@ -247,6 +260,7 @@ bool runSearch(WorkerFind *worker, const Options &options, SearchTimes *times)
 void printSummary(const WorkerFind &worker, const Options &options, const SearchTimes &times)
 {
     QString summary = QString("files collected: %1, files digested: %2, files unreadable: %7, "
+                              "folders unreadable: %9, names undecodable: %10, "
                               "items just created: %8, bytes read: %3, "
                               "groups: %4, files stored: %5, wall: %6 s, stages:")
                           .arg(worker.filesCollected())
@@ -256,21 +270,22 @@ void printSummary(const WorkerFind &worker, const Options &options, const Search
                           .arg(worker.filesStored())
                           .arg(times.wallSeconds, 0, 'f', 3)
                           .arg(worker.filesUnreadable())
-                          .arg(worker.itemsJustCreated());
+                          .arg(worker.itemsJustCreated())
+                          .arg(worker.foldersUnreadable())
+                          .arg(worker.namesUndecodable());
     for (const StageName &s : stageNames)
         summary += QString(" %1 %2 ms").arg(s.name).arg(worker.stageMsecs(s.stage));
     if (options.stopStage != SearchStage::NotStarted) {
         if (times.stopAt >= 0 && times.endAt >= 0)
-            summary += QString(", stop latency: %1 ms").arg((times.endAt - times.stopAt) / 1e6, 0, 'f', 1);
+            summary +=
+                QString(", stop latency: %1 ms").arg((times.endAt - times.stopAt) / 1e6, 0, 'f', 1);
         else
             summary += ", stop latency: stage not reached";
     }
     std::fprintf(stderr, "%s\n", qPrintable(summary));
 }
 
-} // namespace
-
-int dupscanMain(int argc, char *argv[])
+int searchAndReport(int argc, char *argv[])
 {
     raiseDescriptorLimit();
     QCoreApplication app(argc, argv);
@@ -294,6 +309,13 @@ int dupscanMain(int argc, char *argv[])
         return 3;
     }
 
+    if (worker.ranOutOfMemory()) {
+        // What it found is not all there is: no results, as when it could
+        // not start, but the figures of how far it came.
+        std::fputs("dupscan: the system ran out of memory: the search stopped\n", stderr);
+        printSummary(worker, options, times);
+        return 3;
+    }
     ResultWriter writer(stdout, options.format);
     writer.write(worker.resultsSnapshot(), summaryObject(worker, times.wallSeconds));
     printSummary(worker, options, times);
@@ -307,4 +329,17 @@ int dupscanMain(int argc, char *argv[])
     if (interrupted())
         return 130;
     return folderFailed ? 2 : 0;
+}
+} // namespace
+
+int dupscanMain(int argc, char *argv[])
+{
+    // Out of memory outside the search too (its results written out): a
+    // word and a status, never an abort.
+    try {
+        return searchAndReport(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fputs("dupscan: the system ran out of memory\n", stderr);
+        return 3;
+    }
 }

@@ -232,7 +232,9 @@ void MainWindow::onSearchNoticed()
 {
     ui->stopBtn->setEnabled(true);
     passParkedFocusTo(ui->stopBtn);
-    ui->progressBar->setValue(ui->progressBar->value() + 10);
+    // After "清空" the bar stays where the clear left it.
+    if (!session->rowsForgotten())
+        ui->progressBar->setValue(ui->progressBar->value() + 10);
 }
 
 void MainWindow::onRowsReady(const QList<DupBatchEntry> &rows)
@@ -373,7 +375,7 @@ void MainWindow::on_clearBtn_clicked()
     dirPaths.clear();
     // The value stays; the text no longer speaks of the rows just cleared.
     ui->progressBar->resetFormat();
-    // A search still running ends here: nothing of it may come after.
+    // A search still running runs on, but nothing of it may come after.
     session->forgetRows();
     updateSearchActive();
 }

@@ -99,14 +99,11 @@ void SearchSession::forgetRows()
     run.rowsWaiting = false;
     run.end.rowsForgotten = true;
     // The end notice was waiting for the rows just dropped.
-    if (run.phase == SearchPhase::AddingLastRows) {
+    if (run.phase == SearchPhase::AddingLastRows)
         finish(Release::Wait);
-        return;
-    }
-    // Its later rows would look like the results of the folders listed
-    // next: it is stopped and let go of, as a read may never return.
-    worker->setStopFlag();
-    finish(Release::LetGo);
+    // Otherwise it runs on, for "终止" to end as any search, but nothing it
+    // finds reaches the window: its later rows would look like the results
+    // of the folders listed next.
 }
 
 void SearchSession::abandon()
@@ -144,7 +141,7 @@ void SearchSession::onSignalRet(quint64 searchNumber, const MysignalRetType &ret
 // table holds.
 void SearchSession::takeRows()
 {
-    if (run.rowCapReached)
+    if (run.rowCapReached || run.end.rowsForgotten)
         return;
     QList<DupEntry> entries = worker->entriesFrom(run.taken);
     const qsizetype room = cap - run.taken;
@@ -168,7 +165,7 @@ void SearchSession::takeRows()
         emit rowsReady(rows);
     }
     // Its receiver may show a notice, whose event loop may end the search:
-    // this comes last, and not for a search a "清空" ended meanwhile.
+    // this comes last, and not for a search that ended meanwhile.
     if (capped && worker)
         emit rowCapReached();
 }
@@ -216,7 +213,7 @@ void SearchSession::finish(Release release)
 
 void SearchSession::showProgress()
 {
-    if (!worker || run.phase == SearchPhase::Stopping)
+    if (!worker || run.phase == SearchPhase::Stopping || run.end.rowsForgotten)
         return;
     SearchProgress progress = progressOf(*worker, run.sameNameOnly);
     // The engine sorts again after its digests; the text never steps back.

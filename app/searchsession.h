@@ -50,9 +50,12 @@ public:
     // end notice came ends on the next turn.
     void rowsShown();
     // "清空": the rows handed out are gone from the table, and nothing more
-    // of this search may reach the window. A search still running is asked
-    // to stop and let go of, as abandon() does; finished() follows at once.
+    // of this search may reach the window: no rows, no progress, no row cap.
+    // A search still running runs on, to be stopped as any other; one that
+    // only waited for its last rows ends at once.
     void forgetRows();
+    // Whether forgetRows() came during the running or last search.
+    bool rowsForgotten() const { return run.end.rowsForgotten; }
     // The window is closing: the search is asked to stop and let go of, to
     // end on its own (see abandonWorker). finished() follows at once.
     void abandon();
@@ -67,7 +70,7 @@ signals:
     // asked to stop, and the rows past the cap are dropped.
     void rowCapReached();
     // What the search has done so far, every 100 ms while it runs and is
-    // not stopping.
+    // neither stopping nor cleared.
     void progressChanged(const SearchProgress &progress);
     // Every row handed out must go in now: the search ends right after.
     void allRowsDue();

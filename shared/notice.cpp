@@ -83,10 +83,8 @@ int showNotice(const QString &title, const QString &text, const QString &kind)
     box.setWindowTitle(title);
     // Messages may quote paths, which are never markup.
     box.setTextFormat(Qt::PlainText);
-    const QString shown = shortenedText(text);
-    box.setText(shown);
-    // The whole text stays at hand, to be read and copied.
-    if (shown != text)
-        box.setDetailedText(text);
+    // Shortened without a details button: an "information" box has only
+    // its one "确定".
+    box.setText(shortenedText(text));
     return box.exec();
 }

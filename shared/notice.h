@@ -7,7 +7,7 @@
 // "information", "question" or "fail". Returns the standard button that
 // closed it, or 0 without showing anything for an unknown kind. A run of the
 // text without a blank longer than a few hundred characters (a deep path) is
-// shortened in the middle with "…", the whole text then in the box's details.
+// shortened in the middle with "…", keeping its start and its end.
 int showNotice(const QString &title, const QString &text, const QString &kind);
 
 #endif

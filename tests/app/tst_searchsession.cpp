@@ -249,21 +249,22 @@ void TestSearchSession::endWaitsForTheLastRows()
     QCOMPARE(session.lastEnd().rowsForgotten, forgotten);
 }
 
-// "清空" while the search runs ends it there, let go of though it is held:
-// not a row, a notice, a progress text or a second end comes after.
+// "清空" while the search runs leaves it running, as "终止" may still end it,
+// but not a row, a progress text or the row cap comes after; it ends once,
+// as it would have, with the clear on its record.
 void TestSearchSession::nothingComesAfterAClear()
 {
+    // The cap lies within the 80 rows the search finds: taken after the
+    // clear, its later rows would reach it.
     SearchSession session(nullptr, 70);
     Listener listener(session);
     std::unique_ptr<HoldWithRows> hold;
     bool cleared = false;
-    int noticesAtClear = 0;
     int textsAtClear = 0;
     qsizetype rowsAtClear = 0;
     connect(&session, &SearchSession::rowsReady, &session, [&](const QList<DupBatchEntry> &) {
         if (cleared || !hold)
             return;
-        noticesAtClear = listener.notices;
         textsAtClear = listener.progressTexts;
         rowsAtClear = listener.rows.size();
         session.forgetRows();
@@ -279,22 +280,24 @@ void TestSearchSession::nothingComesAfterAClear()
     stall.release();
     QTRY_VERIFY_WITH_TIMEOUT(cleared, 30000);
 
-    // Ended with the clear, its worker no longer the session's.
-    QVERIFY(!session.isActive());
-    QCOMPARE(session.phase(), SearchPhase::Idle);
-    QCOMPARE(listener.log.last(), QStringLiteral("finished"));
-    QVERIFY(listener.end.rowsForgotten);
-    QVERIFY(worker && !worker->parent());
+    // Still the session's, and running.
+    QVERIFY(session.isActive());
+    QCOMPARE(worker->parent(), &session);
+    QVERIFY(session.rowsForgotten());
     QVERIFY(rowsAtClear > 0 && rowsAtClear < names.size());
+    // Past a few progress ticks.
+    QTest::qWait(250);
+    QCOMPARE(listener.progressTexts, textsAtClear);
 
     hold->release();
-    QVERIFY(endAbandonedWorkers(QDeadlineTimer(30000)));
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), 30000);
+    QTest::qWait(100);
     QCOMPARE(listener.rows.size(), rowsAtClear);
-    QCOMPARE(listener.notices, noticesAtClear);
     QCOMPARE(listener.progressTexts, textsAtClear);
     QCOMPARE(listener.log.count(QStringLiteral("finished")), 1);
     QCOMPARE(listener.log.count(QStringLiteral("cap")), 0);
+    QVERIFY(listener.end.rowsForgotten);
+    QCOMPARE(listener.end.outcome, SearchOutcome::Completed);
 }
 
 // "终止" before anything is found: the search ends by its end notice, with

@@ -206,10 +206,10 @@ void TestLongSearch::stopMidway()
     QVERIFY(driver.button("runBtn")->isEnabled());
 }
 
-// "清空" while a search runs ends it there: nothing it finds later reaches the
-// emptied table or the bar, not its rows, not its summary, not the row cap's
-// notice, also when another folder is listed meanwhile; the next search shows
-// only what that folder holds.
+// "清空" while a search runs leaves it running, but nothing it finds later
+// reaches the emptied table or the bar, not its rows, not its summary, not
+// the row cap's notice, also when another folder is listed meanwhile; the
+// next search shows only what that folder holds.
 void TestLongSearch::clearWhileSearching()
 {
     MainWindow window;
@@ -224,26 +224,31 @@ void TestLongSearch::clearWhileSearching()
         hold.holding() && driver.results()->rowCount() > 0 && !driver.rowsWaiting(), 30000);
     QVERIFY(driver.results()->rowCount() < rowCap);
 
+    const int valueBeforeClear = driver.progress()->value();
     driver.button("clearBtn")->click();
     QCOMPARE(driver.results()->rowCount(), 0);
     QCOMPARE(driver.folders()->rowCount(), 0);
     QVERIFY(window.searchFolders().isEmpty());
-    // Ended with the clear, though still held in the engine.
-    QVERIFY(!driver.runningWorker());
-    QVERIFY(worker && !worker->parent());
-    QVERIFY(driver.button("runBtn")->isEnabled());
-    QVERIFY(!driver.button("stopBtn")->isEnabled());
+    // The clear does not stop the search, nor change the buttons or the bar.
+    QCOMPARE(driver.runningWorker(), worker.data());
+    QVERIFY(!driver.button("runBtn")->isEnabled());
+    QVERIFY(driver.button("stopBtn")->isEnabled());
+    QCOMPARE(driver.progress()->value(), valueBeforeClear);
     const QString textAfterClear = driver.progress()->text();
-    QCOMPARE(textAfterClear, QStringLiteral("100%"));
 
+    // A folder listed meanwhile: the rows found after the clear are not its.
     driver.addFolder(somePairs);
     hold.release();
-    QVERIFY(endAbandonedWorkers(QDeadlineTimer(30000)));
-    QTest::qWait(100);
+    QVERIFY(driver.waitForEnd());
     QCOMPARE(driver.results()->rowCount(), 0);
     QVERIFY(!driver.rowsWaiting());
+    // Neither the row cap's notice nor a summary speaks of what it found.
     QCOMPARE(answerer.seenCount(), 0);
-    QCOMPARE(driver.progress()->text(), textAfterClear);
+    QCOMPARE(driver.progress()->value(), 100);
+    QCOMPARE(driver.progress()->text(), QStringLiteral("100%"));
+    QVERIFY(textAfterClear.endsWith(QLatin1Char('%')));
+    QVERIFY(driver.button("runBtn")->isEnabled());
+    QVERIFY(!driver.button("stopBtn")->isEnabled());
 
     QVERIFY(driver.runToEnd());
     QCOMPARE(rolesColoursPaths(driver.describeRows(somePairs)), pairRows(0, 100));

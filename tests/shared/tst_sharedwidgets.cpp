@@ -232,6 +232,7 @@ void TestSharedWidgets::longRunsShortenedInTheMiddle()
 
     QString shown;
     QString details;
+    int buttons = 0;
     QRect boxGeometry;
     QRect buttonGeometry;
     ModalAnswerer answerer;
@@ -243,6 +244,7 @@ void TestSharedWidgets::longRunsShortenedInTheMiddle()
         }
         shown = box->text();
         details = box->detailedText();
+        buttons = int(box->buttons().size());
         boxGeometry = box->frameGeometry();
         QAbstractButton *ok = box->button(QMessageBox::Yes);
         buttonGeometry = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
@@ -251,12 +253,13 @@ void TestSharedWidgets::longRunsShortenedInTheMiddle()
     QCOMPARE(showNotice(QStringLiteral("温馨提示"), text, QStringLiteral("information")),
              int(QMessageBox::Yes));
 
+    // One "确定", shortened or not.
+    QVERIFY(details.isEmpty());
+    QCOMPARE(buttons, 1);
     if (!shortened) {
         QCOMPARE(shown, text);
-        QVERIFY(details.isEmpty());
         return;
     }
-    QCOMPARE(details, text);
     QVERIFY2(shown.size() < 400, qPrintable(QString::number(shown.size())));
     QVERIFY(shown.startsWith(before + run.left(100)));
     QVERIFY(shown.endsWith(run.right(100) + after));

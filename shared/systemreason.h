@@ -7,6 +7,10 @@
 // (read-only, no permission, no space, over quota, name too long, file too
 // large) in Chinese whatever the locale, any other in the system's words.
 
+// The common reasons, worded once for every platform.
+enum class CommonReason { ReadOnly, NoPermission, NoSpace, OverQuota, NameTooLong, FileTooLarge };
+QString commonReasonText(CommonReason reason);
+
 // For an errno value, which the C library sets on every platform.
 QString errnoReasonText(int errnoValue);
 

@@ -18,18 +18,18 @@ QString platformReasonText(int code)
 {
     switch (DWORD(code)) {
     case ERROR_WRITE_PROTECT:
-        return QStringLiteral("只读文件系统，不能写入");
+        return commonReasonText(CommonReason::ReadOnly);
     case ERROR_ACCESS_DENIED:
-        return QStringLiteral("没有权限");
+        return commonReasonText(CommonReason::NoPermission);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return QStringLiteral("磁盘空间不足");
+        return commonReasonText(CommonReason::NoSpace);
     case diskQuotaExceeded:
-        return QStringLiteral("超出磁盘配额");
+        return commonReasonText(CommonReason::OverQuota);
     case ERROR_FILENAME_EXCED_RANGE:
-        return QStringLiteral("文件名或路径过长");
+        return commonReasonText(CommonReason::NameTooLong);
     case ERROR_FILE_TOO_LARGE:
-        return QStringLiteral("文件过大，超出了系统允许的大小");
+        return commonReasonText(CommonReason::FileTooLarge);
     default:
         break;
     }

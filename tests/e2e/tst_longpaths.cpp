@@ -30,9 +30,24 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-bool writeAt(int folder, const char *name, const QByteArray &content)
+// Writes name into folder, a folder below top reached a piece at a time
+// from top, as no path-based call could past PATH_MAX.
+bool writeBelow(const QString &top, const QString &folder, const char *name,
+                const QByteArray &content)
 {
-    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int at = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QString &piece : folder.mid(top.size() + 1).split('/')) {
+        if (at < 0)
+            return false;
+        const int next =
+            ::openat(at, QFile::encodeName(piece).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        at = next;
+    }
+    if (at < 0)
+        return false;
+    const int fd = ::openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ::close(at);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
@@ -99,19 +114,8 @@ void TestLongPaths::initTestCase()
     QVERIFY(!deepFolder.isEmpty());
     deepFile = deepFolder + "/deep.txt";
     QVERIFY(QFile::encodeName(deepFile).size() > PATH_MAX);
-    const int folder = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
-    QVERIFY(folder >= 0);
     QVERIFY(writeFile(top + "/a.txt", "the same bytes"));
-    // Written relative to the deepest folder's parent chain, a piece at a time.
-    int at = folder;
-    for (const QString &name : deepFolder.mid(top.size() + 1).split('/')) {
-        const int next = ::openat(at, QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY);
-        ::close(at);
-        at = next;
-        QVERIFY(at >= 0);
-    }
-    QVERIFY(writeAt(at, "deep.txt", "the same bytes"));
-    ::close(at);
+    QVERIFY(writeBelow(top, deepFolder, "deep.txt", "the same bytes"));
     // The fixtures count as old enough to search.
     SearchClock::setOffsetMsecs(10000);
 #endif
@@ -230,18 +234,7 @@ void TestLongPaths::desktopOpenSaysWhy()
 {
 #ifdef Q_OS_UNIX
     const QString file = deepFolder + "/other.txt";
-    {
-        int at = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
-        for (const QString &name : deepFolder.mid(top.size() + 1).split('/')) {
-            const int next =
-                ::openat(at, QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY);
-            ::close(at);
-            at = next;
-        }
-        QVERIFY(at >= 0);
-        QVERIFY(writeAt(at, "other.txt", "other"));
-        ::close(at);
-    }
+    QVERIFY(writeBelow(top, deepFolder, "other.txt", "other"));
     QCOMPARE(folderToOpenFor(file), deepFolder);
     ModalAnswerer answerer;
     openLocalFile(file);
@@ -263,18 +256,7 @@ void TestLongPaths::byNameTheContentIsRead()
     QVERIFY(writeFile(named + "/same.txt", "equal bytes"));
     const QString folder = makeDeepFolders(named, 45);
     QVERIFY(!folder.isEmpty());
-    {
-        int at = ::open(QFile::encodeName(named).constData(), O_RDONLY | O_DIRECTORY);
-        for (const QString &name : folder.mid(named.size() + 1).split('/')) {
-            const int next =
-                ::openat(at, QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY);
-            ::close(at);
-            at = next;
-        }
-        QVERIFY(at >= 0);
-        QVERIFY(writeAt(at, "same.txt", "equal bytes"));
-        ::close(at);
-    }
+    QVERIFY(writeBelow(named, folder, "same.txt", "equal bytes"));
     const QString deepCopy = folder + "/same.txt";
     QVERIFY(saveNameSearchSettings());
     MainWindow window;

@@ -81,7 +81,8 @@ QString progressText(const SearchProgress &progress)
     case SearchStage::NotStarted:
         return QStringLiteral("正在准备查找…");
     case SearchStage::Walking:
-        return QStringLiteral("正在收集文件：已收集 %1 个文件").arg(countText(progress.filesCollected));
+        return QStringLiteral("正在收集文件：已收集 %1 个文件")
+            .arg(countText(progress.filesCollected));
     case SearchStage::Sorting:
         return QStringLiteral("正在整理文件：共 %1 个文件").arg(countText(progress.filesCollected));
     case SearchStage::Sampling:
@@ -109,4 +110,19 @@ QString summaryText(const SearchSummary &summary, int rowCap)
         return QStringLiteral("已达 %1 行上限，查找已停止：").arg(rowCap) + foundLine(summary);
     }
     return QString();
+}
+
+QString stoppingText()
+{
+    return QStringLiteral("正在停止…");
+}
+
+QString rowTrashWaitText()
+{
+    return QStringLiteral("正在移入回收站…");
+}
+
+QString undoWaitText()
+{
+    return QStringLiteral("正在撤销…");
 }

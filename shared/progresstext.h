@@ -50,4 +50,11 @@ QString progressText(const SearchProgress &progress);
 // the bin "，已移入回收站 4 个文件（40 B）".
 QString summaryText(const SearchSummary &summary, int rowCap);
 
+// While a stop waits for the file or the read in progress: "正在停止…".
+QString stoppingText();
+// While one row's file goes to the bin: "正在移入回收站…".
+QString rowTrashWaitText();
+// While an undo waits for its first file: "正在撤销…".
+QString undoWaitText();
+
 #endif

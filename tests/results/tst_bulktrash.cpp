@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
+#include "binjob.h"
 #include "resulttrashcontroller.h"
 #include "scratchmount.h"
 #include "lockrules.h"

@@ -114,6 +114,23 @@ void ResultTrashController::startNextRowMove()
     });
 }
 
+// Presses whose turn has not come stay undone: their files stay, and their
+// rows are the user's again.
+void ResultTrashController::dropWaitingRowMoves()
+{
+    for (auto move = rowMoves.begin(); move != rowMoves.end();) {
+        if (move->job) {
+            ++move;
+            continue;
+        }
+        if (hasTable() && rowOf(move->row) >= 0)
+            model->setRowsHeld({rowOf(move->row)}, false);
+        move = rowMoves.erase(move);
+    }
+    updateBusy();
+    updateActions();
+}
+
 void ResultTrashController::rowMoveEnded(int id, const RowTrashResult &result)
 {
     const auto move = std::find_if(rowMoves.begin(), rowMoves.end(),
@@ -166,6 +183,7 @@ void ResultTrashController::forget()
         running->stop();
         jobForgotten = true;
     }
+    dropWaitingRowMoves();
     for (RowMove &move : rowMoves)
         move.forgotten = true;
     undoSteps.clear();
@@ -181,6 +199,7 @@ bool ResultTrashController::isBusy() const
 
 void ResultTrashController::stop()
 {
+    dropWaitingRowMoves();
     if (!running || stopping)
         return;
     running->stop();

@@ -55,7 +55,8 @@ public:
     void forget();
     bool isBusy() const;
     // "终止": ends a running move or undo after the file in progress; the
-    // bar says "正在停止…" until it has.
+    // bar says "正在停止…" until it has. Trash button presses still waiting
+    // for their turn are dropped.
     void stop();
     bool canUndo() const;
     // What the bar adds to the summary after the job just ended, when any:
@@ -87,6 +88,7 @@ private:
     void setJob(Job running);
     void pushUndoStep(const QList<TrashedRow> &step);
     void startNextRowMove();
+    void dropWaitingRowMoves();
     void rowMoveEnded(int id, const RowTrashResult &result);
     void bulkReached(int index);
     void bulkDecided(const QList<BulkFileResult> &results);

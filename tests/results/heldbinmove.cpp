@@ -25,6 +25,15 @@ bool boundReached = false;
 QStringList seen;
 qsizetype seenAtRelease = -1;
 
+void releaseHold()
+{
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (!released)
+        seenAtRelease = seen.size();
+    released = true;
+    changed.notify_all();
+}
+
 void hook(const QString &path)
 {
     std::unique_lock<std::mutex> hold(mutex);
@@ -78,18 +87,14 @@ bool HeldBinMove::waitUntilHolding(int msecs) const
 
 void HeldBinMove::release()
 {
-    const std::lock_guard<std::mutex> hold(mutex);
-    if (!released)
-        seenAtRelease = seen.size();
-    released = true;
-    changed.notify_all();
+    releaseHold();
 }
 
 void HeldBinMove::releaseLater(int msecs)
 {
-    std::thread([this, msecs] {
+    std::thread([msecs] {
         std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
-        release();
+        releaseHold();
     }).detach();
 }
 

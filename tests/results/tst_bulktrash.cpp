@@ -235,10 +235,13 @@ bool TestBulkTrash::loopAnswers(const HeldBinMove &held)
 {
     bool fired = false;
     bool heldThen = false;
-    QTimer::singleShot(0, controller.get(), [&] {
+    QTimer zero;
+    zero.setSingleShot(true);
+    connect(&zero, &QTimer::timeout, &zero, [&] {
         fired = true;
         heldThen = held.isHolding();
     });
+    zero.start(0);
     QDeadlineTimer deadline(5000);
     while (!fired && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);

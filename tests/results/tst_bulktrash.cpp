@@ -100,6 +100,7 @@ private slots:
     void forgetDuringAMoveEndsItQuietly();
     void endDuringAMoveWaitsForTheFileInProgress();
     void rowMoveAndUndoLeaveTheWindowFree();
+    void stopDropsPressesStillWaiting();
     void undoTakesBackStepAfterStep();
     void undoKeepsAHundredSteps();
     void undoNeverOverwritesATakenPlace();
@@ -814,6 +815,33 @@ void TestBulkTrash::rowMoveAndUndoLeaveTheWindowFree()
     QVERIFY(QFileInfo(fileOfRow(1)).isFile());
     QVERIFY(!inBin(fileOfRow(1)));
     QVERIFY(!table->isRowHidden(1));
+    QVERIFY(notices.seen.isEmpty());
+}
+
+// Trash buttons pressed while the disk holds the move before them wait for
+// their turn; "终止" drops those, and their rows are the user's again.
+void TestBulkTrash::stopDropsPressesStillWaiting()
+{
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
+    buildTable("Hmm");
+    NoticeBoxes notices;
+    HeldBinMove held(fileOfRow(1));
+    controller->trashRow(1);
+    QVERIFY(held.waitUntilHolding());
+    controller->trashRow(2);
+    controller->stop();
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
+
+    QVERIFY(inBin(fileOfRow(1)));
+    QVERIFY(table->isRowHidden(1));
+    QVERIFY(QFileInfo(fileOfRow(2)).isFile());
+    QVERIFY(!table->isRowHidden(2));
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
+    model->setLocked(2, true);
+    QVERIFY(model->isLocked(2));
+    QCOMPARE(controller->undoAction()->text(), undoStepText(1));
     QVERIFY(notices.seen.isEmpty());
 }
 

@@ -12,7 +12,13 @@ int main(int argc, char **argv)
     installToolkitTranslation(&app);
     // Lets desktops match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("veldaro-dupfinder"));
-    MainWindow window;
-    window.show();
-    return endProgram(app.exec());
+    int status = 0;
+    {
+        // Its end waits for a move to the bin to end after the file in
+        // progress, before the process may end.
+        MainWindow window;
+        window.show();
+        status = app.exec();
+    }
+    return endProgram(status);
 }

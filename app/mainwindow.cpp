@@ -33,11 +33,6 @@ namespace {
 const char homePageUrl[] = "https://www.veldaro.com/";
 const char helpPageUrl[] = "https://www.veldaro.com/help/dupfinder";
 
-QString stoppingText()
-{
-    return QStringLiteral("正在停止…");
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "programend.h"
 
+#include "binjob.h"
 #include "workerfind.h"
 
 #include <QDeadlineTimer>
@@ -16,7 +17,10 @@ constexpr int searchEndMsecs = 500;
 
 int endProgram(int status)
 {
-    if (!endAbandonedWorkers(QDeadlineTimer(searchEndMsecs))) {
+    // A move to the bin the window's end could not wait for (a disk that
+    // holds a file without end) is cut off with the process, as a search is.
+    const bool movesEnded = endLeftBinJobs(QDeadlineTimer(searchEndMsecs));
+    if (!endAbandonedWorkers(QDeadlineTimer(searchEndMsecs)) || !movesEnded) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -12,5 +12,9 @@ using BinMoveHook = void (*)(const QString &path);
 // bin; null for none.
 void setBinMoveHook(BinMoveHook hook);
 void runBinMoveHook(const QString &path);
+// The same for a file taken back: called with the path it goes back to,
+// before anything of it is looked at, as a slow disk would hold it.
+void setBinRestoreHook(BinMoveHook hook);
+void runBinRestoreHook(const QString &path);
 
 #endif

@@ -65,3 +65,13 @@ QString bulkTrashSummary(const BulkTrashTally &tally)
         lines << QStringLiteral("已终止：其余 %1 个文件未移动").arg(countText(tally.notReached));
     return lines.join(QLatin1Char('\n'));
 }
+
+QString heldRowLockText()
+{
+    return QStringLiteral("此文件所在的组正在移入回收站，锁定要等移动结束或终止之后才能更改");
+}
+
+QString heldRowTrashText()
+{
+    return QStringLiteral("此文件所在的组正在移入回收站，请等移动结束或终止之后再试");
+}

@@ -48,5 +48,9 @@ QString bulkTrashQuestion(int files, qint64 bytes, bool sameNameOnly = false);
 QString bulkTrashProgress(int done, int total);
 // The closing notice's text, one line per figure.
 QString bulkTrashSummary(const BulkTrashTally &tally);
+// Why a row that a running move works on keeps its lock, and why its trash
+// button does nothing until the move has ended.
+QString heldRowLockText();
+QString heldRowTrashText();
 
 #endif

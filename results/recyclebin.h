@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A file that moveToRecycleBin sent to the bin: enough to put it back.
 struct BinnedFile
 {
@@ -24,8 +26,13 @@ bool moveToRecycleBin(const QString &path, BinnedFile *binned = nullptr);
 // (and of binned) for each path. The bin's records of a batch are made
 // durable together before any of its files moves, so that a power cut
 // never leaves a file in the bin without its whole record, at the cost of
-// one flush per batch instead of one per file.
-QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned = nullptr);
+// one flush per batch instead of one per file. mayMove, when given, is asked
+// on the calling thread right before each file is moved, with its index in
+// paths: false leaves that file where it is (its record goes) and the batch
+// goes on with the next.
+using BinMoveGate = std::function<bool(qsizetype index)>;
+QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned = nullptr,
+                                const BinMoveGate &mayMove = {});
 
 // Whether restoreFromRecycleBin is built for this platform.
 bool canRestoreFromRecycleBin();

@@ -383,7 +383,8 @@ bool moveToRecycleBin(const QString &path, BinnedFile *binned)
     return moved;
 }
 
-QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned)
+QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned,
+                                const BinMoveGate &mayMove)
 {
     QList<bool> moved(paths.size(), false);
     if (binned)
@@ -399,7 +400,13 @@ QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *bin
         flushRecords(&part);
         for (qsizetype i = 0; i < count; ++i) {
             PendingMove &move = part[size_t(i)];
-            if (!move.ready || !renameIntoBin(&move))
+            if (!move.ready)
+                continue;
+            if (mayMove && !mayMove(first + i)) {
+                dropRecord(&move);
+                continue;
+            }
+            if (!renameIntoBin(&move))
                 continue;
             moved[first + i] = true;
             if (binned)

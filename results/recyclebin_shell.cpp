@@ -23,14 +23,15 @@ bool moveToRecycleBin(const QString &path, BinnedFile *binned)
 }
 
 // The shell keeps its own records: each file is one move there.
-QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned)
+QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned,
+                                const BinMoveGate &mayMove)
 {
     QList<bool> moved;
     if (binned)
         binned->clear();
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         BinnedFile went;
-        moved << moveToRecycleBin(path, &went);
+        moved << ((!mayMove || mayMove(i)) && moveToRecycleBin(paths.at(i), &went));
         if (binned)
             *binned << went;
     }

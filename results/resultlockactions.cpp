@@ -94,7 +94,14 @@ bool ResultLockActions::canAct() const
 void ResultLockActions::updateActions()
 {
     const bool enabled = !searchActive && !trashBusy;
-    rules->menuAction()->setEnabled(enabled);
-    lockFolderAction->setEnabled(enabled);
-    unlockFolderAction->setEnabled(enabled);
+    // Why they are off while files go to the bin: the locks are what the
+    // move goes by.
+    const QString why = trashBusy && !searchActive
+        ? QStringLiteral("正在移入回收站或撤销，完成或终止之后才能更改锁定")
+        : QString();
+    for (QAction *action : menuActions()) {
+        action->setEnabled(enabled);
+        action->setToolTip(why.isEmpty() ? action->text() : why);
+        action->setStatusTip(why);
+    }
 }

@@ -283,10 +283,15 @@ void ResultsModel::setLocks(const QList<QPair<int, bool>> &locks)
 {
     int first = rowCount();
     int last = -1;
+    bool refused = false;
     for (const auto &lock : locks) {
         if (lock.first < 0 || lock.first >= rowCount()
             || rows[size_t(lock.first)].locked == lock.second)
             continue;
+        if (rows[size_t(lock.first)].held) {
+            refused = true;
+            continue;
+        }
         rows[size_t(lock.first)].locked = lock.second;
         first = qMin(first, lock.first);
         last = qMax(last, lock.first);
@@ -294,6 +299,21 @@ void ResultsModel::setLocks(const QList<QPair<int, bool>> &locks)
     changed(first, last,
             {Qt::CheckStateRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole,
              Qt::ToolTipRole, LockedRole, TrashEnabledRole});
+    if (refused)
+        emit heldLockRefused();
+}
+
+void ResultsModel::setRowsHeld(const QList<int> &heldRows, bool hold)
+{
+    for (const int row : heldRows) {
+        if (row >= 0 && row < rowCount())
+            rows[size_t(row)].held = hold;
+    }
+}
+
+bool ResultsModel::isHeld(int row) const
+{
+    return row >= 0 && row < rowCount() && rows[size_t(row)].held;
 }
 
 void ResultsModel::setRowsHidden(const QList<int> &hiddenRows, bool hidden)

@@ -110,6 +110,10 @@ public:
     void setRowHidden(int row, bool hidden) { setRowsHidden({row}, hidden); }
     // Marks a row hidden by a move as one whose file went to the bin.
     void setInBin(int row, bool inBin);
+    // Rows a running move to the bin works on: their locks stay as they are
+    // until it has ended, whoever asks (setLocks refuses them and says so).
+    void setRowsHeld(const QList<int> &rows, bool hold);
+    bool isHeld(int row) const;
 
     // The groups of the rows put in since the last search started only
     // share a name: their contents were never compared.
@@ -125,6 +129,8 @@ public:
 signals:
     // Rows were hidden or shown again.
     void shownRowsChanged();
+    // setLocks was asked to change the lock of a held row, and did not.
+    void heldLockRefused();
 
 private:
     struct Row
@@ -134,6 +140,7 @@ private:
         bool locked = false;
         bool hidden = false;
         bool inBin = false;
+        bool held = false;
         // Written on first use: the local time of every row drawn again
         // after each batch costs more than the rows themselves.
         mutable QString time;

@@ -134,6 +134,14 @@ void ResultsView::followHidden(const QModelIndex &topLeft, const QModelIndex &bo
         if (isRowHidden(row) != hidden)
             setRowHidden(row, hidden);
     }
+    // The file of a row Delete was pressed on went after the key had
+    // returned: its file goes beside the window's thread.
+    if (deletedRow.isValid() && isRowHidden(deletedRow.row())) {
+        const int row = deletedRow.row();
+        deletedRow = QPersistentModelIndex();
+        if (currentIndex().row() == row)
+            moveOffHiddenRow(row);
+    }
 }
 
 void ResultsView::clickLock(int row)
@@ -210,6 +218,7 @@ void ResultsView::keyPressEvent(QKeyEvent *event)
         clickLock(row);
     else if (key == Qt::Key_Delete) {
         clickTrash(row);
+        deletedRow = isRowHidden(row) ? QPersistentModelIndex() : QPersistentModelIndex(current);
         moveOffHiddenRow(row);
     } else if (current.column() == ResultsModel::DetailsColumn)
         clickDetails(row);

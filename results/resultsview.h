@@ -77,6 +77,8 @@ private:
     ResultsModel *rows;
     ResultCellDelegate *cells;
     QPersistentModelIndex batchCurrent;
+    // The row Delete was last pressed on, until its file has gone.
+    QPersistentModelIndex deletedRow;
     int batchDepth = 0;
     bool userTouched = false;
 };

@@ -1,16 +1,15 @@
 #include "resulttrashcontroller.h"
 
 #include "notice.h"
+#include "progresstext.h"
 #include "recyclebin.h"
 #include "resultsmodel.h"
-#include "slicedrun.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMessageBox>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace {
@@ -27,15 +26,19 @@ const int flipRowsAtMost = 150;
 // The moves that can be taken back, the oldest forgotten first.
 const int undoStepsAtMost = 100;
 
-// Files of a bulk move sent to the bin together, their records made durable
-// with one flush: a flush costs about what one file's own would.
-const int bulkSendsAtMost = 32;
-// How long a slice waits for a batch on its way before the window's turn.
-const int sendWaitMsecs = 2;
-
 int rowOf(const QPersistentModelIndex &handle)
 {
     return handle.isValid() ? handle.row() : -1;
+}
+
+QList<int> rowsOf(const QList<QPersistentModelIndex> &handles)
+{
+    QList<int> rows;
+    for (const QPersistentModelIndex &handle : handles) {
+        if (const int row = rowOf(handle); row >= 0)
+            rows << row;
+    }
+    return rows;
 }
 
 } // namespace
@@ -45,7 +48,6 @@ ResultTrashController::ResultTrashController(ResultsModel *model, QObject *paren
     , model(model)
     , bulkAction(new QAction(QStringLiteral("将所有未锁定的文件移入回收站"), this))
     , undo(new QAction(undoActionText, this))
-    , run(new SlicedRun(this))
 {
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     // Queued: a pick from the menu runs once the menu has closed.
@@ -53,31 +55,120 @@ ResultTrashController::ResultTrashController(ResultsModel *model, QObject *paren
             Qt::QueuedConnection);
     connect(undo, &QAction::triggered, this, &ResultTrashController::undoLastTrash,
             Qt::QueuedConnection);
-    connect(run, &SlicedRun::progressed, this, [this](int done, int count) {
-        if (sinceFlip.elapsed() >= flipIntervalMsecs || rowsToFlip.size() >= flipRowsAtMost)
-            flipRows();
-        // A bulk move's last step is the wait for its last files.
-        emit progressTextChanged(job == Job::Bulk
-                                     ? bulkTrashProgress(qMin(done, count - 1), count - 1)
-                                     : undoProgress(done, count));
+    // Queued: told once the click or the rule that asked has returned.
+    connect(model, &ResultsModel::heldLockRefused, this, [this] {
+        if (std::exchange(lockNoticeDue, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                lockNoticeDue = false;
+                showNotice(noticeTitle, heldRowLockText(), QStringLiteral("information"));
+            },
+            Qt::QueuedConnection);
     });
     updateActions();
 }
 
+ResultTrashController::~ResultTrashController()
+{
+    // Each waits for its file in progress, and posts nothing more.
+    running.reset();
+    rowMoves.clear();
+}
+
 void ResultTrashController::trashRow(int row)
 {
-    if (!hasTable() || row < 0 || row >= model->rowCount() || isTakenByBulk(row))
+    if (!hasTable() || row < 0 || row >= model->rowCount())
         return;
-    const RowTrashResult result = trashResultRow(*model, row);
-    if (result.outcome != RowTrashOutcome::Moved)
+    // Its group's copies are being looked at and moved: the move decides.
+    if (model->isHeld(row)) {
+        showNotice(noticeTitle, heldRowTrashText(), QStringLiteral("information"));
         return;
-    // A move during a running one joins what that one leaves to take back.
-    keepForUndo(result, row);
-    if (!isBusy()) {
-        pushUndoStep(building);
-        building.clear();
     }
+    RowMove &move = rowMoves.emplace_back();
+    move.id = ++lastRowMoveId;
+    move.row = QPersistentModelIndex(model->index(row, 0));
+    move.entry = model->entry(row);
+    model->setRowsHeld({row}, true);
+    startNextRowMove();
+    if (job == Job::None)
+        emit progressTextChanged(rowTrashWaitText());
+    updateBusy();
     updateActions();
+}
+
+// One press after the other, in the order pressed: each is a step of its
+// own, taken back in that order.
+void ResultTrashController::startNextRowMove()
+{
+    if (rowMoves.empty() || rowMoves.front().job)
+        return;
+    RowMove &move = rowMoves.front();
+    const int id = move.id;
+    const DupEntry entry = move.entry;
+    move.job = std::make_unique<BinJob>(this, [this, id, entry](const BinJob::Link &link) {
+        // Only the very copy the search compared goes.
+        const RowTrashResult result = sendEntryToBin(entry);
+        link.post([this, id, result] { rowMoveEnded(id, result); });
+    });
+}
+
+// Presses whose turn has not come stay undone: their files stay, and their
+// rows are the user's again.
+void ResultTrashController::dropWaitingRowMoves()
+{
+    for (auto move = rowMoves.begin(); move != rowMoves.end();) {
+        if (move->job) {
+            ++move;
+            continue;
+        }
+        if (hasTable() && rowOf(move->row) >= 0)
+            model->setRowsHeld({rowOf(move->row)}, false);
+        move = rowMoves.erase(move);
+    }
+    updateBusy();
+    updateActions();
+}
+
+void ResultTrashController::rowMoveEnded(int id, const RowTrashResult &result)
+{
+    const auto move = std::find_if(rowMoves.begin(), rowMoves.end(),
+                                   [id](const RowMove &each) { return each.id == id; });
+    if (move == rowMoves.end())
+        return;
+    const QPersistentModelIndex handle = move->row;
+    const QString path = move->entry.path;
+    const bool forgotten = move->forgotten;
+    rowMoves.erase(move);
+    startNextRowMove();
+    const int row = rowOf(handle);
+    if (hasTable() && row >= 0) {
+        model->setRowsHeld({row}, false);
+        if (rowGoesAfter(result.outcome)) {
+            model->setInBin(row, result.outcome == RowTrashOutcome::Moved);
+            model->setRowHidden(row, true);
+        }
+    }
+    if (result.outcome == RowTrashOutcome::Moved && !forgotten
+        && !result.binned.pathInBin.isEmpty()) {
+        // A move during a running one joins what that one leaves to take back.
+        const TrashedRow trashed{handle, result.binned};
+        if (job != Job::None)
+            building << trashed;
+        else
+            pushUndoStep({trashed});
+    }
+    updateBusy();
+    updateActions();
+    if (forgotten)
+        return;
+    if (result.outcome == RowTrashOutcome::Failed)
+        showNotice(noticeTitle, QStringLiteral("移入回收站失败：") + path, QStringLiteral("fail"));
+    else if (result.outcome == RowTrashOutcome::Changed)
+        showNotice(noticeTitle,
+                   QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + path,
+                   QStringLiteral("information"));
 }
 
 void ResultTrashController::setSearchActive(bool active)
@@ -88,10 +179,13 @@ void ResultTrashController::setSearchActive(bool active)
 
 void ResultTrashController::forget()
 {
-    if (isBusy()) {
-        run->stop();
+    if (running) {
+        running->stop();
         jobForgotten = true;
     }
+    dropWaitingRowMoves();
+    for (RowMove &move : rowMoves)
+        move.forgotten = true;
     undoSteps.clear();
     building.clear();
     note.clear();
@@ -100,12 +194,17 @@ void ResultTrashController::forget()
 
 bool ResultTrashController::isBusy() const
 {
-    return job != Job::None;
+    return job != Job::None || !rowMoves.empty();
 }
 
 void ResultTrashController::stop()
 {
-    run->stop();
+    dropWaitingRowMoves();
+    if (!running || stopping)
+        return;
+    running->stop();
+    stopping = true;
+    emit progressTextChanged(stoppingText());
 }
 
 bool ResultTrashController::canUndo() const
@@ -136,130 +235,106 @@ void ResultTrashController::trashUnlocked()
     if (!hasTable() || searchActive || isBusy())
         return;
 
+    // Copies of the rows as they are now: the move reads nothing of the
+    // table. Handles, since a row trashed meanwhile must not shift them.
+    QList<BulkMoveFile> files;
+    QList<QList<DupEntry>> kept;
+    bulkRows.clear();
+    bulkEntries.clear();
+    bulkHeld.clear();
+    for (const BulkTrashGroup &group : groupsForBulkTrash(*model)) {
+        QList<DupEntry> keptEntries;
+        for (const int row : group.kept) {
+            keptEntries << model->entry(row);
+            bulkHeld << QPersistentModelIndex(model->index(row, 0));
+        }
+        for (const int row : group.sent) {
+            files << BulkMoveFile{model->entry(row), int(kept.size())};
+            bulkRows << QPersistentModelIndex(model->index(row, 0));
+            bulkEntries << model->entry(row);
+            bulkHeld << bulkRows.last();
+        }
+        kept << keptEntries;
+    }
+    holdRows(bulkHeld, true);
     bulkTally = BulkTrashTally();
-    // Handles, since a row trashed meanwhile by its button must not shift them.
-    bulkPlan = BulkTrashPlan(model, groupsForBulkTrash(*model), sameNameOnly);
+    bulkDone = 0;
+    bulkAt = 0;
     building.clear();
     setJob(Job::Bulk);
-    run->start(
-        bulkPlan.count() + 1, [this](int index) { trashBulkRow(index); },
-        [this](int done, bool stopped) { finishBulk(done, stopped); });
+    running =
+        std::make_unique<BinJob>(this, [this, files, kept, sameNameOnly](const BinJob::Link &link) {
+            BulkMoveCalls calls;
+            calls.stopRequested = [&link] { return link.stopRequested(); };
+            calls.reached = [this, &link](int index) {
+                link.post([this, index] { bulkReached(index); });
+            };
+            calls.decided = [this, &link](const QList<BulkFileResult> &results) {
+                link.post([this, results] { bulkDecided(results); });
+            };
+            runBulkMove(files, kept, sameNameOnly, calls);
+            link.post([this] { finishBulk(); });
+        });
+    emit progressTextChanged(bulkTrashProgress(0, int(bulkRows.size())));
 }
 
-void ResultTrashController::trashBulkRow(int index)
+void ResultTrashController::bulkReached(int index)
 {
-    takeSentRows(0);
-    // The step after the last row: what is left goes, and the move ends
-    // once it has.
-    if (index == bulkPlan.count()) {
-        startSendingRows();
-        if (!takeSentRows(sendWaitMsecs) || !bulkSends.isEmpty())
-            run->repeatStep();
-        return;
-    }
-    const int row = rowOf(bulkPlan.row(index));
-    if (!hasTable() || row < 0)
-        return;
-    if (bulkSends.size() >= bulkSendsAtMost) {
-        startSendingRows();
-        // The batch before is still on its way: wait for it a slice at a time.
-        if (bulkSends.size() >= bulkSendsAtMost) {
-            if (!takeSentRows(sendWaitMsecs)) {
-                run->repeatStep();
-                return;
+    bulkAt = qMax(bulkAt, index);
+    if (!stopping)
+        emit progressTextChanged(bulkTrashProgress(qMax(bulkAt, bulkDone), int(bulkRows.size())));
+}
+
+void ResultTrashController::bulkDecided(const QList<BulkFileResult> &results)
+{
+    for (const BulkFileResult &result : results) {
+        const QPersistentModelIndex &handle = bulkRows.at(result.index);
+        const DupEntry &entry = bulkEntries.at(result.index);
+        switch (result.outcome) {
+        case BulkFileOutcome::Moved:
+            if (hasTable() && rowOf(handle) >= 0) {
+                model->setInBin(rowOf(handle), true);
+                flipRow(handle);
             }
-            startSendingRows();
-        }
-    }
-    switch (bulkPlan.verdict(index, SlicedRun::sliceBudgetMsecs())) {
-    case BulkTrashPlan::Verdict::NotYet:
-        run->repeatStep();
-        return;
-    case BulkTrashPlan::Verdict::KeptChanged:
-        ++bulkTally.leftAlone;
-        ++bulkTally.keptChanged;
-        return;
-    case BulkTrashPlan::Verdict::NotSameContent:
-        ++bulkTally.notSameContent;
-        return;
-    case BulkTrashPlan::Verdict::Send:
-        break;
-    }
-    bulkSends << PendingSend{QPersistentModelIndex(model->index(row, 0)), model->entry(row)};
-}
-
-// Whether the running bulk move has taken the row to send it: it is the
-// move's, which may be renaming it on its thread this very moment.
-bool ResultTrashController::isTakenByBulk(int row) const
-{
-    const auto holds = [row](const QList<PendingSend> &sends) {
-        return std::any_of(sends.begin(), sends.end(),
-                           [row](const PendingSend &send) { return rowOf(send.row) == row; });
-    };
-    return holds(bulkSends) || holds(bulkFlying);
-}
-
-// A batch goes on a thread of its own: making its records durable waits for
-// the disk, which would stall the window.
-void ResultTrashController::startSendingRows()
-{
-    if (bulkSending.valid() || bulkSends.isEmpty())
-        return;
-    bulkFlying = std::exchange(bulkSends, {});
-    QList<DupEntry> entries;
-    for (const PendingSend &send : std::as_const(bulkFlying))
-        entries << send.entry;
-    bulkSending = std::async(std::launch::async, [entries] {
-        // Only the very copy the search compared goes.
-        return sendEntriesToBin(entries);
-    });
-}
-
-bool ResultTrashController::takeSentRows(int waitMsecs)
-{
-    if (!bulkSending.valid())
-        return true;
-    if (waitMsecs < 0)
-        bulkSending.wait();
-    else if (bulkSending.wait_for(std::chrono::milliseconds(waitMsecs))
-             != std::future_status::ready)
-        return false;
-    const QList<RowTrashResult> sent = bulkSending.get();
-    const QList<PendingSend> sends = std::exchange(bulkFlying, {});
-    for (qsizetype i = 0; i < sends.size(); ++i) {
-        const RowTrashResult &result = sent.at(i);
-        const DupEntry &entry = sends.at(i).entry;
-        const int row = rowOf(sends.at(i).row);
-        if (rowGoesAfter(result.outcome) && hasTable() && row >= 0) {
-            model->setInBin(row, result.outcome == RowTrashOutcome::Moved);
-            flipRow(sends.at(i).row);
-        }
-        if (result.outcome == RowTrashOutcome::Moved) {
             ++bulkTally.moved;
-            bulkTally.movedBytes += entry.size;
+            bulkTally.movedBytes += qMax<qint64>(0, entry.size);
             if (!result.binned.pathInBin.isEmpty())
-                building << TrashedRow{sends.at(i).row, result.binned};
-        } else if (result.outcome == RowTrashOutcome::Changed) {
+                building << TrashedRow{handle, result.binned};
+            break;
+        case BulkFileOutcome::Changed:
             ++bulkTally.leftAlone;
-        } else {
+            break;
+        case BulkFileOutcome::Failed:
             if (bulkTally.failed == 0)
                 bulkTally.firstFailed = entry.path;
             ++bulkTally.failed;
+            break;
+        case BulkFileOutcome::KeptChanged:
+            ++bulkTally.leftAlone;
+            ++bulkTally.keptChanged;
+            break;
+        case BulkFileOutcome::NotSameContent:
+            ++bulkTally.notSameContent;
+            break;
+        case BulkFileOutcome::NotReached:
+            continue;
         }
+        ++bulkDone;
     }
-    return true;
+    flipRowsNowAndThen();
+    if (!stopping)
+        emit progressTextChanged(bulkTrashProgress(qMax(bulkAt, bulkDone), int(bulkRows.size())));
 }
 
-void ResultTrashController::finishBulk(int done, bool stopped)
+void ResultTrashController::finishBulk()
 {
-    // "终止" ends after the rows already taken: the batch on its way ends,
-    // then the one being filled goes.
-    takeSentRows(-1);
-    startSendingRows();
-    takeSentRows(-1);
+    running.reset();
     flipRows();
-    bulkTally.notReached = stopped ? bulkPlan.count() - qMin(done, bulkPlan.count()) : 0;
-    bulkPlan = BulkTrashPlan();
+    holdRows(bulkHeld, false);
+    bulkTally.notReached = int(bulkRows.size()) - bulkDone;
+    bulkRows.clear();
+    bulkEntries.clear();
+    bulkHeld.clear();
     // A move that sent nothing is no step to take back.
     if (!jobForgotten)
         pushUndoStep(building);
@@ -279,16 +354,28 @@ void ResultTrashController::undoLastTrash()
         return;
     undoRows = undoSteps.takeLast();
     undoTally = UndoTally();
+    undoDone = 0;
     building.clear();
+    QList<BinnedFile> binned;
+    for (const TrashedRow &trashed : std::as_const(undoRows))
+        binned << trashed.binned;
     setJob(Job::Undo);
-    run->start(
-        int(undoRows.size()), [this](int index) { restoreRow(undoRows.at(index)); },
-        [this](int done, bool stopped) { finishUndo(done, stopped); });
+    running = std::make_unique<BinJob>(this, [this, binned](const BinJob::Link &link) {
+        qsizetype index = 0;
+        for (; index < binned.size() && !link.stopRequested(); ++index) {
+            const RestoreOutcome outcome = restoreBinnedFile(binned.at(index));
+            link.post([this, index, outcome] { undoRestored(int(index), outcome); });
+        }
+        const bool stopped = index < binned.size();
+        link.post([this, stopped] { finishUndo(stopped); });
+    });
+    emit progressTextChanged(undoWaitText());
 }
 
-void ResultTrashController::restoreRow(const TrashedRow &trashed)
+void ResultTrashController::undoRestored(int index, RestoreOutcome outcome)
 {
-    switch (restoreTrashedFile(trashed)) {
+    const TrashedRow &trashed = undoRows.at(index);
+    switch (outcome) {
     case RestoreOutcome::Restored:
         ++undoTally.restored;
         flipRow(trashed.row);
@@ -307,14 +394,19 @@ void ResultTrashController::restoreRow(const TrashedRow &trashed)
         ++undoTally.lost;
         break;
     }
+    ++undoDone;
+    flipRowsNowAndThen();
+    if (!stopping)
+        emit progressTextChanged(undoProgress(undoDone, int(undoRows.size())));
 }
 
-void ResultTrashController::finishUndo(int done, bool stopped)
+void ResultTrashController::finishUndo(bool stopped)
 {
+    running.reset();
     flipRows();
     if (stopped) {
-        undoTally.notReached = int(undoRows.size()) - done;
-        building += undoRows.mid(done);
+        undoTally.notReached = int(undoRows.size()) - undoDone;
+        building += undoRows.mid(undoDone);
     }
     undoRows.clear();
     // What stayed in the bin is the next step to take back, once its place
@@ -345,10 +437,10 @@ void ResultTrashController::pushUndoStep(const QList<TrashedRow> &step)
         undoSteps.removeFirst();
 }
 
-void ResultTrashController::keepForUndo(const RowTrashResult &result, int row)
+void ResultTrashController::holdRows(const QList<QPersistentModelIndex> &rows, bool hold)
 {
-    if (!result.binned.pathInBin.isEmpty())
-        building << TrashedRow{QPersistentModelIndex(model->index(row, 0)), result.binned};
+    if (hasTable())
+        model->setRowsHeld(rowsOf(rows), hold);
 }
 
 void ResultTrashController::flipRow(const QPersistentModelIndex &row)
@@ -356,31 +448,43 @@ void ResultTrashController::flipRow(const QPersistentModelIndex &row)
     rowsToFlip << row;
 }
 
+void ResultTrashController::flipRowsNowAndThen()
+{
+    if (sinceFlip.elapsed() >= flipIntervalMsecs || rowsToFlip.size() >= flipRowsAtMost)
+        flipRows();
+}
+
 // A move hides its rows, a taking back shows them.
 void ResultTrashController::flipRows()
 {
-    QList<int> rows;
-    for (const QPersistentModelIndex &handle : std::as_const(rowsToFlip)) {
-        if (const int row = rowOf(handle); row >= 0)
-            rows << row;
-    }
+    const QList<int> rows = rowsOf(rowsToFlip);
     rowsToFlip.clear();
     if (hasTable())
         model->setRowsHidden(rows, job == Job::Bulk);
     sinceFlip.start();
 }
 
-void ResultTrashController::setJob(Job running)
+void ResultTrashController::setJob(Job next)
 {
-    job = running;
-    if (running != Job::None)
+    job = next;
+    if (next != Job::None) {
         note.clear();
+        jobForgotten = false;
+    }
+    stopping = false;
     rowsToFlip.clear();
     sinceFlip.start();
-    if (running != Job::None)
-        jobForgotten = false;
+    updateBusy();
     updateActions();
-    emit busyChanged(running != Job::None);
+}
+
+void ResultTrashController::updateBusy()
+{
+    const bool busy = isBusy();
+    if (busy == busyTold)
+        return;
+    busyTold = busy;
+    emit busyChanged(busy);
 }
 
 void ResultTrashController::updateActions()

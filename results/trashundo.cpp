@@ -1,12 +1,19 @@
 #include "trashundo.h"
 
+#include "binmovehook.h"
 #include "progresstext.h"
 
 #include <QStringList>
 
 RestoreOutcome restoreTrashedFile(const TrashedRow &trashed)
 {
-    return restoreFromRecycleBin(trashed.binned);
+    return restoreBinnedFile(trashed.binned);
+}
+
+RestoreOutcome restoreBinnedFile(const BinnedFile &binned)
+{
+    runBinRestoreHook(binned.originalPath);
+    return restoreFromRecycleBin(binned);
 }
 
 QString undoProgress(int done, int total)
@@ -32,11 +39,13 @@ QString undoSummary(const UndoTally &tally)
         lines << QStringLiteral("留在回收站：%1 个文件（原处已有同名文件）")
                      .arg(countText(tally.placeTaken));
     if (tally.failed > 0)
-        lines << QStringLiteral("留在回收站：%1 个文件（无法移回原处）").arg(countText(tally.failed));
+        lines
+            << QStringLiteral("留在回收站：%1 个文件（无法移回原处）").arg(countText(tally.failed));
     if (tally.lost > 0)
         lines << QStringLiteral("未能移回：%1 个文件（回收站中已不存在或记录不符）")
                      .arg(countText(tally.lost));
     if (tally.notReached > 0)
-        lines << QStringLiteral("已终止：其余 %1 个文件仍在回收站").arg(countText(tally.notReached));
+        lines
+            << QStringLiteral("已终止：其余 %1 个文件仍在回收站").arg(countText(tally.notReached));
     return lines.join(QLatin1Char('\n'));
 }

@@ -17,6 +17,8 @@ struct TrashedRow
 // Puts the file back where it was, never over what holds its name now; its
 // row is for the caller to show again.
 RestoreOutcome restoreTrashedFile(const TrashedRow &trashed);
+// The same for the file alone, on any thread.
+RestoreOutcome restoreBinnedFile(const BinnedFile &binned);
 
 struct UndoTally
 {

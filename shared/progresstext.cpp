@@ -125,3 +125,18 @@ QString summaryText(const SearchSummary &summary, int rowCap)
     }
     return QString();
 }
+
+QString stoppingText()
+{
+    return QStringLiteral("正在停止…");
+}
+
+QString rowTrashWaitText()
+{
+    return QStringLiteral("正在移入回收站…");
+}
+
+QString undoWaitText()
+{
+    return QStringLiteral("正在撤销…");
+}

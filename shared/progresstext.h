@@ -56,4 +56,11 @@ QString progressText(const SearchProgress &progress);
 // "；设置文件已损坏，已按默认设置查找".
 QString summaryText(const SearchSummary &summary, int rowCap);
 
+// While a stop waits for the file or the read in progress: "正在停止…".
+QString stoppingText();
+// While one row's file goes to the bin: "正在移入回收站…".
+QString rowTrashWaitText();
+// While an undo waits for its first file: "正在撤销…".
+QString undoWaitText();
+
 #endif

@@ -275,7 +275,9 @@ void TestWindowProgress::summaryFollowsEachMove()
     QCOMPARE(bar->text(), QStringLiteral("查找完成：已找到 3 组共 6 个重复文件，可释放 30 B"));
     const QString moved = driver.pathAt(1);
     driver.trashButton(1).click();
-    QVERIFY(driver.results()->isRowHidden(1));
+    // The file goes beside the window's thread.
+    QTRY_VERIFY(driver.results()->isRowHidden(1));
+    QTRY_VERIFY(!driver.controllerBusy());
     QVERIFY(!QFileInfo::exists(moved));
     QVERIFY(
         QFileInfo::exists(sandbox->trashFiles() + QLatin1Char('/') + QFileInfo(moved).fileName()));
@@ -505,6 +507,7 @@ void TestWindowProgress::focusStaysOffExitWhileTakingBack()
     const QString moved = driver.pathAt(1);
     driver.trashButton(1)->click();
     QTRY_VERIFY(!QFileInfo::exists(moved));
+    QTRY_VERIFY(!driver.controllerBusy());
 
     answerer.setHandler([](QWidget *modal) {
         if (!ModalAnswerer::pressButton(modal, QStringLiteral("是"))

@@ -191,6 +191,8 @@ void TestWindowAccess::quietForAScreenReader()
             QTest::keyClick(results, Qt::Key_Space);
             QTest::keyClick(results, Qt::Key_Space);
             QTest::keyClick(results, Qt::Key_Delete);
+            // The file goes beside the window's thread.
+            QTRY_VERIFY(!driver.controllerBusy());
             QVERIFY(driver.runToEnd());
             driver.button("clearBtn")->click();
             QCOMPARE(results->rowCount(), 0);

@@ -93,7 +93,9 @@ void TestWindowExport::searchAndTrashOne(MainWindow &window, WindowDriver &drive
     QVERIFY(writePairs(pairs, 3));
     searchIn(window, driver, pairs);
     driver.trashButton(1).click();
-    QVERIFY(driver.results()->isRowHidden(1));
+    // The file goes beside the window's thread.
+    QTRY_VERIFY(driver.results()->isRowHidden(1));
+    QTRY_VERIFY(!driver.controllerBusy());
 }
 
 void TestWindowExport::pickExport(WindowDriver &driver)

@@ -372,6 +372,8 @@ void TestWindowFlow::trashThroughTheWindow()
     driver.lockBox(2)->click();
     QVERIFY(driver.trashButton(2)->isEnabled());
     driver.trashButton(2)->click();
+    // The files go beside the window's thread.
+    QTRY_VERIFY(driver.results()->isRowHidden(0) && driver.results()->isRowHidden(2));
 
     QList<int> hidden;
     for (int row = 0; row < driver.results()->rowCount(); ++row) {

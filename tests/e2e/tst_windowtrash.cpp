@@ -1,4 +1,5 @@
 #include "filesystemfixtures.h"
+#include "heldbinmove.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "resulttrashcontroller.h"
@@ -75,6 +76,7 @@ private slots:
     void actionsWaitForRowsStillGoingIn();
     void bulkMoveFromTheMenuAndCtrlZ();
     void stopEndsTheMoveAfterTheCurrentFile();
+    void quitEndsTheMoveAfterTheCurrentFile();
     void clearAndSearchForgetTheMove_data();
     void clearAndSearchForgetTheMove();
     void byNameOnlyCopiesGo();
@@ -87,6 +89,8 @@ private:
     void pressCtrlZ(MainWindow &window);
     bool inBin(const QString &path) const;
     QStringList filesOf(const QString &folder, const QString &suffix) const;
+    // The path of the second copy the bulk move sends, in table order.
+    QString secondCopy(WindowDriver &driver) const;
 
     std::unique_ptr<TestSandbox> sandbox;
     int defaultSliceBudget = 0;
@@ -95,8 +99,9 @@ private:
 void TestWindowTrash::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
-    const QList<QPair<QString, int>> fixtures = {
-        {"held", 3}, {"trickle", 30}, {"menu", 3}, {"stop", 40}, {"clear", 2}, {"search", 2}};
+    const QList<QPair<QString, int>> fixtures = {{"held", 3},  {"trickle", 30}, {"menu", 3},
+                                                 {"stop", 40}, {"quit", 40},    {"clear", 2},
+                                                 {"search", 2}};
     for (const auto &fixture : fixtures) {
         sandbox->makeFolder("pairs/" + fixture.first);
         QVERIFY(writePairs(pairsFolder(fixture.first), fixture.second));
@@ -245,7 +250,8 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     MenuPick pick(bulkText);
     const int pathColumn = driver.column(QStringLiteral("路径（双击或右键打开）"));
     const QPoint cell = table->visualRect(table->model()->index(0, pathColumn)).center();
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell, table->viewport()->mapToGlobal(cell));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell,
+                                table->viewport()->mapToGlobal(cell));
     // The undo item's tip says why it is off.
     QCOMPARE(controllerOf(window)->undoAction()->toolTip(), QStringLiteral("没有可撤销的操作"));
     QApplication::sendEvent(table->viewport(), &menuEvent);
@@ -276,7 +282,8 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
 
     // All back: the bar says so after the summary, and no box.
     pressCtrlZ(window);
-    QTRY_COMPARE(driver.progress()->format(), summaryBefore + QStringLiteral("，已移回原处 3 个文件"));
+    QTRY_COMPARE(driver.progress()->format(),
+                 summaryBefore + QStringLiteral("，已移回原处 3 个文件"));
     QVERIFY(!controllerOf(window)->isBusy());
     QCOMPARE(answerer.seenCount(), 2);
     QCOMPARE(filesOf(pairsFolder("menu"), "-b.txt").size(), 3);
@@ -288,6 +295,18 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     QVERIFY(folderEntries(sandbox->trashInfo()).isEmpty());
 }
 
+QString TestWindowTrash::secondCopy(WindowDriver &driver) const
+{
+    int copies = 0;
+    for (int row = 0; row < driver.results()->rowCount(); ++row) {
+        if (driver.pathAt(row).endsWith("-b.txt") && ++copies == 2)
+            return driver.pathAt(row);
+    }
+    return QString();
+}
+
+// "终止" while the disk holds a file's move: the window answers at once and
+// says it is stopping; the file on its way goes and no other.
 void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
 {
     if (runsUnderWine())
@@ -297,28 +316,27 @@ void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
     WindowDriver driver(window, answerer);
     openWindow(window, driver, pairsFolder("stop"));
     QVERIFY(driver.runToEnd());
-    SlicedRun::setSliceBudgetMsecs(0);
     QPushButton *stop = driver.button("stopBtn");
-    bool stopWasEnabled = false;
-    bool runWasEnabled = true;
-    int slices = 0;
-    connect(controllerOf(window), &ResultTrashController::progressTextChanged, &window, [&] {
-        if (++slices != 2)
-            return;
-        stopWasEnabled = stop->isEnabled();
-        runWasEnabled = driver.button("runBtn")->isEnabled();
-        stop->click();
-    });
     answerer.setHandler([](QWidget *modal) {
         if (!ModalAnswerer::pressButton(modal, QStringLiteral("是")))
             ModalAnswerer::dismiss(modal);
     });
+    HeldBinMove held(secondCopy(driver));
 
     action(window, bulkText)->trigger();
+    QVERIFY(held.waitUntilHolding());
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!driver.button("runBtn")->isEnabled());
+    stop->click();
+    QCOMPARE(driver.progress()->format(), QStringLiteral("正在停止…"));
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] { answered = held.isHolding(); });
+    QTRY_VERIFY(answered);
+    held.release();
     QTRY_COMPARE(answerer.seenCount(), 2);
 
-    QVERIFY(stopWasEnabled);
-    QVERIFY(!runWasEnabled);
+    QVERIFY(!held.timedOut());
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
     QVERIFY(!stop->isEnabled());
     QCOMPARE(filesOf(pairsFolder("stop"), "-b.txt").size(), 38);
     QVERIFY(answerer.seenTexts().last().contains(QStringLiteral("已终止：其余 38 个文件未移动")));
@@ -333,12 +351,46 @@ void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
     QCOMPARE(answerer.seenCount(), 2);
 }
 
+// Closing the window during a move ("退出" does the same): the move ends
+// after the file in progress before the window is gone, and nothing moves
+// after it.
+void TestWindowTrash::quitEndsTheMoveAfterTheCurrentFile()
+{
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
+    auto window = std::make_unique<MainWindow>();
+    ModalAnswerer answerer;
+    auto driver = std::make_unique<WindowDriver>(*window, answerer);
+    openWindow(*window, *driver, pairsFolder("quit"));
+    QVERIFY(driver->runToEnd());
+    answerer.setHandler([](QWidget *modal) {
+        if (!ModalAnswerer::pressButton(modal, QStringLiteral("是")))
+            ModalAnswerer::dismiss(modal);
+    });
+    HeldBinMove held(secondCopy(*driver));
+    action(*window, bulkText)->trigger();
+    QVERIFY(held.waitUntilHolding());
+
+    window->close();
+    held.releaseLater(200);
+    driver.reset();
+    window.reset();
+    QTest::qWait(100);
+
+    QVERIFY(!held.timedOut());
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
+    QCOMPARE(filesOf(pairsFolder("quit"), "-b.txt").size(), 38);
+    QCOMPARE(answerer.seenCount(), 1);
+}
+
 void TestWindowTrash::clearAndSearchForgetTheMove_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("press");
-    QTest::newRow("清空") << "clear" << "clearBtn";
-    QTest::newRow("a new search") << "search" << "runBtn";
+    QTest::newRow("清空") << "clear"
+                          << "clearBtn";
+    QTest::newRow("a new search") << "search"
+                                  << "runBtn";
 }
 
 void TestWindowTrash::clearAndSearchForgetTheMove()
@@ -357,6 +409,7 @@ void TestWindowTrash::clearAndSearchForgetTheMove()
         ++copyRow;
     const QString copy = driver.pathAt(copyRow);
     driver.trashButton(copyRow)->click();
+    QTRY_VERIFY(!controllerOf(window)->isBusy());
     QVERIFY(inBin(copy));
     QAction *undo = controllerOf(window)->undoAction();
     QVERIFY(undo->isEnabled());

@@ -5,6 +5,7 @@
 #include "pendingrows.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
+#include "resulttrashcontroller.h"
 #include "searchcounters.h"
 #include "searchsettings.h"
 #include "testsandbox.h"
@@ -275,4 +276,10 @@ bool saveNameSearchSettings()
     byName.contrastMd5 = false;
     byName.contrastName = true;
     return saveSearchSettings(byName);
+}
+
+bool WindowDriver::controllerBusy() const
+{
+    const auto *trash = window.findChild<ResultTrashController *>();
+    return trash && trash->isBusy();
 }

@@ -44,6 +44,8 @@ public:
     bool waitForEnd(int timeoutMs = 30000) const;
     // Presses "查找" and waits for the end of the search.
     bool runToEnd();
+    // Files are going to the bin or coming back.
+    bool controllerBusy() const;
 
     // Results columns, found by their header labels.
     int column(const QString &headerLabel) const;

@@ -1,11 +1,15 @@
 #include "bulktrash.h"
+#include "cellcontrol.h"
 #include "fileentry.h"
+#include "heldbinmove.h"
 #include "filesystemfixtures.h"
 #include "modalanswerer.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
+#include "binjob.h"
 #include "resulttrashcontroller.h"
 #include "scratchmount.h"
+#include "lockrules.h"
 #include "slicedrun.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
@@ -15,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -81,7 +86,9 @@ private slots:
     void changedFilesAreLeftAlone();
     void groupWhoseKeptCopiesChangedIsLeftAlone_data();
     void groupWhoseKeptCopiesChangedIsLeftAlone();
-    void keptCopyGoneDuringTheMove();
+    void keptCopyChangedDuringTheMove_data();
+    void keptCopyChangedDuringTheMove();
+    void rowsOfTheMoveWaitForIt();
     void sameNameOnlyMovesOnlyEqualContent_data();
     void sameNameOnlyMovesOnlyEqualContent();
     void binThatCannotBeSetUpFailsEachFile();
@@ -91,6 +98,9 @@ private slots:
     void stopEndsAfterTheCurrentFile();
     void stoppedUndoLeavesTheRestToTakeBack();
     void forgetDuringAMoveEndsItQuietly();
+    void endDuringAMoveWaitsForTheFileInProgress();
+    void rowMoveAndUndoLeaveTheWindowFree();
+    void stopDropsPressesStillWaiting();
     void undoTakesBackStepAfterStep();
     void undoKeepsAHundredSteps();
     void undoNeverOverwritesATakenPlace();
@@ -119,6 +129,10 @@ private:
     bool inBin(const QString &path) const;
     void runBulk();
     void runUndo();
+    // A row's trash button, and the wait for its file to go.
+    void trashRowNow(int row);
+    // Whether the event loop serves a timer, while the move is held.
+    bool loopAnswers(const HeldBinMove &held);
 
     std::unique_ptr<TestSandbox> sandbox;
     std::unique_ptr<ResultsView> table;
@@ -210,6 +224,29 @@ void TestBulkTrash::runBulk()
 {
     controller->trashUnlocked();
     QTRY_VERIFY(!controller->isBusy());
+}
+
+void TestBulkTrash::trashRowNow(int row)
+{
+    controller->trashRow(row);
+    QTRY_VERIFY(!controller->isBusy());
+}
+
+bool TestBulkTrash::loopAnswers(const HeldBinMove &held)
+{
+    bool fired = false;
+    bool heldThen = false;
+    QTimer zero;
+    zero.setSingleShot(true);
+    connect(&zero, &QTimer::timeout, &zero, [&] {
+        fired = true;
+        heldThen = held.isHolding();
+    });
+    zero.start(0);
+    QDeadlineTimer deadline(5000);
+    while (!fired && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return fired && heldThen;
 }
 
 void TestBulkTrash::runUndo()
@@ -339,22 +376,38 @@ void TestBulkTrash::groupWhoseKeptCopiesChangedIsLeftAlone()
     QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary(tally));
 }
 
-// The kept copies are looked at before each file goes, not once per group.
-void TestBulkTrash::keptCopyGoneDuringTheMove()
+void TestBulkTrash::keptCopyChangedDuringTheMove_data()
 {
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("removed by another program") << true;
+    QTest::newRow("written to by another program") << false;
+}
+
+// The kept copies are looked at right before each file goes, on the thread
+// that moves it, not when it joined the move: here the kept file goes or
+// changes while the first copy is on its way, and the other copies stay.
+void TestBulkTrash::keptCopyChangedDuringTheMove()
+{
+    QFETCH(bool, removed);
     if (runsUnderWine())
         QSKIP(noBinUnderWine());
     buildTable("Hmmm");
-    SlicedRun::setSliceBudgetMsecs(0);
-    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
-            [this] { QFile::remove(fileOfRow(0)); });
     const qint64 bytes = sizeOfRows({1});
     NoticeBoxes notices;
+    HeldBinMove held(fileOfRow(1));
+    controller->trashUnlocked();
+    QVERIFY(held.waitUntilHolding());
 
-    runBulk();
+    if (removed)
+        QVERIFY(QFile::remove(fileOfRow(0)));
+    else
+        QVERIFY(writeFile(fileOfRow(0), "written over by someone else"));
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
 
     for (int row = 1; row < 4; ++row) {
         QCOMPARE(inBin(fileOfRow(row)), row == 1);
+        QCOMPARE(QFileInfo(fileOfRow(row)).isFile(), row != 1);
         QCOMPARE(table->isRowHidden(row), row == 1);
     }
     BulkTrashTally tally;
@@ -362,6 +415,51 @@ void TestBulkTrash::keptCopyGoneDuringTheMove()
     tally.movedBytes = bytes;
     tally.leftAlone = tally.keptChanged = 2;
     QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary(tally));
+    QVERIFY(!held.timedOut());
+}
+
+// While a move holds the rows of its groups, their lock boxes, trash
+// buttons and the lock rules cannot change them under it: each is refused
+// and says why, and every group keeps the copy it keeps.
+void TestBulkTrash::rowsOfTheMoveWaitForIt()
+{
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
+    const QString layout = "HmHmHm";
+    buildTable(layout);
+    const qint64 bytes = sizeOfRows({1, 3, 5});
+    table->show();
+    QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+    NoticeBoxes notices;
+    HeldBinMove held(fileOfRow(1));
+    controller->trashUnlocked();
+    QVERIFY(held.waitUntilHolding());
+
+    // The kept head of the second group: unlocked by its box, then its
+    // button pressed, as a user would to move it first.
+    CellControl(table.get(), 2, ResultsModel::LockColumn).click();
+    QVERIFY(model->isLocked(2));
+    model->setLocked(4, false);
+    QVERIFY(model->isLocked(4));
+    controller->trashRow(2);
+    controller->trashRow(3);
+    model->setLocks(rowLocksInFolder(*model, folderOfPath(fileOfRow(0)), false));
+    QTRY_VERIFY(notices.seen.size() >= 3);
+    QVERIFY(QFileInfo(fileOfRow(2)).isFile());
+    QVERIFY(QFileInfo(fileOfRow(3)).isFile());
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
+
+    verifyMovedRows({1, 3, 5}, layout);
+    for (int row = 0; row < layout.size(); ++row)
+        QCOMPARE(model->isLocked(row), row % 2 == 0);
+    QVERIFY(notices.seen.contains("information: " + heldRowLockText()));
+    QVERIFY(notices.seen.contains("information: " + heldRowTrashText()));
+    QVERIFY(notices.seen.contains("success: " + bulkTrashSummary({3, bytes, 0, 0, {}, 0})));
+    // Once the move has ended, the rows are the user's again.
+    model->setLocked(2, false);
+    QVERIFY(!model->isLocked(2));
+    QVERIFY(!held.timedOut());
 }
 
 void TestBulkTrash::sameNameOnlyMovesOnlyEqualContent_data()
@@ -466,7 +564,7 @@ void TestBulkTrash::fullDiskCountsEachFileAsFailed()
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path() + "/data"));
     buildTable("Hmmm", disk.path() + "/files");
-    controller->trashRow(1);
+    trashRowNow(1);
     QVERIFY(table->isRowHidden(1));
     disk.fill();
     NoticeBoxes notices;
@@ -527,44 +625,50 @@ void TestBulkTrash::nothingUnlockedAsksNothing()
     QVERIFY(!controller->canUndo());
 }
 
+// "终止" while a file's move is held by the disk: the window answers at
+// once and says it is stopping, the file on its way goes, and no file after
+// it; what went is counted and can be taken back.
 void TestBulkTrash::stopEndsAfterTheCurrentFile()
 {
     if (runsUnderWine())
         QSKIP(noBinUnderWine());
     buildTable("H" + QString(60, 'm'));
-    // One file per slice, so the stop comes between two files.
-    SlicedRun::setSliceBudgetMsecs(0);
     QStringList progress;
     connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
-            [this, &progress](const QString &text) {
-                progress << text;
-                if (progress.size() == 3)
-                    controller->stop();
-            });
+            [&progress](const QString &text) { progress << text; });
+    const qint64 bytes = sizeOfRows({1, 2, 3, 4});
     NoticeBoxes notices;
+    HeldBinMove held(fileOfRow(4));
+    controller->trashUnlocked();
+    QVERIFY(held.waitUntilHolding());
 
-    runBulk();
+    controller->stop();
+    QCOMPARE(progress.last(), QStringLiteral("正在停止…"));
+    QVERIFY(loopAnswers(held));
+    QVERIFY(controller->isBusy());
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
 
-    QCOMPARE(progress,
-             QStringList(
-                 {bulkTrashProgress(1, 60), bulkTrashProgress(2, 60), bulkTrashProgress(3, 60)}));
+    QVERIFY(!held.timedOut());
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
     int gone = 0;
     for (int row = 1; row < files.size(); ++row) {
-        const bool moved = row <= 3;
+        const bool moved = row <= 4;
         QCOMPARE(table->isRowHidden(row), moved);
         QCOMPARE(QFileInfo::exists(fileOfRow(row)), !moved);
+        QCOMPARE(inBin(fileOfRow(row)), moved);
         gone += moved ? 1 : 0;
     }
-    QCOMPARE(gone, 3);
-    const qint64 bytes = QFileInfo(fileOfRow(4)).size() * 3;
-    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({3, bytes, 0, 0, {}, 57}));
+    QCOMPARE(gone, 4);
+    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({4, bytes, 0, 0, {}, 56}));
 
     // What the stopped move sent comes back.
     runUndo();
-    for (int row = 1; row <= 3; ++row) {
+    for (int row = 1; row <= 4; ++row) {
         QVERIFY(QFileInfo(fileOfRow(row)).isFile());
         QVERIFY(!table->isRowHidden(row));
     }
+    QVERIFY(!controller->canUndo());
 }
 
 // "终止" while files come back: those not reached stay in the bin, and the
@@ -578,18 +682,23 @@ void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
     runBulk();
     for (int row = 1; row < files.size(); ++row)
         QVERIFY(inBin(fileOfRow(row)));
-    SlicedRun::setSliceBudgetMsecs(0);
-    int slices = 0;
-    const QMetaObject::Connection stopper =
+    HeldBinMove held(fileOfRow(3), HeldBinMove::Kind::Restore);
+    QStringList progress;
+    const QMetaObject::Connection watch =
         connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
-                [this, &slices](const QString &text) {
-                    QCOMPARE(text, undoProgress(slices + 1, 20));
-                    if (++slices == 3)
-                        controller->stop();
-                });
-
-    runUndo();
-    disconnect(stopper);
+                [&progress](const QString &text) { progress << text; });
+    QVERIFY(controller->canUndo());
+    controller->undoLastTrash();
+    QVERIFY(held.waitUntilHolding());
+    controller->stop();
+    QCOMPARE(progress.last(), QStringLiteral("正在停止…"));
+    QVERIFY(loopAnswers(held));
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
+    disconnect(watch);
+    QCOMPARE(progress.first(), QStringLiteral("正在撤销…"));
+    QCOMPARE(progress.at(1), undoProgress(1, 20));
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
 
     for (int row = 1; row < files.size(); ++row) {
         const bool back = row <= 3;
@@ -611,19 +720,20 @@ void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
     QVERIFY(!controller->canUndo());
 }
 
-// As when the window closes during a move: it ends, says nothing, and leaves
-// nothing to take back.
+// As when the window closes during a move: it ends after the file in
+// progress, says nothing, and leaves nothing to take back.
 void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
 {
     if (runsUnderWine())
         QSKIP(noBinUnderWine());
     buildTable("H" + QString(20, 'm'));
-    SlicedRun::setSliceBudgetMsecs(0);
-    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
-            [this] { controller->forget(); });
     NoticeBoxes notices;
-
-    runBulk();
+    HeldBinMove held(fileOfRow(1));
+    controller->trashUnlocked();
+    QVERIFY(held.waitUntilHolding());
+    controller->forget();
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
 
     QCOMPARE(notices.seen.size(), 1);
     QVERIFY(notices.seen.first().startsWith("question: "));
@@ -632,7 +742,107 @@ void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
     for (int row = 1; row < files.size(); ++row)
         moved += inBin(fileOfRow(row)) ? 1 : 0;
     QCOMPARE(moved, 1);
+    QVERIFY(inBin(fileOfRow(1)));
     QVERIFY(QFileInfo(fileOfRow(2)).isFile());
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
+}
+
+// The program's end during a move (the window closed, "退出"): the move ends
+// after the file in progress before the controller is gone, and no file
+// after it moves, then or later.
+void TestBulkTrash::endDuringAMoveWaitsForTheFileInProgress()
+{
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
+    buildTable("H" + QString(20, 'm'));
+    NoticeBoxes notices;
+    HeldBinMove held(fileOfRow(2));
+    controller->trashUnlocked();
+    QVERIFY(held.waitUntilHolding());
+
+    controller->forget();
+    // As the window's end does; the disk lets the file go meanwhile.
+    held.releaseLater(200);
+    controller.reset();
+    QVERIFY(endLeftBinJobs(QDeadlineTimer(0)));
+    QTest::qWait(100);
+
+    QVERIFY(!held.timedOut());
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
+    for (int row = 1; row < files.size(); ++row) {
+        QCOMPARE(inBin(fileOfRow(row)), row <= 2);
+        QCOMPARE(QFileInfo(fileOfRow(row)).isFile(), row > 2);
+    }
+    QCOMPARE(notices.seen.size(), 1);
+}
+
+// A row's trash button and an undo wait for the disk beside the window's
+// thread: the window answers while they are held, and says what it waits for.
+void TestBulkTrash::rowMoveAndUndoLeaveTheWindowFree()
+{
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
+    buildTable("Hmm");
+    QStringList progress;
+    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
+            [&progress](const QString &text) { progress << text; });
+    NoticeBoxes notices;
+    {
+        HeldBinMove held(fileOfRow(1));
+        controller->trashRow(1);
+        QVERIFY(held.waitUntilHolding());
+        QVERIFY(loopAnswers(held));
+        QVERIFY(controller->isBusy());
+        QCOMPARE(progress.last(), QStringLiteral("正在移入回收站…"));
+        QVERIFY(!table->isRowHidden(1));
+        held.release();
+        QTRY_VERIFY(!controller->isBusy());
+        QVERIFY(!held.timedOut());
+    }
+    QVERIFY(table->isRowHidden(1));
+    QVERIFY(inBin(fileOfRow(1)));
+    QVERIFY(!QFileInfo::exists(fileOfRow(1)));
+
+    HeldBinMove held(fileOfRow(1), HeldBinMove::Kind::Restore);
+    QVERIFY(controller->canUndo());
+    controller->undoLastTrash();
+    QVERIFY(held.waitUntilHolding());
+    QVERIFY(loopAnswers(held));
+    QCOMPARE(progress.last(), QStringLiteral("正在撤销…"));
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
+    QVERIFY(!held.timedOut());
+    QVERIFY(QFileInfo(fileOfRow(1)).isFile());
+    QVERIFY(!inBin(fileOfRow(1)));
+    QVERIFY(!table->isRowHidden(1));
+    QVERIFY(notices.seen.isEmpty());
+}
+
+// Trash buttons pressed while the disk holds the move before them wait for
+// their turn; "终止" drops those, and their rows are the user's again.
+void TestBulkTrash::stopDropsPressesStillWaiting()
+{
+    if (runsUnderWine())
+        QSKIP(noBinUnderWine());
+    buildTable("Hmm");
+    NoticeBoxes notices;
+    HeldBinMove held(fileOfRow(1));
+    controller->trashRow(1);
+    QVERIFY(held.waitUntilHolding());
+    controller->trashRow(2);
+    controller->stop();
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
+
+    QVERIFY(inBin(fileOfRow(1)));
+    QVERIFY(table->isRowHidden(1));
+    QVERIFY(QFileInfo(fileOfRow(2)).isFile());
+    QVERIFY(!table->isRowHidden(2));
+    QCOMPARE(held.pathsAfterRelease(), QStringList());
+    model->setLocked(2, true);
+    QVERIFY(model->isLocked(2));
+    QCOMPARE(controller->undoAction()->text(), undoStepText(1));
+    QVERIFY(notices.seen.isEmpty());
 }
 
 // Each button press and each bulk move is one step; undo takes back the
@@ -647,8 +857,8 @@ void TestBulkTrash::undoTakesBackStepAfterStep()
         contents << contentOf(file);
     const int binBefore = int(folderEntries(sandbox->trashInfo()).size());
     NoticeBoxes notices;
-    controller->trashRow(4);
-    controller->trashRow(3);
+    trashRowNow(4);
+    trashRowNow(3);
     runBulk();
     QCOMPARE(notices.seen.size(), 2);
     QAction *undo = controller->undoAction();
@@ -683,8 +893,10 @@ void TestBulkTrash::undoKeepsAHundredSteps()
         QSKIP(noBinUnderWine());
     buildTable("H" + QString(101, 'm'));
     NoticeBoxes notices;
+    // Pressed one after the other: each goes in its turn, a step of its own.
     for (int row = 1; row < files.size(); ++row)
         controller->trashRow(row);
+    QTRY_VERIFY(!controller->isBusy());
 
     int undone = 0;
     while (controller->canUndo()) {
@@ -711,7 +923,7 @@ void TestBulkTrash::undoNeverOverwritesATakenPlace()
         QSKIP(noBinUnderWine());
     buildTable("Hmmm");
     NoticeBoxes notices;
-    controller->trashRow(3);
+    trashRowNow(3);
     runBulk();
     const QString taken = fileOfRow(1);
     QVERIFY(writeFile(taken, "a new file in the old place"));
@@ -748,7 +960,7 @@ void TestBulkTrash::undoLeavesAFileWhoseRecordDiffers()
         QSKIP(noBinUnderWine());
     buildTable("Hm");
     NoticeBoxes notices;
-    controller->trashRow(1);
+    trashRowNow(1);
     const QString original = fileOfRow(1);
     QString nameInBin;
     for (const TrashedFile &file : trashedFiles(sandbox->dataHome() + "/Trash")) {
@@ -799,7 +1011,7 @@ void TestBulkTrash::undoKeepsAFileWhoseFolderIsGone()
     }
     buildTable("Hm", folder);
     NoticeBoxes notices;
-    controller->trashRow(1);
+    trashRowNow(1);
     QVERIFY(table->isRowHidden(1));
     QVERIFY(QDir().rename(folder, folder + ".renamed"));
 
@@ -864,20 +1076,20 @@ void TestBulkTrash::buttonOfARowTheMoveHasTakenDoesNothing()
     if (runsUnderWine())
         QSKIP(noBinUnderWine());
     buildTable("H" + QString(5, 'm'));
-    SlicedRun::setSliceBudgetMsecs(0);
-    bool pressed = false;
-    connect(controller.get(), &ResultTrashController::progressTextChanged, controller.get(),
-            [this, &pressed] {
-                if (!std::exchange(pressed, true))
-                    controller->trashRow(1);
-            });
     const qint64 bytes = sizeOfRows({1, 2, 3, 4, 5});
     NoticeBoxes notices;
+    HeldBinMove held(fileOfRow(1));
+    controller->trashUnlocked();
+    QVERIFY(held.waitUntilHolding());
+    controller->trashRow(1);
+    controller->trashRow(3);
+    held.release();
+    QTRY_VERIFY(!controller->isBusy());
 
-    runBulk();
-
-    QVERIFY(pressed);
-    QCOMPARE(notices.seen.value(1), "success: " + bulkTrashSummary({5, bytes, 0, 0, {}, 0}));
+    QCOMPARE(notices.seen,
+             QStringList({notices.seen.value(0), "information: " + heldRowTrashText(),
+                          "information: " + heldRowTrashText(),
+                          "success: " + bulkTrashSummary({5, bytes, 0, 0, {}, 0})}));
     verifyMovedRows({1, 2, 3, 4, 5}, "H" + QString(5, 'm'));
     QCOMPARE(controller->undoAction()->text(), undoStepText(5));
     runUndo();
@@ -900,7 +1112,7 @@ void TestBulkTrash::actionsFollowSearchAndRecord()
     QCOMPARE(undo->statusTip(), QStringLiteral("没有可撤销的操作"));
 
     NoticeBoxes notices;
-    controller->trashRow(1);
+    trashRowNow(1);
     QVERIFY(undo->isEnabled());
     QCOMPARE(undo->toolTip(), undoStepText(1));
 

@@ -64,6 +64,7 @@ private slots:
     void recordsAreOnTheDiskOnceMoved_data();
     void recordsAreOnTheDiskOnceMoved();
     void batchMovesEachOrLeavesIt();
+    void gateAskedRightBeforeEachMove();
     void somethingPutInPlaceOfTheFileStays_data();
     void somethingPutInPlaceOfTheFileStays();
 
@@ -813,6 +814,37 @@ void TestRecycleBin::batchMovesEachOrLeavesIt()
         QCOMPARE(restoreFromRecycleBin(binned.at(i)), RestoreOutcome::Restored);
         QCOMPARE(contentOf(paths.at(i)), i == 0 ? QByteArray("a") : QByteArray("b"));
     }
+}
+
+// The gate is asked for each file right before its own move, after the
+// files before it went: a file it refuses stays, and leaves no record behind.
+void TestRecycleBin::gateAskedRightBeforeEachMove()
+{
+    const QString folder = sandbox->makeFolder("gate");
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << folder + QStringLiteral("/copy %1.txt").arg(i);
+        QVERIFY(writeFile(paths.last(), "gate " + QByteArray::number(i)));
+    }
+    const int recordsBefore = int(folderEntries(sandbox->trashInfo()).size());
+    QList<qsizetype> asked;
+    QList<bool> goneWhenAsked;
+
+    QList<BinnedFile> binned;
+    const QList<bool> moved = moveAllToRecycleBin(paths, &binned, [&](qsizetype index) {
+        asked << index;
+        goneWhenAsked << (index > 0 && !QFileInfo::exists(paths.at(index - 1)));
+        return index != 1;
+    });
+
+    QCOMPARE(moved, QList<bool>({true, false, true}));
+    QCOMPARE(asked, QList<qsizetype>({0, 1, 2}));
+    QCOMPARE(goneWhenAsked, QList<bool>({false, true, false}));
+    QCOMPARE(contentOf(paths.at(1)), QByteArray("gate 1"));
+    QVERIFY(binned.at(1).pathInBin.isEmpty());
+    QCOMPARE(int(folderEntries(sandbox->trashInfo()).size()), recordsBefore + 2);
+    for (const int i : {0, 2})
+        QCOMPARE(restoreFromRecycleBin(binned.at(i)), RestoreOutcome::Restored);
 }
 
 namespace {

@@ -1,0 +1,139 @@
+#include "bulktrashmove.h"
+
+#include "contentmatch.h"
+#include "searchedfile.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Files sent to the bin together, their records made durable with one
+// flush: a flush costs about what one file's own would. On a slow disk the
+// rows would go in lumps: there a file goes alone.
+const int sendsAtMost = 32;
+const int sendsAtFirst = 1;
+const qint64 slowFileMsecs = 50;
+// How long a comparison of contents reads before it looks at the stop flag.
+const int compareSliceMsecs = 20;
+
+bool anyStillAsSearched(const QList<DupEntry> &entries)
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const DupEntry &entry) { return isStillAsSearched(entry); });
+}
+
+enum class Match { Same, Different, Stopped };
+
+// The first kept file whose content equals the file's, byte for byte.
+Match matchContent(const DupEntry &file, const QList<DupEntry> &kept, const BulkMoveCalls &calls,
+                   DupEntry *matched)
+{
+    for (const DupEntry &candidate : kept) {
+        if (!isStillAsSearched(candidate))
+            continue;
+        ContentMatch match(file.path, {candidate.path});
+        ContentMatch::Answer answer = ContentMatch::Answer::NotYet;
+        while ((answer = match.compare(compareSliceMsecs)) == ContentMatch::Answer::NotYet) {
+            if (calls.stopRequested())
+                return Match::Stopped;
+        }
+        if (answer == ContentMatch::Answer::Same) {
+            *matched = candidate;
+            return Match::Same;
+        }
+    }
+    return Match::Different;
+}
+
+} // namespace
+
+void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> &kept,
+                 bool sameNameOnly, const BulkMoveCalls &calls)
+{
+    int next = 0;
+    int sendsNow = sendsAtFirst;
+    while (next < files.size() && !calls.stopRequested()) {
+        QList<BulkFileResult> early;
+        QList<int> sends;
+        // What each file sent relies on: the kept files, one of which must
+        // still be in place at its move.
+        QList<QList<DupEntry>> relied;
+        while (next < files.size() && sends.size() < sendsNow && !calls.stopRequested()) {
+            const BulkMoveFile &file = files.at(next);
+            const QList<DupEntry> &groupKept = kept.at(file.group);
+            if (!anyStillAsSearched(groupKept)) {
+                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}};
+                continue;
+            }
+            // A file changed since the search stays whatever it now holds;
+            // the check at its move says so without reading it.
+            if (sameNameOnly && isStillAsSearched(file.entry)) {
+                DupEntry matched;
+                const Match match = matchContent(file.entry, groupKept, calls, &matched);
+                if (match == Match::Stopped)
+                    break;
+                if (match == Match::Different) {
+                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}};
+                    continue;
+                }
+                relied << QList<DupEntry>{matched};
+            } else {
+                relied << groupKept;
+            }
+            sends << next++;
+        }
+        if (!early.isEmpty())
+            calls.decided(early);
+        if (sends.isEmpty())
+            continue;
+
+        QStringList paths;
+        for (const int index : std::as_const(sends))
+            paths << files.at(index).entry.path;
+        QList<BulkFileOutcome> refused(sends.size(), BulkFileOutcome::Failed);
+        QList<bool> asked(sends.size(), false);
+        const BinMoveGate mayMove = [&](qsizetype k) {
+            asked[k] = true;
+            // Looked at on this thread right before the file's own move: the
+            // kept file may have gone or changed since the file was taken.
+            if (calls.stopRequested()) {
+                refused[k] = BulkFileOutcome::NotReached;
+                return false;
+            }
+            calls.reached(sends.at(k));
+            if (!isStillAsSearched(files.at(sends.at(k)).entry)) {
+                refused[k] = BulkFileOutcome::Changed;
+                return false;
+            }
+            if (!anyStillAsSearched(relied.at(k))) {
+                refused[k] = BulkFileOutcome::KeptChanged;
+                return false;
+            }
+            return true;
+        };
+        QElapsedTimer took;
+        took.start();
+        QList<BinnedFile> binned;
+        const QList<bool> moved = moveAllToRecycleBin(paths, &binned, mayMove);
+        QList<BulkFileResult> results;
+        for (qsizetype k = 0; k < sends.size(); ++k) {
+            const DupEntry &entry = files.at(sends.at(k)).entry;
+            if (moved.value(k))
+                results << BulkFileResult{sends.at(k), BulkFileOutcome::Moved, binned.value(k)};
+            // The bin would not take it before its turn came: gone or changed
+            // since the search, or failed.
+            else if (!asked.at(k))
+                results << BulkFileResult{sends.at(k),
+                                          isStillAsSearched(entry) ? BulkFileOutcome::Failed
+                                                                   : BulkFileOutcome::Changed,
+                                          {}};
+            else
+                results << BulkFileResult{sends.at(k), refused.at(k), {}};
+        }
+        calls.decided(results);
+        sendsNow =
+            took.elapsed() > slowFileMsecs * sends.size() ? 1 : qMin(sendsAtMost, sendsNow * 2);
+    }
+}

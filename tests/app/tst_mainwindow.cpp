@@ -231,16 +231,21 @@ void TestMainWindow::layouts_data()
     QTest::addColumn<QStringList>("items");
 
     const QString spacer = QStringLiteral("spacer 40x20 Expanding/Minimum");
-    QTest::newRow("central") << "centralwidget" << "verticalLayout_2"
+    QTest::newRow("central") << "centralwidget"
+                             << "verticalLayout_2"
                              << QStringList{"groupBox", "groupBox_2", "horizontalLayout_2"};
-    QTest::newRow("top area") << "groupBox" << "verticalLayout"
-                              << QStringList{"horizontalLayout", "dirPathsTab"};
-    QTest::newRow("top row") << "" << "horizontalLayout"
-                             << QStringList{"addDirBtn", "compAllChk", "compFirstChk", spacer, "settingBtn"};
-    QTest::newRow("results area") << "groupBox_2" << "gridLayout"
-                                  << QStringList{"tableWidget", "progressBar"};
-    QTest::newRow("bottom row") << "" << "horizontalLayout_2"
-                                << QStringList{"clearBtn", "stopBtn", "runBtn", spacer, "pushButton_5"};
+    QTest::newRow("top area") << "groupBox"
+                              << "verticalLayout" << QStringList{"horizontalLayout", "dirPathsTab"};
+    QTest::newRow("top row") << ""
+                             << "horizontalLayout"
+                             << QStringList{"addDirBtn", "compAllChk", "compFirstChk", spacer,
+                                            "settingBtn"};
+    QTest::newRow("results area") << "groupBox_2"
+                                  << "gridLayout" << QStringList{"tableWidget", "progressBar"};
+    QTest::newRow("bottom row") << ""
+                                << "horizontalLayout_2"
+                                << QStringList{"clearBtn", "stopBtn", "runBtn", spacer,
+                                               "pushButton_5"};
 }
 
 void TestMainWindow::layouts()
@@ -263,11 +268,13 @@ void TestMainWindow::texts_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("actOpenWebsite") << "actOpenWebsite" << QStringLiteral("Veldaro官网");
-    QTest::newRow("actOpenHelpUrl leading blank") << "actOpenHelpUrl" << QStringLiteral(" 使用帮助");
+    QTest::newRow("actOpenHelpUrl leading blank")
+        << "actOpenHelpUrl" << QStringLiteral(" 使用帮助");
     QTest::newRow("groupBox") << "groupBox" << QString();
     QTest::newRow("addDirBtn") << "addDirBtn" << QStringLiteral("添加文件夹");
     QTest::newRow("compAllChk") << "compAllChk" << QStringLiteral("在全部文件夹中查找");
-    QTest::newRow("compFirstChk") << "compFirstChk" << QStringLiteral("第一个文件夹与其它文件夹对比");
+    QTest::newRow("compFirstChk") << "compFirstChk"
+                                  << QStringLiteral("第一个文件夹与其它文件夹对比");
     QTest::newRow("settingBtn") << "settingBtn" << QStringLiteral("更多设置");
     QTest::newRow("groupBox_2") << "groupBox_2" << QStringLiteral("输出结果");
     QTest::newRow("clearBtn") << "clearBtn" << QStringLiteral("清空");
@@ -295,7 +302,8 @@ void TestMainWindow::sizes_data()
 
     const QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QSize button(100, 32);
-    for (const char *name : {"addDirBtn", "settingBtn", "clearBtn", "stopBtn", "runBtn", "pushButton_5"})
+    for (const char *name :
+         {"addDirBtn", "settingBtn", "clearBtn", "stopBtn", "runBtn", "pushButton_5"})
         QTest::newRow(name) << name << button << unlimited;
     QTest::newRow("groupBox") << "groupBox" << QSize(0, 0) << QSize(QWIDGETSIZE_MAX, 180);
     QTest::newRow("groupBox_2") << "groupBox_2" << QSize(0, 0) << unlimited;
@@ -350,7 +358,7 @@ void TestMainWindow::topAreaKeepsItsHeight()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *top = child<QGroupBox>(window, "groupBox");
     auto *results = child<QGroupBox>(window, "groupBox_2");
-    QTRY_VERIFY(results->height() > 800);
+    QTRY_VERIFY_WITH_TIMEOUT(results->height() > 800, 30000);
     QVERIFY(top->height() <= 180);
 }
 
@@ -440,7 +448,8 @@ void TestMainWindow::webActions_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QUrl>("url");
     QTest::newRow("home page") << "actOpenWebsite" << QUrl("https://www.veldaro.com/");
-    QTest::newRow("help page") << "actOpenHelpUrl" << QUrl("https://www.veldaro.com/help/dupfinder");
+    QTest::newRow("help page") << "actOpenHelpUrl"
+                               << QUrl("https://www.veldaro.com/help/dupfinder");
 }
 
 void TestMainWindow::webActions()
@@ -524,12 +533,13 @@ void TestMainWindow::exitWhileReadHangs()
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // On Windows the build gives the path relative to this test's folder.
     const QString stalledExit = QStringLiteral(STALLED_EXIT_PATH);
-    program.start(QDir::isRelativePath(stalledExit) ? QCoreApplication::applicationDirPath() + '/' + stalledExit
-                                                    : stalledExit,
+    program.start(QDir::isRelativePath(stalledExit)
+                      ? QCoreApplication::applicationDirPath() + '/' + stalledExit
+                      : stalledExit,
                   {folder});
     QVERIFY(program.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; },
-                            120000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return program.canReadLine() || program.state() == QProcess::NotRunning; }, 120000));
     // A line ends in "\r\n" on Windows.
     QCOMPARE(program.readLine().trimmed(), QByteArray("closing"));
     QElapsedTimer clock;

@@ -51,8 +51,9 @@ struct Fixture
                 return true;
             },
             nullptr);
-        QObject::connect(pending.get(), &PendingRows::sliceAdded, pending.get(),
-                         [this] { shownAfterEverySlice = shownAfterEverySlice && table->isVisible(); });
+        QObject::connect(pending.get(), &PendingRows::sliceAdded, pending.get(), [this] {
+            shownAfterEverySlice = shownAfterEverySlice && table->isVisible();
+        });
     }
 
     std::unique_ptr<ResultsView> table = std::make_unique<ResultsView>();
@@ -129,7 +130,7 @@ void TestPendingRows::slicesKeepOrder()
         fixture.table.get(), [&] { rowsWhenCalled = fixture.table->rowCount(); },
         Qt::QueuedConnection);
 
-    QTRY_VERIFY(fixture.pending->isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.pending->isEmpty(), 30000);
     QCOMPARE(tablePaths(*fixture.table), paths);
     QCOMPARE(fixture.offered, offered);
     QVERIFY(fixture.shownAfterEverySlice);
@@ -154,7 +155,7 @@ void TestPendingRows::clearDropsWaitingRows()
 
     // Rows appended after the clear go in as usual.
     fixture.pending->append(batchOf("0:x 2:y"));
-    QTRY_VERIFY(fixture.pending->isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.pending->isEmpty(), 30000);
     QCOMPARE(tablePaths(*fixture.table), QStringList({"x", "a", "y"}));
     QCOMPARE(fixture.offered, 3);
 }

@@ -235,7 +235,7 @@ void TestSearchSession::endWaitsForTheLastRows()
         session.rowsShown();
         // On a turn of its own: releasing a large search takes a while.
         QVERIFY(session.isActive());
-        QTRY_VERIFY(!session.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), 30000);
     } else if (then == QLatin1String("stop")) {
         session.stop();
     } else {

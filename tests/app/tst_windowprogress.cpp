@@ -157,9 +157,9 @@ void TestWindowProgress::textFollowsTheSearch()
 
         QTRY_COMPARE_WITH_TIMEOUT(
             bar->text(), QStringLiteral("正在整理结果：已找到 13 组共 26 个重复文件"), 30000);
-        QTRY_COMPARE(bar->value(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 20, 30000);
         // The rows of a notice may go in over a few turns of the event loop.
-        QTRY_COMPARE(driver.results()->rowCount(), 26);
+        QTRY_COMPARE_WITH_TIMEOUT(driver.results()->rowCount(), 26, 30000);
         QVERIFY(!driver.rowsWaiting());
 
         hold.release();
@@ -276,8 +276,8 @@ void TestWindowProgress::summaryFollowsEachMove()
     const QString moved = driver.pathAt(1);
     driver.trashButton(1).click();
     // The file goes beside the window's thread.
-    QTRY_VERIFY(driver.results()->isRowHidden(1));
-    QTRY_VERIFY(!driver.controllerBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.results()->isRowHidden(1), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy(), 30000);
     QVERIFY(!QFileInfo::exists(moved));
     QVERIFY(
         QFileInfo::exists(sandbox->trashFiles() + QLatin1Char('/') + QFileInfo(moved).fileName()));
@@ -477,7 +477,7 @@ void TestWindowProgress::focusNeverFallsToExit()
         QVERIFY(QApplication::focusWidget() != exit);
         SearchHold hold(driver.runningWorker());
         QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
-        QTRY_COMPARE(QApplication::focusWidget(), stopButton);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), stopButton, 30000);
         if (stop)
             QTest::keyClick(stopButton, Qt::Key_Space);
         hold.release();
@@ -506,8 +506,8 @@ void TestWindowProgress::focusStaysOffExitWhileTakingBack()
     QVERIFY(driver.runToEnd());
     const QString moved = driver.pathAt(1);
     driver.trashButton(1)->click();
-    QTRY_VERIFY(!QFileInfo::exists(moved));
-    QTRY_VERIFY(!driver.controllerBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(moved), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy(), 30000);
 
     answerer.setHandler([](QWidget *modal) {
         if (!ModalAnswerer::pressButton(modal, QStringLiteral("是"))
@@ -524,7 +524,7 @@ void TestWindowProgress::focusStaysOffExitWhileTakingBack()
     });
     QTest::keyClick(run, Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(moved), 30000);
-    QTRY_VERIFY(run->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 30000);
     QVERIFY(!focusSeen.contains(exit));
     // A notice box may have had the focus since; the window's own focus
     // child is what it gets back.

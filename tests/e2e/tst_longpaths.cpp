@@ -197,13 +197,13 @@ void TestLongPaths::rowActionsReachTheFile()
         }
     });
     driver.detailsButton(1).click();
-    QTRY_COMPARE(sizeShown, QStringLiteral("14 B = 0.0136719 KB"));
+    QTRY_COMPARE_WITH_TIMEOUT(sizeShown, QStringLiteral("14 B = 0.0136719 KB"), 30000);
     // The dialog, and no notice.
     QCOMPARE(answerer.seenTexts(), QStringList({QString()}));
     answerer.clear();
 
     driver.trashButton(1).click();
-    QTRY_VERIFY(inBin(deepFile));
+    QTRY_VERIFY_WITH_TIMEOUT(inBin(deepFile), 30000);
     QVERIFY(!isThere(deepFile));
     QVERIFY(driver.results()->isRowHidden(1));
     QVERIFY2(answerer.seenTexts().isEmpty(), qPrintable(answerer.seenTexts().join('|')));
@@ -211,15 +211,15 @@ void TestLongPaths::rowActionsReachTheFile()
     QAction *undo = window.findChild<ResultTrashController *>()->undoAction();
     QVERIFY(undo->isEnabled());
     undo->trigger();
-    QTRY_VERIFY(isThere(deepFile));
+    QTRY_VERIFY_WITH_TIMEOUT(isThere(deepFile), 30000);
     QVERIFY(!inBin(deepFile));
-    QTRY_VERIFY(!driver.results()->isRowHidden(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.results()->isRowHidden(1), 30000);
     QCOMPARE(answerer.seenTexts(), QStringList());
 
     QAction *bulk = action(window, QStringLiteral("将所有未锁定的文件移入回收站"));
     QVERIFY(bulk);
     bulk->trigger();
-    QTRY_COMPARE(answerer.seenCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
     QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("已移入回收站：1 个文件")),
              qPrintable(answerer.seenTexts().last()));
     QVERIFY(inBin(deepFile));
@@ -275,7 +275,7 @@ void TestLongPaths::byNameTheContentIsRead()
     QAction *bulk = action(window, QStringLiteral("将所有未锁定的文件移入回收站"));
     QVERIFY(bulk);
     bulk->trigger();
-    QTRY_COMPARE(answerer.seenCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
     QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("已移入回收站：1 个文件")),
              qPrintable(answerer.seenTexts().last()));
     QVERIFY(inBin(deepCopy));

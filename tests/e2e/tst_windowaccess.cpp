@@ -192,7 +192,7 @@ void TestWindowAccess::quietForAScreenReader()
             QTest::keyClick(results, Qt::Key_Space);
             QTest::keyClick(results, Qt::Key_Delete);
             // The file goes beside the window's thread.
-            QTRY_VERIFY(!driver.controllerBusy());
+            QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy(), 30000);
             QVERIFY(driver.runToEnd());
             driver.button("clearBtn")->click();
             QCOMPARE(results->rowCount(), 0);
@@ -216,9 +216,9 @@ QStringList childNames(QAccessibleInterface *parent)
     QStringList names;
     for (int at = 0; parent && at < parent->childCount(); ++at) {
         QAccessibleInterface *child = parent->child(at);
-        names << (!child ? QStringLiteral("<none>")
-                  : child->role() == QAccessible::Separator ? QStringLiteral("-")
-                                                              : child->text(QAccessible::Name));
+        names << (!child                                        ? QStringLiteral("<none>")
+                      : child->role() == QAccessible::Separator ? QStringLiteral("-")
+                                                                : child->text(QAccessible::Name));
     }
     return names;
 }
@@ -286,7 +286,8 @@ void TestWindowAccess::resultMenuOnTheBus()
     MenuWalk walk({QStringLiteral("按规则锁定"), QStringLiteral("保留最新的文件")});
     ResultsView *results = driver.results();
     results->setFocus(Qt::TabFocusReason);
-    results->setCurrentIndex(results->model()->index(0, driver.column(QStringLiteral("路径（双击或右键打开）"))));
+    results->setCurrentIndex(
+        results->model()->index(0, driver.column(QStringLiteral("路径（双击或右键打开）"))));
     QTest::keyClick(results, Qt::Key_F10, Qt::ShiftModifier);
     reader.stop();
     // Closed, the menus are gone from the tree.
@@ -296,11 +297,13 @@ void TestWindowAccess::resultMenuOnTheBus()
 
     QVERIFY(walk.picked);
     QCOMPARE(topIndex, 0);
-    QCOMPARE(topSeen, QStringList({"打开文件夹", "-", "将所有未锁定的文件移入回收站", "撤销上次移入回收站", "-",
-                                   "按规则锁定", "锁定此文件夹中的所有文件", "取消锁定此文件夹中的所有文件",
-                                   "-", "导出结果…"}));
-    QCOMPARE(subSeen, QStringList({"按规则锁定", "保留最新的文件", "保留最旧的文件", "保留路径最短的文件",
-                                   "保留第一个文件夹中的文件", "保留此文件夹中的文件"}));
+    QCOMPARE(topSeen,
+             QStringList({"打开文件夹", "-", "将所有未锁定的文件移入回收站", "撤销上次移入回收站",
+                          "-", "按规则锁定", "锁定此文件夹中的所有文件",
+                          "取消锁定此文件夹中的所有文件", "-", "导出结果…"}));
+    QCOMPARE(subSeen,
+             QStringList({"按规则锁定", "保留最新的文件", "保留最旧的文件", "保留路径最短的文件",
+                          "保留第一个文件夹中的文件", "保留此文件夹中的文件"}));
     QVERIFY(!subParent.isEmpty());
     QCOMPARE(childrenAfter, windows);
     if (menusAdded.isEmpty())

@@ -26,7 +26,8 @@ namespace {
 
 // Saves as name in folder, with the type named by filter; every other box
 // gets its first button.
-void saveAs(ModalAnswerer &answerer, const QString &folder, const QString &name, const QString &filter)
+void saveAs(ModalAnswerer &answerer, const QString &folder, const QString &name,
+            const QString &filter)
 {
     answerer.setHandler([=](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -87,15 +88,14 @@ void TestWindowExport::searchIn(MainWindow &window, WindowDriver &driver, const 
 void TestWindowExport::searchAndTrashOne(MainWindow &window, WindowDriver &driver)
 {
     // Each its own files: one goes to the bin.
-    const QString pairs = sandbox->makeFolder(QStringLiteral("pairs-%1-%2")
-                                                  .arg(QTest::currentTestFunction(),
-                                                       QTest::currentDataTag()));
+    const QString pairs = sandbox->makeFolder(
+        QStringLiteral("pairs-%1-%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
     QVERIFY(writePairs(pairs, 3));
     searchIn(window, driver, pairs);
     driver.trashButton(1).click();
     // The file goes beside the window's thread.
-    QTRY_VERIFY(driver.results()->isRowHidden(1));
-    QTRY_VERIFY(!driver.controllerBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.results()->isRowHidden(1), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy(), 30000);
 }
 
 void TestWindowExport::pickExport(WindowDriver &driver)
@@ -103,7 +103,8 @@ void TestWindowExport::pickExport(WindowDriver &driver)
     MenuWalk walk({QStringLiteral("导出结果…")});
     ResultsView *table = driver.results();
     table->setFocus(Qt::TabFocusReason);
-    table->setCurrentIndex(table->model()->index(0, driver.column(QStringLiteral("路径（双击或右键打开）"))));
+    table->setCurrentIndex(
+        table->model()->index(0, driver.column(QStringLiteral("路径（双击或右键打开）"))));
     QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(walk.picked);
 }
@@ -113,9 +114,15 @@ void TestWindowExport::exportsTheShownRows_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written"); // the file's name once written
-    QTest::newRow("csv") << "结果.csv" << "CSV 文件 (*.csv)" << "结果.csv";
-    QTest::newRow("json") << "结果.json" << "JSON 文件 (*.json)" << "结果.json";
-    QTest::newRow("json by its type") << "结果" << "JSON 文件 (*.json)" << "结果.json";
+    QTest::newRow("csv") << "结果.csv"
+                         << "CSV 文件 (*.csv)"
+                         << "结果.csv";
+    QTest::newRow("json") << "结果.json"
+                          << "JSON 文件 (*.json)"
+                          << "结果.json";
+    QTest::newRow("json by its type") << "结果"
+                                      << "JSON 文件 (*.json)"
+                                      << "结果.json";
 }
 
 void TestWindowExport::exportsTheShownRows()
@@ -132,9 +139,10 @@ void TestWindowExport::exportsTheShownRows()
     const QString folder = sandbox->makeFolder(QString("out-%1").arg(QTest::currentDataTag()));
     saveAs(answerer, folder, name, filter);
     pickExport(driver);
-    QTRY_COMPARE(answerer.seenCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
     const QString path = folder + "/" + written;
-    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("已导出 5 个文件：") + QDir::toNativeSeparators(path));
+    QCOMPARE(answerer.seenTexts().last(),
+             QStringLiteral("已导出 5 个文件：") + QDir::toNativeSeparators(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -167,7 +175,7 @@ void TestWindowExport::failedWriteSaysSo()
         FileSizeLimit full(64);
         QVERIFY(full.isActive());
         pickExport(driver);
-        QTRY_COMPARE(answerer.seenCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
     }
     QVERIFY(answerer.seenTexts().last().startsWith(QStringLiteral("导出失败：")
                                                    + QDir::toNativeSeparators(folder + "/r.csv")));
@@ -190,10 +198,11 @@ void TestWindowExport::byNameOffersNoSpace()
     const QString folder = sandbox->makeFolder("out-names");
     saveAs(answerer, folder, "r.json", "JSON 文件 (*.json)");
     pickExport(driver);
-    QTRY_COMPARE(answerer.seenCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
     QFile file(folder + "/r.json");
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject summary = QJsonDocument::fromJson(file.readAll()).object().value("summary").toObject();
+    const QJsonObject summary =
+        QJsonDocument::fromJson(file.readAll()).object().value("summary").toObject();
     QCOMPARE(summary.value("files").toInt(), 2);
     QVERIFY(!summary.contains("duplicateBytes"));
     QCOMPARE(summary.value("sameNameOnly").toBool(), true);

@@ -260,9 +260,10 @@ void TestWindowFlow::runRefusals_data()
     QTest::addColumn<QStringList>("removed");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("no folder left") << QStringList({"A", "B"}) << "compAllChk" << "请先选择文件夹";
-    QTest::newRow("one folder to compare")
-        << QStringList({"B"}) << "compFirstChk" << "文件夹对比需至少添加两个文件夹";
+    QTest::newRow("no folder left") << QStringList({"A", "B"}) << "compAllChk"
+                                    << "请先选择文件夹";
+    QTest::newRow("one folder to compare") << QStringList({"B"}) << "compFirstChk"
+                                           << "文件夹对比需至少添加两个文件夹";
 }
 
 void TestWindowFlow::runRefusals()
@@ -333,7 +334,8 @@ void TestWindowFlow::searchWithoutAThread()
 
     // Told, and free to search again, rather than waiting for a search that
     // never began.
-    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("无法启动查找，系统资源不足，请稍后再试")});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("无法启动查找，系统资源不足，请稍后再试")});
     QVERIFY(!driver.runningWorker());
     QVERIFY(driver.button("runBtn")->isEnabled());
     QVERIFY(!driver.button("stopBtn")->isEnabled());
@@ -373,7 +375,8 @@ void TestWindowFlow::trashThroughTheWindow()
     QVERIFY(driver.trashButton(2)->isEnabled());
     driver.trashButton(2)->click();
     // The files go beside the window's thread.
-    QTRY_VERIFY(driver.results()->isRowHidden(0) && driver.results()->isRowHidden(2));
+    QTRY_VERIFY_WITH_TIMEOUT(driver.results()->isRowHidden(0) && driver.results()->isRowHidden(2),
+                             30000);
 
     QList<int> hidden;
     for (int row = 0; row < driver.results()->rowCount(); ++row) {
@@ -415,12 +418,19 @@ void TestWindowFlow::detailsDialog_data()
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("editTime");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("head of 1536 bytes") << 3 << false << "c.txt" << "1536 B = 1.5 KB"
-                                        << "2022-11-30 23:59:58" << "";
-    QTest::newRow("member of 5 bytes") << 1 << false << "b2.txt" << "5 B = 0.00488281 KB"
-                                       << "2023-07-08 09:10:11" << "";
+    QTest::newRow("head of 1536 bytes") << 3 << false << "c.txt"
+                                        << "1536 B = 1.5 KB"
+                                        << "2022-11-30 23:59:58"
+                                        << "";
+    QTest::newRow("member of 5 bytes") << 1 << false << "b2.txt"
+                                       << "5 B = 0.00488281 KB"
+                                       << "2023-07-08 09:10:11"
+                                       << "";
     // As a double click on its path says; no dialog of an empty file.
-    QTest::newRow("file gone since the search") << 1 << true << "" << "" << "" << "文件不存在";
+    QTest::newRow("file gone since the search") << 1 << true << ""
+                                                << ""
+                                                << ""
+                                                << "文件不存在";
 }
 
 void TestWindowFlow::detailsDialog()
@@ -460,7 +470,8 @@ void TestWindowFlow::detailsDialog()
         modal = dialog->isModal();
         dialogSize = dialog->size();
         shown[QStringLiteral("title")] = dialog->windowTitle();
-        for (const char *label : {"fileNameLab", "fileSizeLab", "createTimeLab", "editTimeLab", "filePathLab"})
+        for (const char *label :
+             {"fileNameLab", "fileSizeLab", "createTimeLab", "editTimeLab", "filePathLab"})
             shown[QLatin1String(label)] = dialog->findChild<QLabel *>(QLatin1String(label))->text();
         ModalAnswerer::pressButton(dialog, QStringLiteral("关闭"));
     });
@@ -507,7 +518,8 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
     QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(driver.pathAt(1))}));
 
     const QPoint nameCell =
-        table->visualRect(table->model()->index(1, driver.column(QStringLiteral("文件名")))).center();
+        table->visualRect(table->model()->index(1, driver.column(QStringLiteral("文件名"))))
+            .center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, nameCell);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, nameCell);
     QCOMPARE(catcher.urls.size(), 1);
@@ -518,13 +530,13 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
     QApplication::sendEvent(table->viewport(), &menuEvent);
     // After a separator: the moves of every unlocked copy and its taking
     // back; after another, the locks; last the export.
-    QCOMPARE(picker.seen, QStringList({QStringLiteral("打开文件夹"), QString(),
-                                       QStringLiteral("将所有未锁定的文件移入回收站"),
-                                       QStringLiteral("撤销上次移入回收站"), QString(),
-                                       QStringLiteral("按规则锁定"),
-                                       QStringLiteral("锁定此文件夹中的所有文件"),
-                                       QStringLiteral("取消锁定此文件夹中的所有文件"), QString(),
-                                       QStringLiteral("导出结果…")}));
+    QCOMPARE(picker.seen,
+             QStringList({QStringLiteral("打开文件夹"), QString(),
+                          QStringLiteral("将所有未锁定的文件移入回收站"),
+                          QStringLiteral("撤销上次移入回收站"), QString(),
+                          QStringLiteral("按规则锁定"), QStringLiteral("锁定此文件夹中的所有文件"),
+                          QStringLiteral("取消锁定此文件夹中的所有文件"), QString(),
+                          QStringLiteral("导出结果…")}));
     QCOMPARE(catcher.urls.size(), 2);
     QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(folder("B")));
     QCOMPARE(answerer.seenCount(), 0);

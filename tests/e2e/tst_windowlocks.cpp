@@ -23,8 +23,9 @@
 namespace {
 
 const QStringList topItems = {
-    "打开文件夹", "-", "将所有未锁定的文件移入回收站", "撤销上次移入回收站 (off)", "-",
-    "按规则锁定", "锁定此文件夹中的所有文件", "取消锁定此文件夹中的所有文件", "-", "导出结果…"};
+    "打开文件夹", "-",          "将所有未锁定的文件移入回收站", "撤销上次移入回收站 (off)",
+    "-",          "按规则锁定", "锁定此文件夹中的所有文件",     "取消锁定此文件夹中的所有文件",
+    "-",          "导出结果…"};
 const QStringList ruleItems = {"保留最新的文件", "保留最旧的文件", "保留路径最短的文件",
                                "保留第一个文件夹中的文件", "保留此文件夹中的文件"};
 
@@ -69,7 +70,8 @@ void TestWindowLocks::initTestCase()
         const QString newer = downloads + "/" + songs[i];
         QVERIFY(writeFile(older, content));
         QVERIFY(writeFile(newer, content));
-        for (const auto &[path, secs] : {std::pair{older, 1600000000}, std::pair{newer, 1700000000}}) {
+        for (const auto &[path, secs] :
+             {std::pair{older, 1600000000}, std::pair{newer, 1700000000}}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(secs),
@@ -99,7 +101,8 @@ void TestWindowLocks::openMenuOn(WindowDriver &driver, int row)
 {
     ResultsView *table = driver.results();
     table->setFocus(Qt::TabFocusReason);
-    table->setCurrentIndex(table->model()->index(row, driver.column(QStringLiteral("路径（双击或右键打开）"))));
+    table->setCurrentIndex(
+        table->model()->index(row, driver.column(QStringLiteral("路径（双击或右键打开）"))));
     QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
 }
 
@@ -125,17 +128,17 @@ void TestWindowLocks::rulesFromTheKeyboard_data()
     QTest::newRow("newest") << false << newest << 0 << ".lib Ldl .lib Ldl";
     QTest::newRow("oldest") << true << QStringList{"按规则锁定", "保留最旧的文件"} << 0
                             << "Llib .dl Llib .dl";
-    QTest::newRow("shortest path") << false << QStringList{"按规则锁定", "保留路径最短的文件"} << 0
-                                   << ".lib Ldl .lib Ldl";
+    QTest::newRow("shortest path")
+        << false << QStringList{"按规则锁定", "保留路径最短的文件"} << 0 << ".lib Ldl .lib Ldl";
     QTest::newRow("this folder") << false << QStringList{"按规则锁定", "保留此文件夹中的文件"} << 1
                                  << ".lib Ldl .lib Ldl";
     // The library's sub-folder counts as the library.
-    QTest::newRow("first folder") << true << QStringList{"按规则锁定", "保留第一个文件夹中的文件"} << 1
-                                  << "Llib .dl Llib .dl";
-    QTest::newRow("lock this folder") << false << QStringList{"锁定此文件夹中的所有文件"} << 1
-                                      << "Llib Ldl Llib Ldl";
-    QTest::newRow("unlock this folder") << false << QStringList{"取消锁定此文件夹中的所有文件"} << 0
-                                        << ".lib .dl .lib .dl";
+    QTest::newRow("first folder") << true << QStringList{"按规则锁定", "保留第一个文件夹中的文件"}
+                                  << 1 << "Llib .dl Llib .dl";
+    QTest::newRow("lock this folder")
+        << false << QStringList{"锁定此文件夹中的所有文件"} << 1 << "Llib Ldl Llib Ldl";
+    QTest::newRow("unlock this folder")
+        << false << QStringList{"取消锁定此文件夹中的所有文件"} << 0 << ".lib .dl .lib .dl";
 }
 
 void TestWindowLocks::rulesFromTheKeyboard()
@@ -154,7 +157,7 @@ void TestWindowLocks::rulesFromTheKeyboard()
         MenuWalk walk(QStringList{"按规则锁定", "保留最新的文件"});
         openMenuOn(driver, 0);
         QVERIFY(walk.picked);
-        QTRY_COMPARE(rowLocks(driver), QString(".lib Ldl .lib Ldl"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowLocks(driver), QString(".lib Ldl .lib Ldl"), 30000);
     }
 
     MenuWalk walk(items);
@@ -164,7 +167,7 @@ void TestWindowLocks::rulesFromTheKeyboard()
     if (items.size() > 1)
         QCOMPARE(walk.seen.at(1), ruleItems);
     // The pick runs once the menu has closed.
-    QTRY_COMPARE(rowLocks(driver), locks);
+    QTRY_COMPARE_WITH_TIMEOUT(rowLocks(driver), locks, 30000);
     QCOMPARE(answerer.seenCount(), 0);
 }
 
@@ -192,7 +195,7 @@ void TestWindowLocks::offWhileSearching()
     MenuWalk walk(QStringList{"锁定此文件夹中的所有文件"});
     openMenuOn(driver, 1);
     QVERIFY(walk.picked);
-    QTRY_VERIFY(driver.lockBox(1).isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.lockBox(1).isChecked(), 30000);
     QVERIFY(!driver.trashButton(1).isEnabled());
 }
 

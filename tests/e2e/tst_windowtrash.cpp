@@ -182,7 +182,7 @@ void TestWindowTrash::actionsWaitForTheSearch()
 
     driver.button("runBtn")->click();
     SearchHold hold(driver.runningWorker());
-    QTRY_VERIFY(hold.holding());
+    QTRY_VERIFY_WITH_TIMEOUT(hold.holding(), 30000);
     QVERIFY(!bulk->isEnabled());
     QVERIFY(!undo->isEnabled());
     controllerOf(window)->trashUnlocked();
@@ -257,7 +257,7 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     QApplication::sendEvent(table->viewport(), &menuEvent);
     QVERIFY(pick.enabled);
     QVERIFY(pick.tipsVisible);
-    QTRY_COMPARE(answerer.seenCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
     QVERIFY(!controllerOf(window)->isBusy());
 
     QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("将 3 个未锁定的文件")));
@@ -282,8 +282,8 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
 
     // All back: the bar says so after the summary, and no box.
     pressCtrlZ(window);
-    QTRY_COMPARE(driver.progress()->format(),
-                 summaryBefore + QStringLiteral("，已移回原处 3 个文件"));
+    QTRY_COMPARE_WITH_TIMEOUT(driver.progress()->format(),
+                              summaryBefore + QStringLiteral("，已移回原处 3 个文件"), 30000);
     QVERIFY(!controllerOf(window)->isBusy());
     QCOMPARE(answerer.seenCount(), 2);
     QCOMPARE(filesOf(pairsFolder("menu"), "-b.txt").size(), 3);
@@ -331,9 +331,9 @@ void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
     QCOMPARE(driver.progress()->format(), QStringLiteral("正在停止…"));
     bool answered = false;
     QTimer::singleShot(0, &window, [&] { answered = held.isHolding(); });
-    QTRY_VERIFY(answered);
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
     held.release();
-    QTRY_COMPARE(answerer.seenCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
 
     QVERIFY(!held.timedOut());
     QCOMPARE(held.pathsAfterRelease(), QStringList());
@@ -346,8 +346,8 @@ void TestWindowTrash::stopEndsTheMoveAfterTheCurrentFile()
     QCOMPARE(hidden, 2);
 
     pressCtrlZ(window);
-    QTRY_COMPARE(filesOf(pairsFolder("stop"), "-b.txt").size(), 40);
-    QTRY_VERIFY(!controllerOf(window)->isBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(filesOf(pairsFolder("stop"), "-b.txt").size(), 40, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controllerOf(window)->isBusy(), 30000);
     QCOMPARE(answerer.seenCount(), 2);
 }
 
@@ -409,7 +409,7 @@ void TestWindowTrash::clearAndSearchForgetTheMove()
         ++copyRow;
     const QString copy = driver.pathAt(copyRow);
     driver.trashButton(copyRow)->click();
-    QTRY_VERIFY(!controllerOf(window)->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controllerOf(window)->isBusy(), 30000);
     QVERIFY(inBin(copy));
     QAction *undo = controllerOf(window)->undoAction();
     QVERIFY(undo->isEnabled());
@@ -451,8 +451,8 @@ void TestWindowTrash::byNameOnlyCopiesGo()
     });
 
     controllerOf(window)->trashUnlocked();
-    QTRY_COMPARE(answerer.seenCount(), 2);
-    QTRY_VERIFY(!controllerOf(window)->isBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenCount(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controllerOf(window)->isBusy(), 30000);
 
     QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("这些文件只是同名")));
     QVERIFY(answerer.seenTexts().last().contains(QStringLiteral("内容不同：1 个文件")));

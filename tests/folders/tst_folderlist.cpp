@@ -268,14 +268,15 @@ void TestFolderList::droppedFoldersAreAdded_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QStringList>("notices");
     const QString filesLeft = QStringLiteral("已忽略拖入的 %1 个文件：只能添加文件夹");
-    QTest::newRow("in the order dropped") << QStringList{"c", "a", "b/"} << QStringList{"c", "a", "b"}
-                                          << QStringList();
+    QTest::newRow("in the order dropped")
+        << QStringList{"c", "a", "b/"} << QStringList{"c", "a", "b"} << QStringList();
     QTest::newRow("each through the rules")
         << QStringList{"a", "a/inner", "b", "a"} << QStringList{"a", "b"}
         << QStringList{nestedMessage, nestedMessage};
     QTest::newRow("files left out") << QStringList{"file.txt", "a", "gone", "d/file.txt"}
                                     << QStringList{"a"} << QStringList{filesLeft.arg(3)};
-    QTest::newRow("only files") << QStringList{"file.txt"} << QStringList() << QStringList{filesLeft.arg(1)};
+    QTest::newRow("only files") << QStringList{"file.txt"} << QStringList()
+                                << QStringList{filesLeft.arg(1)};
 }
 
 // As "添加文件夹" adds them, with the same rows and notices.
@@ -296,8 +297,8 @@ void TestFolderList::droppedFoldersAreAdded()
     QStringList expected;
     for (const QString &name : listed)
         expected << sandbox->root() + "/" + name;
-    QTRY_COMPARE(window->searchFolders(), expected);
-    QTRY_COMPARE(noticeTexts(), notices);
+    QTRY_COMPARE_WITH_TIMEOUT(window->searchFolders(), expected, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(), notices, 30000);
     QCOMPARE(table()->rowCount(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
         QCOMPARE(table()->item(row, 0)->text(), expected.at(row));

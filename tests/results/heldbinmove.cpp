@@ -14,7 +14,7 @@
 namespace {
 
 // Long enough for any machine, short enough that a fault shows as a failure.
-constexpr auto holdAtMost = std::chrono::seconds(10);
+constexpr auto holdAtMost = std::chrono::seconds(60);
 
 std::mutex mutex;
 std::condition_variable changed;

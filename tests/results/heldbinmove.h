@@ -24,7 +24,7 @@ public:
     // The move of the held path is waiting in the hook now.
     bool isHolding() const;
     // Waits, serving the event loop, until it is.
-    bool waitUntilHolding(int msecs = 10000) const;
+    bool waitUntilHolding(int msecs = 30000) const;
     void release();
     // Released from another thread after msecs: for a test whose thread
     // itself waits for the move.

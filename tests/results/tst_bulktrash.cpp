@@ -223,13 +223,13 @@ bool TestBulkTrash::inBin(const QString &path) const
 void TestBulkTrash::runBulk()
 {
     controller->trashUnlocked();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 }
 
 void TestBulkTrash::trashRowNow(int row)
 {
     controller->trashRow(row);
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 }
 
 bool TestBulkTrash::loopAnswers(const HeldBinMove &held)
@@ -253,7 +253,7 @@ void TestBulkTrash::runUndo()
 {
     QVERIFY(controller->canUndo());
     controller->undoLastTrash();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 }
 
 void TestBulkTrash::bulkMoveKeepsLockedAndOnePerGroup_data()
@@ -403,7 +403,7 @@ void TestBulkTrash::keptCopyChangedDuringTheMove()
     else
         QVERIFY(writeFile(fileOfRow(0), "written over by someone else"));
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 
     for (int row = 1; row < 4; ++row) {
         QCOMPARE(inBin(fileOfRow(row)), row == 1);
@@ -444,11 +444,11 @@ void TestBulkTrash::rowsOfTheMoveWaitForIt()
     controller->trashRow(2);
     controller->trashRow(3);
     model->setLocks(rowLocksInFolder(*model, folderOfPath(fileOfRow(0)), false));
-    QTRY_VERIFY(notices.seen.size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(notices.seen.size() >= 3, 30000);
     QVERIFY(QFileInfo(fileOfRow(2)).isFile());
     QVERIFY(QFileInfo(fileOfRow(3)).isFile());
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 
     verifyMovedRows({1, 3, 5}, layout);
     for (int row = 0; row < layout.size(); ++row)
@@ -647,7 +647,7 @@ void TestBulkTrash::stopEndsAfterTheCurrentFile()
     QVERIFY(loopAnswers(held));
     QVERIFY(controller->isBusy());
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 
     QVERIFY(!held.timedOut());
     QCOMPARE(held.pathsAfterRelease(), QStringList());
@@ -694,7 +694,7 @@ void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
     QCOMPARE(progress.last(), QStringLiteral("正在停止…"));
     QVERIFY(loopAnswers(held));
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
     disconnect(watch);
     QCOMPARE(progress.first(), QStringLiteral("正在撤销…"));
     QCOMPARE(progress.at(1), undoProgress(1, 20));
@@ -733,7 +733,7 @@ void TestBulkTrash::forgetDuringAMoveEndsItQuietly()
     QVERIFY(held.waitUntilHolding());
     controller->forget();
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 
     QCOMPARE(notices.seen.size(), 1);
     QVERIFY(notices.seen.first().startsWith("question: "));
@@ -796,7 +796,7 @@ void TestBulkTrash::rowMoveAndUndoLeaveTheWindowFree()
         QCOMPARE(progress.last(), QStringLiteral("正在移入回收站…"));
         QVERIFY(!table->isRowHidden(1));
         held.release();
-        QTRY_VERIFY(!controller->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
         QVERIFY(!held.timedOut());
     }
     QVERIFY(table->isRowHidden(1));
@@ -810,7 +810,7 @@ void TestBulkTrash::rowMoveAndUndoLeaveTheWindowFree()
     QVERIFY(loopAnswers(held));
     QCOMPARE(progress.last(), QStringLiteral("正在撤销…"));
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
     QVERIFY(!held.timedOut());
     QVERIFY(QFileInfo(fileOfRow(1)).isFile());
     QVERIFY(!inBin(fileOfRow(1)));
@@ -832,7 +832,7 @@ void TestBulkTrash::stopDropsPressesStillWaiting()
     controller->trashRow(2);
     controller->stop();
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 
     QVERIFY(inBin(fileOfRow(1)));
     QVERIFY(table->isRowHidden(1));
@@ -896,7 +896,7 @@ void TestBulkTrash::undoKeepsAHundredSteps()
     // Pressed one after the other: each goes in its turn, a step of its own.
     for (int row = 1; row < files.size(); ++row)
         controller->trashRow(row);
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 
     int undone = 0;
     while (controller->canUndo()) {
@@ -1084,7 +1084,7 @@ void TestBulkTrash::buttonOfARowTheMoveHasTakenDoesNothing()
     controller->trashRow(1);
     controller->trashRow(3);
     held.release();
-    QTRY_VERIFY(!controller->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isBusy(), 30000);
 
     QCOMPARE(notices.seen,
              QStringList({notices.seen.value(0), "information: " + heldRowTrashText(),

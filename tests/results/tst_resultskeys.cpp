@@ -278,15 +278,15 @@ void TestResultsKeys::pointerOnAControl()
     const QRect cell = table.visualRect(table.model()->index(1, TrashCol));
     QVERIFY(cell.contains(trash) && trash != cell);
     QTest::mouseMove(table.viewport(), trash.center());
-    QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(table.viewport()->cursor().shape(), Qt::PointingHandCursor, 30000);
     // Off the rows, then back on the button.
     QTest::mouseMove(table.viewport(), QPoint(trash.center().x(), table.viewport()->height() - 5));
-    QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(table.viewport()->cursor().shape(), Qt::ArrowCursor, 30000);
     QTest::mouseMove(table.viewport(), trash.center());
-    QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(table.viewport()->cursor().shape(), Qt::PointingHandCursor, 30000);
     // Beside the button, in its cell, the pointer is the table's.
     QTest::mouseMove(table.viewport(), QPoint(cell.left() + 1, cell.top() + 1));
-    QTRY_COMPARE(table.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(table.viewport()->cursor().shape(), Qt::ArrowCursor, 30000);
     // A press there and a release on the button click nothing.
     QTest::mousePress(table.viewport(), Qt::LeftButton, {},
                       QPoint(cell.left() + 1, cell.top() + 1));

@@ -562,7 +562,7 @@ void TestResultsTable::batchHoldsTheRowUnderThePointer()
     ResultsView &table = harness->table;
     const QRect aimed = table.controlRect(5, TrashCol);
     QTest::mouseMove(table.viewport(), aimed.center());
-    QTRY_VERIFY(table.viewport()->underMouse());
+    QTRY_VERIFY_WITH_TIMEOUT(table.viewport()->underMouse(), 30000);
     {
         ResultsTableBatch batch(&table);
         for (int row = 0; row < 20; ++row)

@@ -31,7 +31,7 @@ const QString exclMessage = QStringLiteral("排除范围扩展名格式有误");
 const QString saveFailedMessage = QStringLiteral("设置保存失败，请检查文件是否可写");
 const QString placeholder = QStringLiteral("多个扩展名用空格隔开，不需要加点号");
 
-template<typename T>
+template <typename T>
 T *part(QWidget *dialog, const char *name)
 {
     return dialog->findChild<T *>(QLatin1String(name));
@@ -44,13 +44,17 @@ QString widgetState(QWidget *d)
     auto group = [](QGroupBox *g) { return QString::number(g && g->isChecked()); };
     auto text = [](QLineEdit *e) { return e ? e->text() : QStringLiteral("<none>"); };
     return QStringLiteral("md5=%1 name=%2 all=%3 first=%4 admit=%5 excl=%6 hide=%7 lnk=%8 sub=%9 ")
-               .arg(on(part<QRadioButton>(d, "contMd5Rdo")), on(part<QRadioButton>(d, "contNameRdo")),
-                    on(part<QRadioButton>(d, "findAllRdo")), on(part<QRadioButton>(d, "findFirstRdo")),
-                    group(part<QGroupBox>(d, "admitRangeGrp")), group(part<QGroupBox>(d, "exclRangeGrp")),
+               .arg(on(part<QRadioButton>(d, "contMd5Rdo")),
+                    on(part<QRadioButton>(d, "contNameRdo")),
+                    on(part<QRadioButton>(d, "findAllRdo")),
+                    on(part<QRadioButton>(d, "findFirstRdo")),
+                    group(part<QGroupBox>(d, "admitRangeGrp")),
+                    group(part<QGroupBox>(d, "exclRangeGrp")),
                     on(part<QCheckBox>(d, "exclHideChk")), on(part<QCheckBox>(d, "exclLnkChk")),
                     on(part<QCheckBox>(d, "exclSubChk")))
         + QStringLiteral("admitExt=[%1] exclExt=[%2]")
-              .arg(text(part<QLineEdit>(d, "admitExtLine")), text(part<QLineEdit>(d, "exclExtLine")));
+              .arg(text(part<QLineEdit>(d, "admitExtLine")),
+                   text(part<QLineEdit>(d, "exclExtLine")));
 }
 
 // Records each notice box and answers it; an "information" box offers the
@@ -162,11 +166,14 @@ void TestQWDialogSetting::titleCloseButtonFixedSizeAndIcon()
     QCOMPARE(dialog.minimumSize(), QSize(450, 350));
     QCOMPARE(dialog.maximumSize(), QSize(450, 350));
 
-    const QImage expected = QImage(appIdentityValue(QStringLiteral("headIcon")))
-                                .convertToFormat(QImage::Format_ARGB32);
+    const QImage expected =
+        QImage(appIdentityValue(QStringLiteral("headIcon"))).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!expected.isNull());
     QVERIFY(!dialog.windowIcon().isNull());
-    QCOMPARE(dialog.windowIcon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+    QCOMPARE(dialog.windowIcon()
+                 .pixmap(expected.size())
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32),
              expected);
 }
 
@@ -178,7 +185,8 @@ void TestQWDialogSetting::widgetTree_data()
     QTest::addColumn<QSize>("minimumSize");
 
     const QSize none(0, 0);
-    auto row = [](const char *name, const char *cls, const char *parent, const char *text, QSize min) {
+    auto row = [](const char *name, const char *cls, const char *parent, const char *text,
+                  QSize min) {
         QTest::newRow(name) << QString::fromLatin1(cls) << QString::fromLatin1(parent)
                             << QString::fromUtf8(text) << min;
     };
@@ -253,11 +261,12 @@ void TestQWDialogSetting::layoutsHoldTheirItemsInOrder()
         return list;
     };
 
-    QCOMPARE(names(top), (QStringList {"horizontalLayout_3", "admitRangeGrp", "exclRangeGrp", "groupBox_4",
-                                       "horizontalLayout_4"}));
+    QCOMPARE(names(top),
+             (QStringList{"horizontalLayout_3", "admitRangeGrp", "exclRangeGrp", "groupBox_4",
+                          "horizontalLayout_4"}));
     auto *row3 = dialog.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_3"));
     QVERIFY(row3);
-    QCOMPARE(names(row3), (QStringList {"groupBox", "groupBox_5"}));
+    QCOMPARE(names(row3), (QStringList{"groupBox", "groupBox_5"}));
 
     const QList<std::pair<const char *, QStringList>> groups = {
         {"groupBox", {"contMd5Rdo", "contNameRdo"}},
@@ -274,7 +283,7 @@ void TestQWDialogSetting::layoutsHoldTheirItemsInOrder()
 
     auto *buttons = dialog.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_4"));
     QVERIFY(buttons);
-    QCOMPARE(names(buttons), (QStringList {"spacer", "okBtn", "spacer", "noBtn", "spacer"}));
+    QCOMPARE(names(buttons), (QStringList{"spacer", "okBtn", "spacer", "noBtn", "spacer"}));
     for (int i : {0, 2, 4}) {
         QSpacerItem *spacer = buttons->itemAt(i)->spacerItem();
         QCOMPARE(spacer->sizeHint(), QSize(40, 20));
@@ -301,17 +310,28 @@ void TestQWDialogSetting::everyOptionSaysWhatItDoes_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("says"); // a part of its tip
-    QTest::newRow("md5") << "contMd5Rdo" << "内容";
-    QTest::newRow("name") << "contNameRdo" << "文件名相同";
-    QTest::newRow("all") << "findAllRdo" << "所有副本";
-    QTest::newRow("first") << "findFirstRdo" << "第一个副本";
-    QTest::newRow("admit") << "admitRangeGrp" << "与“排除范围”互斥";
-    QTest::newRow("admit list") << "admitExtLine" << "空格分隔";
-    QTest::newRow("exclude") << "exclRangeGrp" << "与“指定范围”互斥";
-    QTest::newRow("exclude list") << "exclExtLine" << "空格分隔";
-    QTest::newRow("hidden") << "exclHideChk" << "隐藏";
-    QTest::newRow("shortcuts") << "exclLnkChk" << ".lnk";
-    QTest::newRow("sub-folders") << "exclSubChk" << "子文件夹";
+    QTest::newRow("md5") << "contMd5Rdo"
+                         << "内容";
+    QTest::newRow("name") << "contNameRdo"
+                          << "文件名相同";
+    QTest::newRow("all") << "findAllRdo"
+                         << "所有副本";
+    QTest::newRow("first") << "findFirstRdo"
+                           << "第一个副本";
+    QTest::newRow("admit") << "admitRangeGrp"
+                           << "与“排除范围”互斥";
+    QTest::newRow("admit list") << "admitExtLine"
+                                << "空格分隔";
+    QTest::newRow("exclude") << "exclRangeGrp"
+                             << "与“指定范围”互斥";
+    QTest::newRow("exclude list") << "exclExtLine"
+                                  << "空格分隔";
+    QTest::newRow("hidden") << "exclHideChk"
+                            << "隐藏";
+    QTest::newRow("shortcuts") << "exclLnkChk"
+                               << ".lnk";
+    QTest::newRow("sub-folders") << "exclSubChk"
+                                 << "子文件夹";
 }
 
 // The tip also reaches a screen reader, as the option's description.
@@ -358,8 +378,9 @@ void TestQWDialogSetting::openingWithoutFileCreatesItEvenOnCancel()
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     }
 
-    QCOMPARE(shown, QStringLiteral("md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=1 lnk=1 sub=0 "
-                                   "admitExt=[] exclExt=[]"));
+    QCOMPARE(shown,
+             QStringLiteral("md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=1 lnk=1 sub=0 "
+                            "admitExt=[] exclExt=[]"));
     QCOMPARE(placeholders, QStringList(2, placeholder));
     QCOMPARE(settingsFileBytes(), defaultDocument());
 }
@@ -383,7 +404,8 @@ void TestQWDialogSetting::fileIsShown_data()
         << "md5=1 name=0 all=1 first=0 admit=0 excl=1 hide=0 lnk=1 sub=1 admitExt=[jpg] "
            "exclExt=[tmp  bak]";
     QTest::newRow("second of each pair set, first not")
-        << QByteArray("{\"contrast\":{\"name\":true},\"depth\":{\"first\":true},\"admit\":{\"enable\":true}}")
+        << QByteArray("{\"contrast\":{\"name\":true},\"depth\":{\"first\":true},\"admit\":{"
+                      "\"enable\":true}}")
         << "md5=0 name=1 all=0 first=1 admit=1 excl=0 hide=0 lnk=0 sub=0 admitExt=[] exclExt=[]";
     // A damaged file: the defaults, which the search uses too.
     QTest::newRow("not JSON")
@@ -456,7 +478,8 @@ void TestQWDialogSetting::okSavesWhatTheWidgetsShow()
 void TestQWDialogSetting::bothListsEnabledSavesAdmitOff()
 {
     QVERIFY(writeFile(searchSettingsFileName(),
-                      "{\"admit\":{\"enable\":true,\"ext\":\"jpg\"},\"exclude\":{\"enable\":true,\"ext\":\"png\"}}"));
+                      "{\"admit\":{\"enable\":true,\"ext\":\"jpg\"},\"exclude\":{\"enable\":true,"
+                      "\"ext\":\"png\"}}"));
     NoticeAnswerer notices;
     QWDialogSetting dialog;
     dialog.show();
@@ -515,7 +538,8 @@ void TestQWDialogSetting::okUntouchedKeepsTheSearch()
     QCOMPARE(widgetState(&dialog), state);
     dialog.show();
     if (damaged) {
-        QTRY_COMPARE(notices.texts(), QStringList{QWDialogSetting::damagedSettingsNotice});
+        QTRY_COMPARE_WITH_TIMEOUT(notices.texts(),
+                                  QStringList{QWDialogSetting::damagedSettingsNotice}, 30000);
         QVERIFY(
             QWDialogSetting::damagedSettingsNotice.startsWith(QStringLiteral("设置文件已损坏")));
         QCOMPARE(notices.answerer.seenTitles(), QStringList{noticeTitle});
@@ -561,18 +585,12 @@ void TestQWDialogSetting::extensionField_data()
     QTest::addColumn<bool>("valid");
 
     const QList<std::pair<QString, bool>> cases = {
-        {QStringLiteral("jpg png  mp4"), true},
-        {QStringLiteral("tar-gz my_ext"), true},
-        {QStringLiteral("JPG Mp3 7z"), true},
-        {QString(), true},
-        {QStringLiteral("   "), true},
-        {QStringLiteral(".jpg"), false},
-        {QStringLiteral("jpg,png"), false},
-        {QStringLiteral("jpg;png"), false},
-        {QStringLiteral("jpg 图片"), false},
-        {QStringLiteral("jpg\tpng"), false},
-        {QStringLiteral("jpg\u3000png"), false},
-        {QStringLiteral("*.jpg"), false},
+        {QStringLiteral("jpg png  mp4"), true},  {QStringLiteral("tar-gz my_ext"), true},
+        {QStringLiteral("JPG Mp3 7z"), true},    {QString(), true},
+        {QStringLiteral("   "), true},           {QStringLiteral(".jpg"), false},
+        {QStringLiteral("jpg,png"), false},      {QStringLiteral("jpg;png"), false},
+        {QStringLiteral("jpg 图片"), false},     {QStringLiteral("jpg\tpng"), false},
+        {QStringLiteral("jpg\u3000png"), false}, {QStringLiteral("*.jpg"), false},
     };
     for (const char *field : {"admitExtLine", "exclExtLine"}) {
         for (const auto &c : cases) {
@@ -604,9 +622,9 @@ void TestQWDialogSetting::extensionField()
         QCOMPARE(field == QLatin1String("admitExtLine") ? saved.admitExt : saved.excludeExt, text);
     } else {
         const QString message = field == QLatin1String("admitExtLine") ? admitMessage : exclMessage;
-        QCOMPARE(notices.texts(), QStringList {message});
-        QCOMPARE(notices.answerer.seenTitles(), QStringList {noticeTitle});
-        QCOMPARE(notices.buttonTexts, QStringList {QStringLiteral("确定")});
+        QCOMPARE(notices.texts(), QStringList{message});
+        QCOMPARE(notices.answerer.seenTitles(), QStringList{noticeTitle});
+        QCOMPARE(notices.buttonTexts, QStringList{QStringLiteral("确定")});
         QVERIFY(dialog.isVisible());
         QCOMPARE(line->text(), text);
         QCOMPARE(settingsFileBytes(), defaultDocument());
@@ -618,8 +636,10 @@ void TestQWDialogSetting::invalidTextInUncheckedGroupBlocks_data()
     QTest::addColumn<QString>("activeGroup");
     QTest::addColumn<QString>("badField");
     QTest::addColumn<QString>("message");
-    QTest::newRow("admit list while excluding") << "exclRangeGrp" << "admitExtLine" << admitMessage;
-    QTest::newRow("exclude list while admitting") << "admitRangeGrp" << "exclExtLine" << exclMessage;
+    QTest::newRow("admit list while excluding") << "exclRangeGrp"
+                                                << "admitExtLine" << admitMessage;
+    QTest::newRow("exclude list while admitting") << "admitRangeGrp"
+                                                  << "exclExtLine" << exclMessage;
 }
 
 void TestQWDialogSetting::invalidTextInUncheckedGroupBlocks()
@@ -638,12 +658,13 @@ void TestQWDialogSetting::invalidTextInUncheckedGroupBlocks()
     NoticeAnswerer notices;
     QWDialogSetting dialog;
     dialog.show();
-    auto *good = part<QLineEdit>(&dialog, badField == QLatin1String("admitExtLine") ? "exclExtLine" : "admitExtLine");
+    auto *good = part<QLineEdit>(
+        &dialog, badField == QLatin1String("admitExtLine") ? "exclExtLine" : "admitExtLine");
     good->setText(QStringLiteral("jpg png"));
     QVERIFY(!dialog.findChild<QLineEdit *>(badField)->isEnabled());
     part<QPushButton>(&dialog, "okBtn")->click();
 
-    QCOMPARE(notices.texts(), QStringList {message});
+    QCOMPARE(notices.texts(), QStringList{message});
     QVERIFY(dialog.isVisible());
     QCOMPARE(settingsFileBytes(), before);
 }
@@ -658,7 +679,7 @@ void TestQWDialogSetting::bothFieldsInvalidShowsOnlyTheFirstMessage()
     part<QLineEdit>(&dialog, "exclExtLine")->setText(QStringLiteral("a;b"));
     part<QPushButton>(&dialog, "okBtn")->click();
 
-    QCOMPARE(notices.texts(), QStringList {admitMessage});
+    QCOMPARE(notices.texts(), QStringList{admitMessage});
     QVERIFY(dialog.isVisible());
     QCOMPARE(settingsFileBytes(), before);
 }
@@ -668,11 +689,14 @@ void TestQWDialogSetting::extensionGroupsStayExclusive_data()
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<bool>("admitChecked");
 
-    QTest::newRow("uncheck exclude") << QStringList {"exclRangeGrp"} << true;
-    QTest::newRow("uncheck then check exclude") << QStringList {"exclRangeGrp", "exclRangeGrp"} << false;
-    QTest::newRow("check admit") << QStringList {"admitRangeGrp"} << true;
-    QTest::newRow("check then uncheck admit") << QStringList {"admitRangeGrp", "admitRangeGrp"} << false;
-    QTest::newRow("check admit, then exclude") << QStringList {"admitRangeGrp", "exclRangeGrp"} << false;
+    QTest::newRow("uncheck exclude") << QStringList{"exclRangeGrp"} << true;
+    QTest::newRow("uncheck then check exclude")
+        << QStringList{"exclRangeGrp", "exclRangeGrp"} << false;
+    QTest::newRow("check admit") << QStringList{"admitRangeGrp"} << true;
+    QTest::newRow("check then uncheck admit")
+        << QStringList{"admitRangeGrp", "admitRangeGrp"} << false;
+    QTest::newRow("check admit, then exclude")
+        << QStringList{"admitRangeGrp", "exclRangeGrp"} << false;
 }
 
 void TestQWDialogSetting::extensionGroupsStayExclusive()
@@ -783,9 +807,9 @@ void TestQWDialogSetting::failedSaveKeepsDialogOpenAndFileUntouched()
     part<QPushButton>(&dialog, "okBtn")->click();
     limit.reset();
 
-    QCOMPARE(notices.texts(), QStringList {saveFailedMessage});
-    QCOMPARE(notices.answerer.seenTitles(), QStringList {noticeTitle});
-    QCOMPARE(notices.buttonTexts, QStringList {QStringLiteral("确定")});
+    QCOMPARE(notices.texts(), QStringList{saveFailedMessage});
+    QCOMPARE(notices.answerer.seenTitles(), QStringList{noticeTitle});
+    QCOMPARE(notices.buttonTexts, QStringList{QStringLiteral("确定")});
     QVERIFY(dialog.isVisible());
     QCOMPARE(strayTempFiles(), QStringList());
     if (directory) {

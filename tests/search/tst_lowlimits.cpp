@@ -1,4 +1,5 @@
 #include "descriptors.h"
+#include "filesystemfixtures.h"
 #include "parallelrun.h"
 #include "searchclock.h"
 #include "searchcounters.h"
@@ -14,15 +15,21 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pthread.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -130,6 +137,48 @@ qint64 virtualSizeKib()
     }
     return -1;
 }
+
+// Runs work in a child process, so that a limit it sets ends with it, and
+// gives what work returned; false when the child did not end normally.
+bool runInChild(const std::function<QByteArray()> &work, QByteArray *report)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        // A child held for ever (a lock left taken) fails the case instead.
+        ::alarm(120);
+        const QByteArray out = work();
+        qsizetype written = 0;
+        while (written < out.size()) {
+            const ssize_t n =
+                ::write(pipeFds[1], out.constData() + written, size_t(out.size() - written));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report->append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Lets the process map at most headroomKib more than it has mapped now.
+bool limitAddressSpace(qint64 headroomKib)
+{
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t(virtualSizeKib() + headroomKib) * 1024;
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
 #endif
 
 // An allocation that fails once, on a helper thread of the search: the
@@ -171,6 +220,7 @@ private slots:
     void descriptorsTakenForAWhile();
     void threadsCannotBeMade_data();
     void threadsCannotBeMade();
+    void deepChainInLittleMemory();
     void allocationFailsOnAHelper_data();
     void allocationFailsOnAHelper();
 
@@ -328,69 +378,110 @@ void TestLowLimits::threadsCannotBeMade()
     QFETCH(qint64, headroomKib);
     if (sanitized())
         QSKIP("sanitizers reserve address space of their own");
-    int pipeFds[2];
-    QCOMPARE(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // The C library keeps the stacks of threads that ended for new ones;
-        // parked threads of every stack size the search uses take them all,
-        // so that the search needs fresh ones.
-        std::atomic<bool> release{false};
-        std::vector<pthread_t> parked;
-        for (const size_t stack : {size_t(2) << 20, size_t(8) << 20}) {
-            for (int i = 0; i < 32; ++i) {
-                pthread_attr_t attributes;
-                pthread_attr_init(&attributes);
-                pthread_attr_setstacksize(&attributes, stack);
-                pthread_t thread;
-                if (pthread_create(&thread, &attributes, &parkUntilReleased, &release) == 0)
-                    parked.push_back(thread);
-                pthread_attr_destroy(&attributes);
-            }
-        }
-        // Asks for more threads than the headroom holds stacks for, on a
-        // machine of any number of cores.
-        setSearchThreadCount(16);
-        struct rlimit limit;
-        limit.rlim_cur = limit.rlim_max = rlim_t(virtualSizeKib() + headroomKib) * 1024;
-        QByteArray report;
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
-            report = "setrlimit failed";
-        } else {
-            const qint64 refusedBefore = threadsRefused();
-            const QStringList sets = engineSets(folders);
-            report = QByteArray::number(threadsRefused() - refusedBefore) + '\n'
-                + sets.join('\n').toUtf8();
-        }
-        release = true;
-        for (const pthread_t thread : parked)
-            pthread_join(thread, nullptr);
-        qsizetype written = 0;
-        while (written < report.size()) {
-            const ssize_t n =
-                ::write(pipeFds[1], report.constData() + written, size_t(report.size() - written));
-            if (n <= 0)
-                break;
-            written += n;
-        }
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
     QByteArray report;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the search ended abnormally");
+    const bool ended = runInChild(
+        [&] {
+            // The C library keeps the stacks of threads that ended for new
+            // ones; parked threads of every stack size the search uses take
+            // them all, so that the search needs fresh ones.
+            std::atomic<bool> release{false};
+            std::vector<pthread_t> parked;
+            for (const size_t stack : {size_t(2) << 20, size_t(8) << 20}) {
+                for (int i = 0; i < 32; ++i) {
+                    pthread_attr_t attributes;
+                    pthread_attr_init(&attributes);
+                    pthread_attr_setstacksize(&attributes, stack);
+                    pthread_t thread;
+                    if (pthread_create(&thread, &attributes, &parkUntilReleased, &release) == 0)
+                        parked.push_back(thread);
+                    pthread_attr_destroy(&attributes);
+                }
+            }
+            // Asks for more threads than the headroom holds stacks for, on a
+            // machine of any number of cores.
+            setSearchThreadCount(16);
+            QByteArray out = "setrlimit failed";
+            if (limitAddressSpace(headroomKib)) {
+                const qint64 refusedBefore = threadsRefused();
+                const QStringList sets = engineSets(folders);
+                out = QByteArray::number(threadsRefused() - refusedBefore) + '\n'
+                    + sets.join('\n').toUtf8();
+            }
+            release = true;
+            for (const pthread_t thread : parked)
+                pthread_join(thread, nullptr);
+            return out;
+        },
+        &report);
+    QVERIFY2(ended, "the search ended abnormally");
     const qsizetype newline = report.indexOf('\n');
     QVERIFY2(newline > 0, report.constData());
     QVERIFY2(report.left(newline).toLongLong() > 0,
              "no thread was refused: the limit did not bite");
     QCOMPARE(QString::fromUtf8(report.mid(newline + 1)).split('\n'), expected);
+#endif
+}
+
+// A chain of 10,000 folders searched in 64 MB of address space: what the
+// walk keeps of each folder is its name and its parent, not its whole path,
+// which would take hundreds of megabytes at that depth.
+void TestLowLimits::deepChainInLittleMemory()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has neither fork nor an address-space limit");
+#else
+    if (sanitized())
+        QSKIP("sanitizers reserve address space of their own");
+    const QString top = sandbox->makeFolder("chain");
+    QVERIFY(writeFile(top + "/top.txt", "same at both ends"));
+    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QString bottom = top;
+    for (int level = 0; level < 10000 && fd >= 0; ++level) {
+        const int next = ::mkdirat(fd, "dd", 0755) == 0
+            ? ::openat(fd, "dd", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+            : -1;
+        ::close(fd);
+        fd = next;
+        bottom += QStringLiteral("/dd");
+    }
+    QVERIFY(fd >= 0);
+    const int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ::close(fd);
+    QVERIFY(file >= 0);
+    const QByteArray content = "same at both ends";
+    QCOMPARE(::write(file, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::close(file);
+
+    QByteArray report;
+    const bool ended = runInChild(
+        [&] {
+    // One arena for every thread: each further one would reserve
+    // 64 MB of address space of its own.
+#ifdef __GLIBC__
+            mallopt(M_ARENA_MAX, 1);
+#endif
+            setSearchThreadCount(2);
+            if (!limitAddressSpace(64 * 1024))
+                return QByteArray("setrlimit failed");
+            std::atomic<bool> stop{false};
+            SearchCounters counters;
+            SearchEngine engine(plainSettings(), stop, &counters);
+            if (!engine.collect({top}) || !engine.findGroups(-1))
+                return QByteArray("stopped");
+            // Only the size of the one path found: the test's own strings
+            // would take room too.
+            QByteArray out;
+            for (const QStringList &set : enginePaths(engine))
+                out += QByteArray::number(set.size()) + ' '
+                    + QByteArray::number(set.join(' ').size()) + '\n';
+            return out;
+        },
+        &report);
+    removeTreeAt(AT_FDCWD, QFile::encodeName(top).constData());
+    QVERIFY2(ended, "the search ended abnormally");
+    const qsizetype pathsLength = top.size() + 8 + 1 + bottom.size() + 11;
+    QCOMPARE(report, "2 " + QByteArray::number(pathsLength) + '\n');
 #endif
 }
 

@@ -203,7 +203,9 @@ void TestLongPaths::rowActionsReachTheFile()
     answerer.clear();
 
     driver.trashButton(1).click();
-    QTRY_VERIFY_WITH_TIMEOUT(inBin(deepFile), 30000);
+    // The move ends on its own thread; the row goes when the window hears.
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy(), 30000);
+    QVERIFY(inBin(deepFile));
     QVERIFY(!isThere(deepFile));
     QVERIFY(driver.results()->isRowHidden(1));
     QVERIFY2(answerer.seenTexts().isEmpty(), qPrintable(answerer.seenTexts().join('|')));

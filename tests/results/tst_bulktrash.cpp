@@ -690,6 +690,9 @@ void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
     QVERIFY(controller->canUndo());
     controller->undoLastTrash();
     QVERIFY(held.waitUntilHolding());
+    // The two files before the held one have come back, and their reports
+    // may still be on their way from the moving thread.
+    QTRY_VERIFY_WITH_TIMEOUT(progress.contains(undoProgress(2, 20)), 30000);
     controller->stop();
     QCOMPARE(progress.last(), QStringLiteral("正在停止…"));
     QVERIFY(loopAnswers(held));
@@ -698,6 +701,8 @@ void TestBulkTrash::stoppedUndoLeavesTheRestToTakeBack()
     disconnect(watch);
     QCOMPARE(progress.first(), QStringLiteral("正在撤销…"));
     QCOMPARE(progress.at(1), undoProgress(1, 20));
+    // The file that came back after the stop writes nothing over it.
+    QCOMPARE(progress.last(), QStringLiteral("正在停止…"));
     QCOMPARE(held.pathsAfterRelease(), QStringList());
 
     for (int row = 1; row < files.size(); ++row) {

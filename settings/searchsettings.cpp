@@ -19,7 +19,10 @@ bool operator==(const SearchSettings &a, const SearchSettings &b)
         && a.excludeHide == b.excludeHide
         && a.excludeLnk == b.excludeLnk
         && a.excludeSub == b.excludeSub
-        && a.excludeExt == b.excludeExt;
+        && a.excludeExt == b.excludeExt
+        && a.sizeMin == b.sizeMin
+        && a.sizeMax == b.sizeMax
+        && a.excludeFolders == b.excludeFolders;
 }
 
 bool comparesByName(const SearchSettings &settings)

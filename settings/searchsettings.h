@@ -2,6 +2,7 @@
 #define SEARCHSETTINGS_H
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The choices that shape a search; stored as the one-line JSON file set.conf
@@ -20,6 +21,13 @@ struct SearchSettings
     bool excludeLnk = true;
     bool excludeSub = false;
     QString excludeExt;
+    // Files smaller than sizeMin or larger than sizeMax bytes are not
+    // searched; 0 is no bound. Stored only when one of them is set.
+    qint64 sizeMin = 0;
+    qint64 sizeMax = 0;
+    // Sub-folders not entered: a name, a pattern with * and ?, or a full
+    // folder path. Stored only when not empty.
+    QStringList excludeFolders;
 
     friend bool operator==(const SearchSettings &a, const SearchSettings &b);
     friend bool operator!=(const SearchSettings &a, const SearchSettings &b) { return !(a == b); }

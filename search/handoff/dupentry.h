@@ -21,6 +21,11 @@ struct DupEntry
     // the file system gave one.
     qint64 size = -1;
     FileIdentity identity;
+    // The names the file has (its hard links) as the search saw them: a
+    // file with more than one name frees no space when one goes to the bin.
+    qint32 links = 1;
+    // The path is a symbolic link (or shortcut) to the file, not the file.
+    bool isSymbolicLink = false;
 };
 
 // One entry handed to the window, with the row it is to be inserted at.

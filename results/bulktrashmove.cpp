@@ -1,6 +1,7 @@
 #include "bulktrashmove.h"
 
 #include "contentmatch.h"
+#include "linkstatus.h"
 #include "searchedfile.h"
 
 #include <QElapsedTimer>
@@ -94,6 +95,7 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
             paths << files.at(index).entry.path;
         QList<BulkFileOutcome> refused(sends.size(), BulkFileOutcome::Failed);
         QList<bool> asked(sends.size(), false);
+        QList<qint64> freed(sends.size(), 0);
         const BinMoveGate mayMove = [&](qsizetype k) {
             asked[k] = true;
             // Looked at on this thread right before the file's own move: the
@@ -111,6 +113,9 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
                 refused[k] = BulkFileOutcome::KeptChanged;
                 return false;
             }
+            // A second name of the file, or a link to it, keeps its bytes on
+            // the disk: told by what the path is now, before it goes.
+            freed[k] = spaceFreedNow(files.at(sends.at(k)).entry);
             return true;
         };
         QElapsedTimer took;
@@ -121,7 +126,8 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
         for (qsizetype k = 0; k < sends.size(); ++k) {
             const DupEntry &entry = files.at(sends.at(k)).entry;
             if (moved.value(k))
-                results << BulkFileResult{sends.at(k), BulkFileOutcome::Moved, binned.value(k)};
+                results << BulkFileResult{sends.at(k), BulkFileOutcome::Moved, binned.value(k),
+                                          freed.at(k)};
             // The bin would not take it before its turn came: gone or changed
             // since the search, or failed.
             else if (!asked.at(k))

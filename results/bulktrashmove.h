@@ -31,6 +31,8 @@ struct BulkFileResult
     int index = -1;
     BulkFileOutcome outcome = BulkFileOutcome::NotReached;
     BinnedFile binned; // where a moved file lies in the bin
+    // What a move gave back to the disk, judged right before it.
+    qint64 freedBytes = 0;
 };
 
 struct BulkMoveCalls

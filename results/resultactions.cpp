@@ -1,5 +1,6 @@
 #include "resultactions.h"
 
+#include "linkstatus.h"
 #include "notice.h"
 #include "recyclebin.h"
 #include "resultsmodel.h"
@@ -24,6 +25,7 @@ QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries)
         results[i].outcome =
             isStillAsSearched(entries.at(i)) ? RowTrashOutcome::Failed : RowTrashOutcome::Changed;
         if (results[i].outcome == RowTrashOutcome::Failed) {
+            results[i].freedBytes = spaceFreedNow(entries.at(i));
             paths << entries.at(i).path;
             sent << i;
         }
@@ -34,6 +36,8 @@ QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries)
         if (moved.value(k)) {
             results[sent.at(k)].outcome = RowTrashOutcome::Moved;
             results[sent.at(k)].binned = binned.at(k);
+        } else {
+            results[sent.at(k)].freedBytes = 0;
         }
     }
     return results;
@@ -49,7 +53,7 @@ RowTrashResult trashRowFile(ResultsModel &model, int row)
 {
     const RowTrashResult result = sendEntryToBin(model.entry(row));
     if (rowGoesAfter(result.outcome)) {
-        model.setInBin(row, result.outcome == RowTrashOutcome::Moved);
+        model.setInBin(row, result.outcome == RowTrashOutcome::Moved, result.freedBytes);
         model.setRowHidden(row, true);
     }
     return result;

@@ -20,6 +20,9 @@ struct RowTrashResult
     RowTrashOutcome outcome = RowTrashOutcome::Failed;
     QString originalPath; // absolute
     BinnedFile binned;    // where a moved file lies in the bin
+    // What the move gave back to the disk, judged right before it: nothing
+    // for a link or a file that keeps another name.
+    qint64 freedBytes = 0;
 };
 
 // Sends a row's file to the recycle bin, as its trash button does, without

@@ -1,39 +1,30 @@
 #include "resultstally.h"
 
+#include "freedspace.h"
 #include "resultsmodel.h"
-
-namespace {
-
-qint64 knownSize(const DupEntry &entry)
-{
-    return qMax<qint64>(0, entry.size);
-}
-
-} // namespace
 
 ResultsTally tallyResultRows(const ResultsModel &model)
 {
     ResultsTally tally;
     const QList<ResultGroupRows> groups = model.groups();
+    QList<DupEntry> shown;
     for (const ResultGroupRows &group : groups) {
-        bool firstShown = true;
+        shown.clear();
         for (int row = group.first; row <= group.last; ++row) {
-            const qint64 size = knownSize(model.entry(row));
             if (model.isHidden(row)) {
                 if (model.isInBin(row)) {
                     ++tally.binnedFiles;
-                    tally.binnedBytes += size;
+                    tally.binnedBytes += model.freedBytes(row);
                 }
                 continue;
             }
             ++tally.files;
-            // The first copy shown stays; the others are what can be freed.
-            if (firstShown)
-                ++tally.groups;
-            else
-                tally.duplicateBytes += size;
-            firstShown = false;
+            shown << model.entry(row);
         }
+        if (!shown.isEmpty())
+            ++tally.groups;
+        // One copy stays; a link or a second name of a file frees nothing.
+        tally.duplicateBytes += groupFreeableBytes(shown);
     }
     return tally;
 }

@@ -11,7 +11,7 @@ struct ResultsTally
 {
     qint64 groups = 0;         // groups with a row still shown
     qint64 files = 0;          // rows shown
-    qint64 duplicateBytes = 0; // shown rows past the first shown one of their group
+    qint64 duplicateBytes = 0; // what moving all shown copies but one per group frees
     qint64 binnedFiles = 0;    // hidden rows whose files went to the bin
     qint64 binnedBytes = 0;
 };

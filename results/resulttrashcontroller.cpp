@@ -146,7 +146,7 @@ void ResultTrashController::rowMoveEnded(int id, const RowTrashResult &result)
     if (hasTable() && row >= 0) {
         model->setRowsHeld({row}, false);
         if (rowGoesAfter(result.outcome)) {
-            model->setInBin(row, result.outcome == RowTrashOutcome::Moved);
+            model->setInBin(row, result.outcome == RowTrashOutcome::Moved, result.freedBytes);
             model->setRowHidden(row, true);
         }
     }
@@ -293,11 +293,11 @@ void ResultTrashController::bulkDecided(const QList<BulkFileResult> &results)
         switch (result.outcome) {
         case BulkFileOutcome::Moved:
             if (hasTable() && rowOf(handle) >= 0) {
-                model->setInBin(rowOf(handle), true);
+                model->setInBin(rowOf(handle), true, result.freedBytes);
                 flipRow(handle);
             }
             ++bulkTally.moved;
-            bulkTally.movedBytes += qMax<qint64>(0, entry.size);
+            bulkTally.movedBytes += result.freedBytes;
             if (!result.binned.pathInBin.isEmpty())
                 building << TrashedRow{handle, result.binned};
             break;

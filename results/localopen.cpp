@@ -18,6 +18,28 @@ void tell(const QString &text)
     showNotice(QStringLiteral("温馨提示"), text, QStringLiteral("information"));
 }
 
+void hideMenuTree(QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        if (QMenu *submenu = action->menu(); submenu && submenu->isVisible())
+            hideMenuTree(submenu);
+    }
+    menu->hide();
+}
+
+// A press from an assistive tool triggers an item without the menu's own
+// click handling, which would have closed the menus: any item triggered,
+// in the menu or a submenu, closes them all. Submenus may be shared between
+// menus; the connections go with root.
+void closeOnAnyPick(QMenu *menu, QMenu *root)
+{
+    QObject::connect(menu, &QMenu::triggered, root, [root] { hideMenuTree(root); });
+    for (QAction *action : menu->actions()) {
+        if (QMenu *submenu = action->menu())
+            closeOnAnyPick(submenu, root);
+    }
+}
+
 } // namespace
 
 // The path is looked at as the search reached it, a piece at a time where
@@ -63,5 +85,11 @@ bool runOpenFolderMenu(const QPoint &globalPos, const QList<QAction *> &furtherA
         menu.addSeparator();
         menu.addActions(furtherActions);
     }
-    return menu.exec(globalPos) == openFolder;
+    // Told by the item itself: exec() returns no item for a press that did
+    // not come through the menu.
+    bool picked = false;
+    QObject::connect(openFolder, &QAction::triggered, &menu, [&picked] { picked = true; });
+    closeOnAnyPick(&menu, &menu);
+    menu.exec(globalPos);
+    return picked;
 }

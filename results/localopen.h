@@ -21,7 +21,9 @@ QString folderToOpenFor(const QString &path);
 
 // Runs a parentless menu holding "打开文件夹", then after a separator the
 // further actions, at globalPos until the user picks or dismisses it; true
-// when "打开文件夹" was picked. A further action picked triggers itself.
+// when "打开文件夹" was picked. A further action picked triggers itself. An
+// item triggered by other means than a click (an assistive tool's press)
+// counts as picked too, and closes the menu as a click does.
 bool runOpenFolderMenu(const QPoint &globalPos, const QList<QAction *> &furtherActions = {});
 
 #endif

@@ -160,7 +160,7 @@ void MainWindow::addDroppedFolders(const QStringList &folders, int others)
 void MainWindow::removeDirPath(int row, const QString &path)
 {
     // Rows stay in the table so that every other row's button keeps its index.
-    ui->dirPathsTab->setRowHidden(row, true);
+    hideDirPathRow(ui->dirPathsTab, row);
     dirPaths.removeOne(path);
 }
 

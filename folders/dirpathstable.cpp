@@ -10,6 +10,33 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
+namespace {
+
+// The number of row in its header: how many shown rows there are up to it.
+// The rows before it are numbered already.
+void numberRowsFrom(QTableWidget *table, int row)
+{
+    int shown = 0;
+    for (int before = row - 1; before >= 0; --before) {
+        if (!table->isRowHidden(before)) {
+            shown = table->model()->headerData(before, Qt::Vertical).toInt();
+            break;
+        }
+    }
+    for (; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row))
+            ++shown;
+        QTableWidgetItem *number = table->verticalHeaderItem(row);
+        if (!number) {
+            number = new QTableWidgetItem;
+            table->setVerticalHeaderItem(row, number);
+        }
+        number->setData(Qt::DisplayRole, shown);
+    }
+}
+
+} // namespace
+
 void setupDirPathsTable(QTableWidget *table)
 {
     table->setColumnCount(2);
@@ -50,5 +77,12 @@ QPushButton *appendDirPathRow(QTableWidget *table, const QString &path)
     // Delete on the row presses it; the focus stays in the table.
     removeBtn->setFocusPolicy(Qt::NoFocus);
     table->setCellWidget(row, 1, wrapCellWidget(removeBtn, 5));
+    numberRowsFrom(table, row);
     return removeBtn;
+}
+
+void hideDirPathRow(QTableWidget *table, int row)
+{
+    table->setRowHidden(row, true);
+    numberRowsFrom(table, row);
 }

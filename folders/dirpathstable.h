@@ -14,4 +14,8 @@ void setupDirPathsTable(QTableWidget *table);
 // button, still unconnected; the new row is table->rowCount() - 1.
 QPushButton *appendDirPathRow(QTableWidget *table, const QString &path);
 
+// Hides the row of a folder taken off the list; the rows stay, so that each
+// button keeps its row. Row numbers count the rows still shown.
+void hideDirPathRow(QTableWidget *table, int row);
+
 #endif

@@ -1,6 +1,7 @@
 #include "resultsmodel.h"
 
 #include "celllabel.h"
+#include "freedspace.h"
 #include "pathnames.h"
 #include "progresstext.h"
 #include "timetext.h"
@@ -30,9 +31,42 @@ QString fileShareText(qint64 size, int groupFiles, qint64 groupBytes)
         .arg(sizeText, countText(groupFiles), byteSizeText(groupBytes));
 }
 
+QString nothingFreedText(const DupEntry &entry)
+{
+    if (entry.isSymbolicLink)
+        return QStringLiteral("这是一个链接，移入回收站不会释放空间");
+    if (entry.links > 1)
+        return QStringLiteral("此文件另有 %1 个硬链接，移入回收站不会释放空间")
+            .arg(countText(entry.links - 1));
+    return QString();
+}
+
 ResultsModel::ResultsModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
+    // Rows put in, taken out or put in another order number again.
+    const auto renumber = [this] { numbersStale = true; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, renumber);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, renumber);
+    connect(this, &QAbstractItemModel::rowsMoved, this, renumber);
+    connect(this, &QAbstractItemModel::layoutChanged, this, renumber);
+    connect(this, &QAbstractItemModel::modelReset, this, renumber);
+}
+
+int ResultsModel::shownNumber(int row) const
+{
+    // Counted again once after a change, not for each header section drawn.
+    if (numbersStale) {
+        shownNumbers.resize(rows.size());
+        int shown = 0;
+        for (size_t at = 0; at < rows.size(); ++at) {
+            if (!rows[at].hidden)
+                ++shown;
+            shownNumbers[at] = shown;
+        }
+        numbersStale = false;
+    }
+    return shownNumbers[size_t(row)];
 }
 
 int ResultsModel::rowCount(const QModelIndex &parent) const
@@ -92,7 +126,9 @@ QVariant ResultsModel::cellData(const Row &row, int rowNumber, int column, int r
             return {};
         // Worked out when asked: it follows the rows of the group still shown.
         const ResultGroupShare share = shownShareOfGroup(rowNumber);
-        const QString text = fileShareText(row.entry.size, share.files, share.bytes);
+        QString text = fileShareText(row.entry.size, share.files, share.bytes);
+        if (const QString nothingFreed = nothingFreedText(row.entry); !nothingFreed.isEmpty())
+            text += QLatin1Char('\n') + nothingFreed;
         if (role == Qt::AccessibleDescriptionRole)
             return text;
         return plainToolTip(fileNameOfPath(row.entry.path) + QLatin1Char('\n') + text);
@@ -121,6 +157,10 @@ QVariant ResultsModel::cellData(const Row &row, int rowNumber, int column, int r
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // Row numbers count the rows shown: hidden rows leave no gaps.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0
+        && section < rowCount())
+        return shownNumber(section);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -330,15 +370,33 @@ void ResultsModel::setRowsHidden(const QList<int> &hiddenRows, bool hidden)
     if (last < 0)
         return;
     changed(first, last, {HiddenRole});
+    numbersStale = true;
+    emit headerDataChanged(Qt::Vertical, first, rowCount() - 1);
     emit shownRowsChanged();
 }
 
 void ResultsModel::setInBin(int row, bool inBin)
 {
-    if (row < 0 || row >= rowCount() || rows[size_t(row)].inBin == inBin)
+    setInBin(row, inBin, -1);
+}
+
+void ResultsModel::setInBin(int row, bool inBin, qint64 freedBytes)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    rows[size_t(row)].freedBytes = freedBytes;
+    if (rows[size_t(row)].inBin == inBin)
         return;
     rows[size_t(row)].inBin = inBin;
     changed(row, row, {InBinRole});
+}
+
+qint64 ResultsModel::freedBytes(int row) const
+{
+    if (!isInBin(row))
+        return 0;
+    const Row &shown = rows[size_t(row)];
+    return shown.freedBytes >= 0 ? shown.freedBytes : spaceFreedByMove(shown.entry);
 }
 
 void ResultsModel::changed(int first, int last, const QList<int> &roles)

@@ -28,6 +28,9 @@ struct ResultGroupShare
 // "大小：300.0 MB，本组 3 个文件，共 900.0 MB": a file's size beside the shown
 // files of its group and their bytes; "未知" for a size the search did not see.
 QString fileShareText(qint64 size, int groupFiles, qint64 groupBytes);
+// Why moving the entry's path to the bin frees nothing, as the search saw
+// it: a link, or a file with further names; empty when it frees its bytes.
+QString nothingFreedText(const DupEntry &entry);
 
 // The results as rows: per row the entry a search delivered, the colour of
 // its group, its lock, whether it is shown and whether its file went to the
@@ -108,8 +111,13 @@ public:
     // Hides or shows the rows in one change.
     void setRowsHidden(const QList<int> &rows, bool hidden);
     void setRowHidden(int row, bool hidden) { setRowsHidden({row}, hidden); }
-    // Marks a row hidden by a move as one whose file went to the bin.
+    // Marks a row hidden by a move as one whose file went to the bin, and
+    // the bytes the disk got back by it; without them, what the search saw
+    // of the file says (nothing for a link or a file with another name).
     void setInBin(int row, bool inBin);
+    void setInBin(int row, bool inBin, qint64 freedBytes);
+    // What the move of a row in the bin gave back; 0 for other rows.
+    qint64 freedBytes(int row) const;
     // Rows a running move to the bin works on: their locks stay as they are
     // until it has ended, whoever asks (setLocks refuses them and says so).
     void setRowsHeld(const QList<int> &rows, bool hold);
@@ -141,6 +149,7 @@ private:
         bool hidden = false;
         bool inBin = false;
         bool held = false;
+        qint64 freedBytes = -1; // -1: as the entry says
         // Written on first use: the local time of every row drawn again
         // after each batch costs more than the rows themselves.
         mutable QString time;
@@ -148,12 +157,16 @@ private:
     };
 
     static const QString &timeText(const Row &row);
+    int shownNumber(int row) const;
     bool holds(const QModelIndex &index) const;
     void putInHeld();
     QVariant cellData(const Row &row, int rowNumber, int column, int role) const;
     void changed(int first, int last, const QList<int> &roles);
 
     std::vector<Row> rows;
+    // Per row the number of shown rows up to it, itself included.
+    mutable std::vector<int> shownNumbers;
+    mutable bool numbersStale = true;
     int headCount = 0;
     QList<DupEntry> held;
     int heldAt = 0;

@@ -2,6 +2,7 @@
 
 #include "cellwidget.h"
 #include "dirpathskeys.h"
+#include "pathelide.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <QTextDocument>
 
 namespace {
 
@@ -53,6 +55,7 @@ void setupDirPathsTable(QTableWidget *table)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     table->setColumnWidth(1, 80);
+    table->setItemDelegateForColumn(0, new PathItemDelegate(table));
     // Tab moves on to the next widget; the arrow keys move between cells.
     table->setTabKeyNavigation(false);
     table->setAccessibleName(QStringLiteral("查找文件夹"));
@@ -64,7 +67,10 @@ QPushButton *appendDirPathRow(QTableWidget *table, const QString &path)
     const int row = table->rowCount();
     table->insertRow(row);
     table->setCurrentCell(row, 0);
-    table->setItem(row, 0, new QTableWidgetItem(path));
+    auto *pathItem = new QTableWidgetItem(path);
+    // The whole path, where the cell shows it shortened.
+    pathItem->setToolTip(Qt::convertFromPlainText(path, Qt::WhiteSpaceNoWrap));
+    table->setItem(row, 0, pathItem);
     // The button's name for a screen reader, which sees cells, not the
     // widgets in them; nothing is drawn from it.
     auto *removeItem = new QTableWidgetItem;

@@ -3,6 +3,7 @@
 #include "celllabel.h"
 #include "celllook.h"
 #include "cellwidget.h"
+#include "pathelide.h"
 #include "resultsmodel.h"
 
 #include <QAbstractButton>
@@ -66,7 +67,16 @@ void ResultCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                const QModelIndex &index) const
 {
     const Kind kind = kindOf(index.column());
-    if (kind == Path || kind == Other) {
+    if (kind == Path) {
+        // As the toolkit draws an item, with a path too long for the cell
+        // shortened in its middle: its name stays in sight.
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        elidePathText(&shown);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : view->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, widget);
+    } else if (kind == Other) {
         QStyledItemDelegate::paint(painter, option, index);
     } else {
         QWidget *cell = prepared(kind, index, option.rect.size());

@@ -48,6 +48,7 @@ private slots:
     void refusedFolderChangesNothing_data();
     void refusedFolderChangesNothing();
     void removalHidesRow();
+    void rowNumbersCountShownRows();
     void clearStartsRowsAgain();
     void droppedFoldersAreAdded_data();
     void droppedFoldersAreAdded();
@@ -227,6 +228,37 @@ void TestFolderList::refusedFolderChangesNothing()
     QCOMPARE(buttonText, QStringLiteral("确定"));
     QCOMPARE(window->searchFolders(), before);
     QCOMPARE(table()->rowCount(), rowsBefore);
+}
+
+// The header numbers the rows still shown, 1, 2, 3 …, while removed rows
+// stay hidden in their places.
+void TestFolderList::rowNumbersCountShownRows()
+{
+    const auto shownNumbers = [this] {
+        QStringList numbers;
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            if (!table()->isRowHidden(row))
+                numbers << table()->model()->headerData(row, Qt::Vertical).toString();
+        }
+        return numbers;
+    };
+    addFolder(a);
+    addFolder(b);
+    addFolder(c);
+    QCOMPARE(shownNumbers(), (QStringList{"1", "2", "3"}));
+    removeButton(0)->click();
+    QCOMPARE(shownNumbers(), (QStringList{"1", "2"}));
+    addFolder(d);
+    QCOMPARE(shownNumbers(), (QStringList{"1", "2", "3"}));
+    removeButton(2)->click();
+    QCOMPARE(shownNumbers(), (QStringList{"1", "2"}));
+    QCOMPARE(table()->rowCount(), 4);
+    QCOMPARE(table()->item(3, 0)->text(), d);
+    QCOMPARE(table()->model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("2"));
+    window->findChild<QPushButton *>("clearBtn")->setEnabled(true);
+    window->findChild<QPushButton *>("clearBtn")->click();
+    addFolder(c);
+    QCOMPARE(shownNumbers(), (QStringList{"1"}));
 }
 
 void TestFolderList::removalHidesRow()

@@ -53,6 +53,8 @@ private slots:
     void manyLocksAreOneChange();
     void hiddenRowsAndTheBin();
     void coloursGoOnUntilCleared();
+    void rowNumbersCountShownRows_data();
+    void rowNumbersCountShownRows();
 };
 
 void TestResultsModel::batchPutsRowsWhereSingleRowsGo_data()
@@ -198,6 +200,54 @@ void TestResultsModel::coloursGoOnUntilCleared()
     model.clear();
     model.insertEntries(0, {makeEntry("/d/d", true)});
     QCOMPARE(model.colour(0), ResultsModel::groupColour(1));
+}
+
+// Steps on six rows: "h3" hides row 3, "s3" shows it again, "i0" puts a
+// row in at 0. The numbers are the header's, of the rows shown, in order.
+void TestResultsModel::rowNumbersCountShownRows_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("hidden");
+    const QStringList six = {"1", "2", "3", "4", "5", "6"};
+    QTest::newRow("none hidden") << "" << six << "......";
+    QTest::newRow("one hidden") << "h1" << six.mid(0, 5) << ".x....";
+    QTest::newRow("first and last hidden") << "h0 h5" << six.mid(0, 4) << "x....x";
+    QTest::newRow("hidden, then shown again") << "h2 h3 s2" << six.mid(0, 5) << "...x..";
+    QTest::newRow("row put in above a hidden one") << "h4 i0" << six << ".....x.";
+    QTest::newRow("all hidden") << "h0 h1 h2 h3 h4 h5" << QStringList() << "xxxxxx";
+}
+
+void TestResultsModel::rowNumbersCountShownRows()
+{
+    QFETCH(QString, steps);
+    ResultsView view;
+    ResultsModel &model = *view.resultsModel();
+    for (int row = 0; row < 6; ++row)
+        model.insertEntries(row, {makeEntry(QStringLiteral("/d/%1").arg(row), row == 0)});
+    // Read once before the changes, as a header drawn then would.
+    QCOMPARE(model.headerData(5, Qt::Vertical).toString(), QStringLiteral("6"));
+    QSignalSpy headerChanges(&model, &QAbstractItemModel::headerDataChanged);
+    for (const QString &step : steps.split(' ', Qt::SkipEmptyParts)) {
+        const int row = step.mid(1).toInt();
+        if (step.at(0) == 'i')
+            model.insertEntries(row, {makeEntry(QStringLiteral("/d/new"), false)});
+        else
+            model.setRowHidden(row, step.at(0) == 'h');
+    }
+    QTEST(hiddenRows(model, view), "hidden");
+    QStringList numbers;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (!view.isRowHidden(row))
+            numbers << model.headerData(row, Qt::Vertical).toString();
+    }
+    QTEST(numbers, "numbers");
+    // A hidden or shown row tells the header that the numbers after it changed.
+    if (steps.contains('h') && !steps.contains('i')) {
+        QVERIFY(!headerChanges.isEmpty());
+        QCOMPARE(headerChanges.last().at(0).value<Qt::Orientation>(), Qt::Vertical);
+        QCOMPARE(headerChanges.last().at(2).toInt(), model.rowCount() - 1);
+    }
 }
 
 QTEST_MAIN(TestResultsModel)

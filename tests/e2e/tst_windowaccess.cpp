@@ -7,12 +7,16 @@
 #include "qwdialogsetting.h"
 #include "searchclock.h"
 #include "testsandbox.h"
+#include "urlcatcher.h"
 #include "windowdriver.h"
+#include "resultsmodel.h"
 #include "resultsview.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +42,8 @@ private slots:
     void deleteInTheFolderTable();
     void quietForAScreenReader();
     void resultMenuOnTheBus();
+    void menuItemsPressedOnTheBus_data();
+    void menuItemsPressedOnTheBus();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -309,6 +315,83 @@ void TestWindowAccess::resultMenuOnTheBus()
     if (menusAdded.isEmpty())
         QSKIP("no accessibility events on this platform: check with the bridge under Xvfb");
     QCOMPARE(menusAdded, QStringList{"结果操作"});
+}
+
+void TestWindowAccess::menuItemsPressedOnTheBus_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("open folder") << QStringList{"打开文件夹"};
+    QTest::newRow("undo") << QStringList{"撤销上次移入回收站（1 个文件）"};
+    QTest::newRow("lock rule, in a submenu") << QStringList{"按规则锁定", "保留此文件夹中的文件"};
+}
+
+// An item of the path cell's menu pressed through the accessibility
+// interface, as voice control and automation press it, does what a click
+// does, and closes the menus: none stays open or on the tree.
+void TestWindowAccess::menuItemsPressedOnTheBus()
+{
+    QFETCH(QStringList, items);
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    const QString root = sandbox->makeFolder(QStringLiteral("press-") + tag);
+    const QString first = root + "/A/x.txt";
+    const QString second = root + "/B/x.txt";
+    QVERIFY(writeFile(first, "same content"));
+    QVERIFY(writeFile(second, "same content"));
+
+    MainWindow window;
+    ModalAnswerer answerer;
+    WindowDriver driver(window, answerer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    driver.addFolder(root);
+    QVERIFY(driver.runToEnd());
+    QCOMPARE(driver.pathAt(0), first);
+    QCOMPARE(driver.pathAt(1), second);
+    ResultsView *results = driver.results();
+    ResultsModel *model = results->resultsModel();
+    int menuRow = 1;
+    if (tag == "undo") {
+        driver.trashButton(1).click();
+        QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy(), 30000);
+        QVERIFY(!QFileInfo::exists(second));
+        menuRow = 0;
+    }
+    QCOMPARE(model->isLocked(0), true);
+    QCOMPARE(model->isLocked(1), false);
+
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openUrl");
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application);
+    const int windows = application->childCount();
+    MenuBusPress press(items);
+    results->setFocus(Qt::TabFocusReason);
+    results->setCurrentIndex(model->index(menuRow, ResultsModel::PathColumn));
+    QTest::keyClick(results, Qt::Key_F10, Qt::ShiftModifier);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    QVERIFY(press.pressed);
+    QVERIFY2(!press.leftOpen, "the menu stayed open after the press");
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(press.menus.size(), items.size());
+    // The menu made for this opening is gone; a submenu kept for the next
+    // opening is closed.
+    QVERIFY(press.menus.first().isNull());
+    for (const QPointer<QMenu> &menu : std::as_const(press.menus))
+        QVERIFY(!menu || !menu->isVisible());
+    QCOMPARE(application->childCount(), windows);
+
+    if (tag == "open folder") {
+        QTRY_COMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(root + "/B")});
+    } else if (tag == "undo") {
+        QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy() && QFileInfo::exists(second), 30000);
+        QTRY_VERIFY(!results->isRowHidden(1));
+    } else {
+        // The folder of the row the menu was opened on keeps its file.
+        QTRY_VERIFY(model->isLocked(1));
+        QVERIFY(!model->isLocked(0));
+    }
+    QVERIFY(desktop.urls.size() <= 1);
 }
 
 QTEST_MAIN(TestWindowAccess)

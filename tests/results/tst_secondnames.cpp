@@ -4,6 +4,8 @@
 // as freed, with real links in a temporary folder.
 #include "bulktrash.h"
 #include "fileentry.h"
+#include "filesystemfixtures.h"
+#include "linkstatus.h"
 #include "modalanswerer.h"
 #include "resultactions.h"
 #include "resultsharness.h"
@@ -21,10 +23,6 @@
 
 #include <memory>
 #include <utility>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -62,14 +60,6 @@ QList<DupEntry> entriesOf(const QString &layout, qint64 size, QList<int> *hidden
     return entries;
 }
 
-#ifndef Q_OS_WIN
-bool hardLink(const QString &existing, const QString &name)
-{
-    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData())
-        == 0;
-}
-#endif
-
 bool answerYes(QWidget *modal, QStringList *texts)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
@@ -92,6 +82,8 @@ private slots:
     void nameCellSaysNothingIsFreed();
     void freeableLeavesOutWhatFreesNothing_data();
     void freeableLeavesOutWhatFreesNothing();
+    void spaceFreedNowReadsThePath_data();
+    void spaceFreedNowReadsThePath();
     void moveFreesWhatTheDiskGetsBack_data();
     void moveFreesWhatTheDiskGetsBack();
     void movesReportOnlyTheSpaceFreed_data();
@@ -191,6 +183,48 @@ void TestSecondNames::freeableLeavesOutWhatFreesNothing()
     QTEST(tallyResultRows(harness.model()).duplicateBytes, "freeable");
 }
 
+// Right before a move, the path itself says what it frees: its names now,
+// whatever the search saw; the search's facts where it cannot be read.
+void TestSecondNames::spaceFreedNowReadsThePath_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("linksSeen");
+    QTest::addColumn<bool>("linkSeen");
+    QTest::addColumn<bool>("frees");
+    QTest::newRow("file of its own") << "own" << 1 << false << true;
+    QTest::newRow("further name made since") << "named" << 1 << false << false;
+    QTest::newRow("further name removed since") << "own" << 3 << false << true;
+    QTest::newRow("symbolic link") << "link" << 1 << false << false;
+    QTest::newRow("gone, seen with a further name") << "gone" << 2 << false << false;
+    QTest::newRow("gone, seen as a link") << "gone" << 1 << true << false;
+    QTest::newRow("gone, seen as a file of its own") << "gone" << 1 << false << true;
+}
+
+void TestSecondNames::spaceFreedNowReadsThePath()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, linksSeen);
+    QFETCH(bool, linkSeen);
+    QFETCH(bool, frees);
+    if (kind == "link" && !symbolicLinksPossible())
+        QSKIP(noSymbolicLinks());
+    const QString folder = sandbox->makeFolder(QStringLiteral("now-%1").arg(++fixtures));
+    const QString target = folder + "/target.bin";
+    QVERIFY(writeFile(target, QByteArray(300, 'n')));
+    QString path = target;
+    if (kind == "named" && !makeHardLink(target, folder + "/second name.bin"))
+        QSKIP("no hard links on this file system");
+    if (kind == "link") {
+        path = folder + "/link.bin";
+        QVERIFY(QFile::link(target, path));
+    }
+    DupEntry entry = entryOfFile(target, false);
+    entry.path = kind == "gone" ? folder + "/gone.bin" : path;
+    entry.links = linksSeen;
+    entry.isSymbolicLink = linkSeen;
+    QCOMPARE(spaceFreedNow(entry), frees ? 300ll : 0ll);
+}
+
 // What a move gives back is judged by what the path is when it goes, not by
 // what the search saw: names added or removed since count.
 void TestSecondNames::moveFreesWhatTheDiskGetsBack_data()
@@ -219,9 +253,9 @@ void TestSecondNames::moveFreesWhatTheDiskGetsBack()
     QVERIFY(writeFile(target, content));
     QString path = target;
     if (kind == "named")
-        QVERIFY(hardLink(target,
-                         sandbox->makeFolder(QStringLiteral("elsewhere-%1").arg(fixtures))
-                             + "/other name.bin"));
+        QVERIFY(makeHardLink(target,
+                             sandbox->makeFolder(QStringLiteral("elsewhere-%1").arg(fixtures))
+                                 + "/other name.bin"));
     if (kind == "link") {
         path = folder + "/link.bin";
         QVERIFY(QFile::link(target, path));
@@ -265,7 +299,7 @@ void TestSecondNames::movesReportOnlyTheSpaceFreed()
     const QString original = root + "/B/z-orig.mkv";
     QVERIFY(writeFile(movie, film));
     QVERIFY(writeFile(copy, film));
-    QVERIFY(hardLink(copy, original));
+    QVERIFY(makeHardLink(copy, original));
 
     ResultsView table;
     ResultsModel *model = table.resultsModel();

@@ -1,6 +1,7 @@
 // The main window through a screen reader and the keyboard: names of the
 // tables, of the settings dialog's extension fields, the text of the
 // progress bar, and Delete in the folder table.
+#include "filesystemfixtures.h"
 #include "mainwindow.h"
 #include "menuwalk.h"
 #include "modalanswerer.h"
@@ -332,6 +333,8 @@ void TestWindowAccess::menuItemsPressedOnTheBus()
 {
     QFETCH(QStringList, items);
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    if (tag == "undo" && runsUnderWine())
+        QSKIP(noBinUnderWine());
     const QString root = sandbox->makeFolder(QStringLiteral("press-") + tag);
     const QString first = root + "/A/x.txt";
     const QString second = root + "/B/x.txt";

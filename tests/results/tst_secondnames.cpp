@@ -60,6 +60,7 @@ QList<DupEntry> entriesOf(const QString &layout, qint64 size, QList<int> *hidden
     return entries;
 }
 
+#ifndef Q_OS_WIN
 bool answerYes(QWidget *modal, QStringList *texts)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
@@ -69,6 +70,7 @@ bool answerYes(QWidget *modal, QStringList *texts)
     return ModalAnswerer::pressButton(box, QStringLiteral("是"))
         || ModalAnswerer::pressButton(box, QStringLiteral("确定"));
 }
+#endif
 
 } // namespace
 
@@ -242,7 +244,7 @@ void TestSecondNames::moveFreesWhatTheDiskGetsBack_data()
 void TestSecondNames::moveFreesWhatTheDiskGetsBack()
 {
 #ifdef Q_OS_WIN
-    QSKIP("hard and symbolic links of the test are made with POSIX calls");
+    QSKIP("the moved file is looked for in a freedesktop.org bin");
 #else
     QFETCH(QString, kind);
     QFETCH(int, linksSeen);
@@ -288,7 +290,7 @@ void TestSecondNames::movesReportOnlyTheSpaceFreed_data()
 void TestSecondNames::movesReportOnlyTheSpaceFreed()
 {
 #ifdef Q_OS_WIN
-    QSKIP("hard links of the test are made with POSIX calls");
+    QSKIP("the moved file is looked for in a freedesktop.org bin");
 #else
     QFETCH(bool, bulk);
     QFETCH(int, linksSeen);

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The number of row in its header: how many shown rows there are up to it.
-// The rows before it are numbered already.
+// Each row from row on gets in its header the count of shown rows up to it;
+// the rows before it are numbered already.
 void numberRowsFrom(QTableWidget *table, int row)
 {
     int shown = 0;

@@ -369,8 +369,8 @@ void ResultsModel::setRowsHidden(const QList<int> &hiddenRows, bool hidden)
     }
     if (last < 0)
         return;
-    changed(first, last, {HiddenRole});
     numbersStale = true;
+    changed(first, last, {HiddenRole});
     emit headerDataChanged(Qt::Vertical, first, rowCount() - 1);
     emit shownRowsChanged();
 }

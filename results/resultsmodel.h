@@ -29,11 +29,16 @@ struct ResultGroupShare
 // files of its group and their bytes; "未知" for a size the search did not see.
 QString fileShareText(qint64 size, int groupFiles, qint64 groupBytes);
 
+// The order the groups are shown in: as the search delivered them, or by
+// the space each frees, largest first.
+enum class ResultOrder { Search, FreeableSpace };
+
 // The results as rows: per row the entry a search delivered, the colour of
 // its group, its lock, whether it is shown and whether its file went to the
 // bin. Rows only ever go in (a batch at a time) and all go at once; a row
 // whose file went to the bin is hidden, not removed, so that it can come
-// back.
+// back. The groups can be shown in another order; the rows move with all
+// they hold, and persistent indexes follow them.
 class ResultsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -120,6 +125,13 @@ public:
     void setSameNameOnly(bool only) { groupsShareNameOnly = only; }
     bool sameNameOnly() const { return groupsShareNameOnly; }
 
+    // Puts the groups in that order, each group's rows together and in
+    // their order: by space, the space a group's shown rows free (ties in
+    // the search's order), worked out anew at each call. Rows put in later
+    // go back to the search's order first, where the search counts them.
+    void setOrder(ResultOrder order);
+    ResultOrder order() const { return shownOrder; }
+
     // The group that holds row; an empty span for a row that is not there.
     ResultGroupRows groupOf(int row) const;
     // Every group, in row order, hidden rows included.
@@ -131,6 +143,8 @@ signals:
     void shownRowsChanged();
     // setLocks was asked to change the lock of a held row, and did not.
     void heldLockRefused();
+    // setOrder, or rows emptied: the order shown is another now.
+    void orderChanged(ResultOrder order);
 
 private:
     struct Row
@@ -141,6 +155,8 @@ private:
         bool hidden = false;
         bool inBin = false;
         bool held = false;
+        // Its place in the search's order, while another order is shown.
+        int searchAt = 0;
         // Written on first use: the local time of every row drawn again
         // after each batch costs more than the rows themselves.
         mutable QString time;
@@ -152,6 +168,8 @@ private:
     void putInHeld();
     QVariant cellData(const Row &row, int rowNumber, int column, int role) const;
     void changed(int first, int last, const QList<int> &roles);
+    void reorderRows(const std::vector<int> &newOrder);
+    void setShownOrder(ResultOrder order);
 
     std::vector<Row> rows;
     int headCount = 0;
@@ -159,6 +177,7 @@ private:
     int heldAt = 0;
     int batchDepth = 0;
     bool groupsShareNameOnly = false;
+    ResultOrder shownOrder = ResultOrder::Search;
 };
 
 #endif

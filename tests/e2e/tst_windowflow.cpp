@@ -536,7 +536,9 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
                           QStringLiteral("撤销上次移入回收站"), QString(),
                           QStringLiteral("按规则锁定"), QStringLiteral("锁定此文件夹中的所有文件"),
                           QStringLiteral("取消锁定此文件夹中的所有文件"), QString(),
-                          QStringLiteral("导出结果…")}));
+                          QStringLiteral("排除此文件夹"), QString(),
+                          QStringLiteral("按可释放空间排序"), QStringLiteral("按查找顺序排列"),
+                          QString(), QStringLiteral("导出结果…")}));
     QCOMPARE(catcher.urls.size(), 2);
     QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(folder("B")));
     QCOMPARE(answerer.seenCount(), 0);

@@ -13,8 +13,10 @@
 #include "progresstext.h"
 #include "qwdialogsetting.h"
 #include "qwdialogshowinfo.h"
+#include "resultexcludeaction.h"
 #include "resultexportaction.h"
 #include "resultlockactions.h"
+#include "resultorderactions.h"
 #include "resultstable.h"
 #include "resulttrashcontroller.h"
 #include "searchsession.h"
@@ -81,14 +83,21 @@ MainWindow::MainWindow(QWidget *parent)
     exportAction = new ResultExportAction(results, this, this);
     connect(resultTrash, &ResultTrashController::busyChanged, exportAction,
             &ResultExportAction::setTrashBusy);
+    excludeAction = new ResultExcludeAction(results, this);
+    connect(resultTrash, &ResultTrashController::busyChanged, excludeAction,
+            &ResultExcludeAction::setTrashBusy);
+    orderActions = new ResultOrderActions(results->model(), this);
+    connect(resultTrash, &ResultTrashController::busyChanged, orderActions,
+            &ResultOrderActions::setTrashBusy);
     const auto separator = [this] {
         auto *line = new QAction(this);
         line->setSeparator(true);
         return line;
     };
-    results->setMenuActions(resultTrash->menuActions() + QList<QAction *>{separator()}
-                            + lockActions->menuActions()
-                            + QList<QAction *>{separator(), exportAction->action()});
+    results->setMenuActions(
+        resultTrash->menuActions() + QList<QAction *>{separator()} + lockActions->menuActions()
+        + QList<QAction *>{separator(), excludeAction->action(), separator()}
+        + orderActions->menuActions() + QList<QAction *>{separator(), exportAction->action()});
     connect(results, &ResultsTable::trashRequested, resultTrash, &ResultTrashController::trashRow);
     addAction(resultTrash->undoAction()); // Ctrl+Z anywhere in the window
     connect(resultTrash, &ResultTrashController::busyChanged, this, &MainWindow::onTrashBusy);
@@ -290,7 +299,7 @@ void MainWindow::showSummary()
     const ResultsTally tally = results->tally();
     const SearchEnd &end = session->lastEnd();
     // Nothing went into the table since "清空": no line to speak of it.
-    if (end.rowsForgotten && tally.files == 0 && tally.binnedFiles == 0) {
+    if (end.rowsForgotten && tally.files == 0 && tally.binnedFiles == 0 && tally.groupsGone == 0) {
         ui->progressBar->resetFormat();
         return;
     }
@@ -300,6 +309,7 @@ void MainWindow::showSummary()
     summary.duplicateBytes = tally.duplicateBytes;
     summary.binnedFiles = tally.binnedFiles;
     summary.binnedBytes = tally.binnedBytes;
+    summary.groupsGone = tally.groupsGone;
     summary.unreadable = end.unreadable;
     summary.undecodable = end.undecodable;
     summary.unreadableFolders = end.unreadableFolders;
@@ -382,6 +392,8 @@ void MainWindow::updateSearchActive()
     resultTrash->setSearchActive(active);
     lockActions->setSearchActive(active);
     exportAction->setSearchActive(active);
+    excludeAction->setSearchActive(active);
+    orderActions->setSearchActive(active);
 }
 
 // While files go to the bin or come back, the table must keep its rows and

@@ -11,8 +11,10 @@ class MainWindow;
 }
 class QCloseEvent;
 class PendingRows;
+class ResultExcludeAction;
 class ResultExportAction;
 class ResultLockActions;
+class ResultOrderActions;
 class ResultTrashController;
 class ResultsTable;
 class SearchSession;
@@ -78,6 +80,9 @@ private:
     ResultLockActions *lockActions = nullptr;
     // "导出结果…" of the same menu.
     ResultExportAction *exportAction = nullptr;
+    // "排除此文件夹" and the two orders of the groups, of the same menu.
+    ResultExcludeAction *excludeAction = nullptr;
+    ResultOrderActions *orderActions = nullptr;
     // The progress bar's text from before a move to the bin took it over.
     QString formatBeforeTrash;
     // Rows taken from the search that are not in the table yet.

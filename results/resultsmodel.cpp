@@ -230,6 +230,8 @@ void ResultsModel::insertEntries(int row, const QList<DupEntry> &entries)
 {
     if (entries.isEmpty())
         return;
+    // The search counts its rows in its own order.
+    setOrder(ResultOrder::Search);
     // After "清空" during a search the rows still to come point past the end.
     row = qBound(0, row, rowCount());
     std::vector<Row> added;
@@ -281,6 +283,7 @@ void ResultsModel::putInHeld()
 void ResultsModel::removeAll()
 {
     held.clear();
+    setShownOrder(ResultOrder::Search);
     if (rows.empty())
         return;
     beginResetModel();
@@ -403,6 +406,93 @@ void ResultsModel::changed(int first, int last, const QList<int> &roles)
 {
     if (last >= first)
         emit dataChanged(index(first, 0), index(last, ColumnCount - 1), roles);
+}
+
+void ResultsModel::setOrder(ResultOrder order)
+{
+    if (order == ResultOrder::Search && shownOrder == ResultOrder::Search)
+        return;
+    if (shownOrder == ResultOrder::Search) {
+        for (size_t at = 0; at < rows.size(); ++at)
+            rows[at].searchAt = int(at);
+    }
+    std::vector<int> bySearch(rows.size());
+    for (size_t at = 0; at < rows.size(); ++at)
+        bySearch[size_t(rows[at].searchAt)] = int(at);
+    if (order == ResultOrder::Search) {
+        reorderRows(bySearch);
+        setShownOrder(order);
+        return;
+    }
+
+    struct Span
+    {
+        size_t first = 0;
+        size_t end = 0;
+        qint64 bytes = 0;
+    };
+    std::vector<Span> spans;
+    QList<DupEntry> shown;
+    for (size_t at = 0; at < bySearch.size();) {
+        size_t end = at + 1;
+        while (end < bySearch.size() && !rows[size_t(bySearch[end])].entry.isFirst)
+            ++end;
+        shown.clear();
+        for (size_t member = at; member < end; ++member) {
+            const Row &row = rows[size_t(bySearch[member])];
+            if (!row.hidden)
+                shown << row.entry;
+        }
+        spans.push_back({at, end, groupFreeableBytes(shown)});
+        at = end;
+    }
+    // Rows ahead of the first head (put in after "清空") have no head to
+    // open their group: anywhere else they would join the group above them.
+    const bool headless = !rows.empty() && !rows[size_t(bySearch.front())].entry.isFirst;
+    std::stable_sort(spans.begin() + (headless ? 1 : 0), spans.end(),
+                     [](const Span &a, const Span &b) { return a.bytes > b.bytes; });
+    std::vector<int> newOrder;
+    newOrder.reserve(rows.size());
+    for (const Span &span : spans) {
+        for (size_t member = span.first; member < span.end; ++member)
+            newOrder.push_back(bySearch[member]);
+    }
+    reorderRows(newOrder);
+    setShownOrder(order);
+}
+
+// newOrder holds, for each row to be, the row it was. One layout change:
+// the views, their hidden rows and every persistent index (the bin's steps
+// to take back, the current cell) follow the rows.
+void ResultsModel::reorderRows(const std::vector<int> &newOrder)
+{
+    bool same = true;
+    for (size_t at = 0; at < newOrder.size() && same; ++at)
+        same = newOrder[at] == int(at);
+    if (same)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(rows.size());
+    for (size_t at = 0; at < newOrder.size(); ++at)
+        newRowOf[size_t(newOrder[at])] = int(at);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &old : from)
+        to << index(newRowOf[size_t(old.row())], old.column());
+    changePersistentIndexList(from, to);
+    std::vector<Row> moved;
+    moved.reserve(rows.size());
+    for (const int old : newOrder)
+        moved.push_back(std::move(rows[size_t(old)]));
+    rows = std::move(moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ResultsModel::setShownOrder(ResultOrder order)
+{
+    if (std::exchange(shownOrder, order) != order)
+        emit orderChanged(order);
 }
 
 ResultGroupRows ResultsModel::groupOf(int row) const

@@ -32,11 +32,16 @@ QString fileShareText(qint64 size, int groupFiles, qint64 groupBytes);
 // it: a link, or a file with further names; empty when it frees its bytes.
 QString nothingFreedText(const DupEntry &entry);
 
+// The order the groups are shown in: as the search delivered them, or by
+// the space each frees, largest first.
+enum class ResultOrder { Search, FreeableSpace };
+
 // The results as rows: per row the entry a search delivered, the colour of
 // its group, its lock, whether it is shown and whether its file went to the
 // bin. Rows only ever go in (a batch at a time) and all go at once; a row
 // whose file went to the bin is hidden, not removed, so that it can come
-// back.
+// back. The groups can be shown in another order; the rows move with all
+// they hold, and persistent indexes follow them.
 class ResultsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -128,6 +133,13 @@ public:
     void setSameNameOnly(bool only) { groupsShareNameOnly = only; }
     bool sameNameOnly() const { return groupsShareNameOnly; }
 
+    // Puts the groups in that order, each group's rows together and in
+    // their order: by space, the space a group's shown rows free (ties in
+    // the search's order), worked out anew at each call. Rows put in later
+    // go back to the search's order first, where the search counts them.
+    void setOrder(ResultOrder order);
+    ResultOrder order() const { return shownOrder; }
+
     // The group that holds row; an empty span for a row that is not there.
     ResultGroupRows groupOf(int row) const;
     // Every group, in row order, hidden rows included.
@@ -139,6 +151,8 @@ signals:
     void shownRowsChanged();
     // setLocks was asked to change the lock of a held row, and did not.
     void heldLockRefused();
+    // setOrder, or rows emptied: the order shown is another now.
+    void orderChanged(ResultOrder order);
 
 private:
     struct Row
@@ -150,6 +164,8 @@ private:
         bool inBin = false;
         bool held = false;
         qint64 freedBytes = -1; // -1: as the entry says
+        // Its place in the search's order, while another order is shown.
+        int searchAt = 0;
         // Written on first use: the local time of every row drawn again
         // after each batch costs more than the rows themselves.
         mutable QString time;
@@ -162,6 +178,8 @@ private:
     void putInHeld();
     QVariant cellData(const Row &row, int rowNumber, int column, int role) const;
     void changed(int first, int last, const QList<int> &roles);
+    void reorderRows(const std::vector<int> &newOrder);
+    void setShownOrder(ResultOrder order);
 
     std::vector<Row> rows;
     // Per row the number of shown rows up to it, itself included.
@@ -172,6 +190,7 @@ private:
     int heldAt = 0;
     int batchDepth = 0;
     bool groupsShareNameOnly = false;
+    ResultOrder shownOrder = ResultOrder::Search;
 };
 
 #endif

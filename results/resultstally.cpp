@@ -18,11 +18,15 @@ ResultsTally tallyResultRows(const ResultsModel &model)
                 }
                 continue;
             }
-            ++tally.files;
             shown << model.entry(row);
         }
-        if (!shown.isEmpty())
-            ++tally.groups;
+        // A file shown alone has no copy left beside it: no group to count.
+        if (shown.size() < 2) {
+            ++tally.groupsGone;
+            continue;
+        }
+        ++tally.groups;
+        tally.files += shown.size();
         // One copy stays; a link or a second name of a file frees nothing.
         tally.duplicateBytes += groupFreeableBytes(shown);
     }

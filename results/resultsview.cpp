@@ -38,6 +38,11 @@ ResultsView::ResultsView(QWidget *parent)
             [this](const QModelIndex &, int, int last) { rowsPutIn(last); });
     connect(rows, &QAbstractItemModel::modelReset, this, &ResultsView::forgetUser);
     connect(rows, &QAbstractItemModel::dataChanged, this, &ResultsView::followHidden);
+    // Rows put in another order keep whether they are shown.
+    connect(rows, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (rows->rowCount() > 0)
+            followHidden(rows->index(0, 0), rows->index(rows->rowCount() - 1, 0), {});
+    });
 }
 
 void ResultsView::setUp()

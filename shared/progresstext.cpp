@@ -47,12 +47,15 @@ QString foundLine(const SearchSummary &summary)
         : QStringLiteral("，已移入回收站 %1 个文件（%2）")
               .arg(countText(summary.binnedFiles), byteSizeText(summary.binnedBytes));
     const QString kind = kindOf(summary.sameNameOnly);
-    // A search that ended early cannot say there is nothing to find; one
-    // whose every row went to the bin found something all the same.
-    if (summary.groups == 0 && summary.binnedFiles == 0)
+    // A search that ended early cannot say there is nothing to find.
+    if (summary.groups == 0 && summary.binnedFiles == 0 && summary.groupsGone == 0)
         return (summary.outcome == SearchOutcome::Completed ? QStringLiteral("未找到")
                                                             : QStringLiteral("尚未找到"))
             + kind + QStringLiteral("文件") + leftOut + folders + names + young;
+    // It found some, and none is left: every group shows one file or none.
+    if (summary.groups == 0)
+        return QStringLiteral("已无") + kind + QStringLiteral("文件") + leftOut + folders + names
+            + young + binned;
     // Files that only share a name are not known to be space to free.
     const QString freed = summary.sameNameOnly
         ? QString()

@@ -35,6 +35,9 @@ struct SearchSummary
     // Rows whose files went to the bin since the search.
     qint64 binnedFiles = 0;
     qint64 binnedBytes = 0;
+    // Groups found that show one file or none now: moved to the bin or
+    // hidden, their copies are no duplicates any more.
+    qint64 groupsGone = 0;
     // A search by name: its groups only share a name, and nothing is known
     // to be space to free.
     bool sameNameOnly = false;
@@ -52,7 +55,8 @@ QString byteSizeText(qint64 bytes);
 QString progressText(const SearchProgress &progress);
 // One line on the outcome and the figures, shown when the search has ended:
 // "查找完成：已找到 3 组共 7 个重复文件，可释放 1.2 MB", and once files went to
-// the bin "，已移入回收站 4 个文件（40 B）"; after a damaged set.conf it ends
+// the bin "，已移入回收站 4 个文件（40 B）"; once no group shows two files,
+// "查找完成：已无重复文件，已移入回收站 …"; after a damaged set.conf it ends
 // "；设置文件已损坏，已按默认设置查找".
 QString summaryText(const SearchSummary &summary, int rowCap);
 

@@ -282,7 +282,7 @@ void TestWindowProgress::summaryFollowsEachMove()
     QVERIFY(
         QFileInfo::exists(sandbox->trashFiles() + QLatin1Char('/') + QFileInfo(moved).fileName()));
     QCOMPARE(bar->text(),
-             QStringLiteral("查找完成：已找到 3 组共 5 个重复文件，可释放 20 B，"
+             QStringLiteral("查找完成：已找到 2 组共 4 个重复文件，可释放 20 B，"
                             "已移入回收站 1 个文件（10 B）"));
     QCOMPARE(answerer.seenCount(), 0);
 }

@@ -529,14 +529,17 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
                                 table->viewport()->mapToGlobal(pathCell));
     QApplication::sendEvent(table->viewport(), &menuEvent);
     // After a separator: the moves of every unlocked copy and its taking
-    // back; after another, the locks; last the export.
-    QCOMPARE(picker.seen,
-             QStringList({QStringLiteral("打开文件夹"), QString(),
-                          QStringLiteral("将所有未锁定的文件移入回收站"),
-                          QStringLiteral("撤销上次移入回收站"), QString(),
-                          QStringLiteral("按规则锁定"), QStringLiteral("锁定此文件夹中的所有文件"),
-                          QStringLiteral("取消锁定此文件夹中的所有文件"), QString(),
-                          QStringLiteral("导出结果…")}));
+    // back; after another, the locks; then the folder left out of searches,
+    // the orders of the groups, and last the export.
+    QCOMPARE(
+        picker.seen,
+        QStringList({QStringLiteral("打开文件夹"), QString(),
+                     QStringLiteral("将所有未锁定的文件移入回收站"),
+                     QStringLiteral("撤销上次移入回收站"), QString(), QStringLiteral("按规则锁定"),
+                     QStringLiteral("锁定此文件夹中的所有文件"),
+                     QStringLiteral("取消锁定此文件夹中的所有文件"), QString(),
+                     QStringLiteral("排除此文件夹"), QString(), QStringLiteral("按可释放空间排序"),
+                     QStringLiteral("按查找顺序排列"), QString(), QStringLiteral("导出结果…")}));
     QCOMPARE(catcher.urls.size(), 2);
     QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(folder("B")));
     QCOMPARE(answerer.seenCount(), 0);

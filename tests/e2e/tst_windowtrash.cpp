@@ -263,10 +263,10 @@ void TestWindowTrash::bulkMoveFromTheMenuAndCtrlZ()
     QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("将 3 个未锁定的文件")));
     QVERIFY(answerer.seenTexts().last().startsWith(QStringLiteral("已移入回收站：3 个文件")));
     QCOMPARE(progress.last(), QStringLiteral("正在移入回收站：3 / 3"));
-    // The summary counts what is left, and what went.
+    // The summary counts what is left, and what went: a file shown alone is
+    // no duplicate.
     QCOMPARE(driver.progress()->format(),
-             QStringLiteral("查找完成：已找到 3 组共 3 个重复文件，可释放 0 B，"
-                            "已移入回收站 3 个文件（30 B）"));
+             QStringLiteral("查找完成：已无重复文件，已移入回收站 3 个文件（30 B）"));
     QVERIFY(!driver.button("stopBtn")->isEnabled());
     QVERIFY(driver.button("runBtn")->isEnabled());
     const QStringList copies = filesOf(pairsFolder("menu"), "-b.txt");
@@ -461,7 +461,7 @@ void TestWindowTrash::byNameOnlyCopiesGo()
     QVERIFY(!QFileInfo::exists(folder + "/q/b.txt"));
     QVERIFY(inBin(folder + "/q/b.txt"));
     QCOMPARE(driver.progress()->format(),
-             QStringLiteral("查找完成：已找到 2 组共 3 个同名文件，已移入回收站 1 个文件（1 B）"));
+             QStringLiteral("查找完成：已找到 1 组共 2 个同名文件，已移入回收站 1 个文件（1 B）"));
 }
 
 QTEST_MAIN(TestWindowTrash)

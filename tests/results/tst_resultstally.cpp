@@ -50,13 +50,23 @@ void TestResultsTally::tally_data()
     QTest::addColumn<qint64>("duplicateBytes");
     QTest::addColumn<qint64>("binnedFiles");
     QTest::addColumn<qint64>("binnedBytes");
-    QTest::newRow("all shown") << "........" << 3ll << 8ll << 407ll << 0ll << 0ll;
-    QTest::newRow("copies in the bin") << ".bb....." << 3ll << 6ll << 207ll << 2ll << 200ll;
+    QTest::addColumn<qint64>("groupsGone");
+    QTest::newRow("all shown") << "........" << 3ll << 8ll << 407ll << 0ll << 0ll << 0ll;
+    // A file shown alone is no duplicate: neither it nor its group counts.
+    QTest::newRow("copies in the bin") << ".bb....." << 2ll << 5ll << 207ll << 2ll << 200ll << 1ll;
+    QTest::newRow("one copy in the bin")
+        << ".b......" << 3ll << 7ll << 307ll << 1ll << 100ll << 0ll;
     // The first copy still shown is the one that stays.
-    QTest::newRow("head in the bin") << "b......." << 3ll << 7ll << 307ll << 1ll << 100ll;
-    QTest::newRow("gone, not in the bin") << ".h......" << 3ll << 7ll << 307ll << 0ll << 0ll;
-    QTest::newRow("whole group in the bin") << "......bb" << 2ll << 6ll << 400ll << 2ll << 14ll;
-    QTest::newRow("everything in the bin") << "bbbbbbbb" << 0ll << 0ll << 0ll << 8ll << 614ll;
+    QTest::newRow("head in the bin") << "b......." << 3ll << 7ll << 307ll << 1ll << 100ll << 0ll;
+    QTest::newRow("gone, not in the bin") << ".h......" << 3ll << 7ll << 307ll << 0ll << 0ll << 0ll;
+    QTest::newRow("one of a pair gone, not in the bin")
+        << ".......h" << 2ll << 6ll << 400ll << 0ll << 0ll << 1ll;
+    QTest::newRow("whole group in the bin")
+        << "......bb" << 2ll << 6ll << 400ll << 2ll << 14ll << 1ll;
+    QTest::newRow("one file left in each group")
+        << ".bb.bb.b" << 0ll << 0ll << 0ll << 5ll << 407ll << 3ll;
+    QTest::newRow("everything in the bin")
+        << "bbbbbbbb" << 0ll << 0ll << 0ll << 8ll << 614ll << 3ll;
 }
 
 void TestResultsTally::tally()
@@ -80,6 +90,7 @@ void TestResultsTally::tally()
     QTEST(tally.duplicateBytes, "duplicateBytes");
     QTEST(tally.binnedFiles, "binnedFiles");
     QTEST(tally.binnedBytes, "binnedBytes");
+    QTEST(tally.groupsGone, "groupsGone");
 }
 
 void TestResultsTally::nameCellGivesTheShare()

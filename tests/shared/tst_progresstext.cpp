@@ -194,9 +194,30 @@ void TestProgressText::summaries_data()
     binned = summaryOf(SearchOutcome::Completed, 0, 0, 0);
     binned.binnedFiles = 2;
     binned.binnedBytes = 20;
+    // Once no group shows two files, none is left to speak of.
     QTest::newRow("every row moved to the bin")
+        << binned << "查找完成：已无重复文件，已移入回收站 2 个文件（20 B）";
+    binned.groupsGone = 2;
+    binned.unreadable = 1;
+    binned.outcome = SearchOutcome::Stopped;
+    QTest::newRow("stopped, every group down to one file")
         << binned
-        << "查找完成：已找到 0 组共 0 个重复文件，可释放 0 B，已移入回收站 2 个文件（20 B）";
+        << "查找已终止：已无重复文件，1 个文件无法读取，未参与比较，已移入回收站 2 个文件（20 B）";
+    binned = summaryOf(SearchOutcome::Completed, 0, 0, 0);
+    binned.groupsGone = 3;
+    QTest::newRow("every group hidden, nothing in the bin") << binned << "查找完成：已无重复文件";
+    binned.sameNameOnly = true;
+    binned.binnedFiles = 1;
+    binned.binnedBytes = 5;
+    QTest::newRow("by name, every group down to one file")
+        << binned << "查找完成：已无同名文件，已移入回收站 1 个文件（5 B）";
+    binned = summaryOf(SearchOutcome::Completed, 1, 2, 10);
+    binned.groupsGone = 83;
+    binned.binnedFiles = 83;
+    binned.binnedBytes = 830;
+    QTest::newRow("one group left")
+        << binned
+        << "查找完成：已找到 1 组共 2 个重复文件，可释放 10 B，已移入回收站 83 个文件（830 B）";
     leftOut = summaryOf(SearchOutcome::Completed, 3, 7, qint64(1.2 * MiB));
     leftOut.unreadable = 2;
     leftOut.justCreated = 1500;

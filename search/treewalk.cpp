@@ -253,6 +253,8 @@ private:
                         continue;
                     QByteArray path = job.utf8Path;
                     path.append('/').append(name.data(), name.size());
+                    if (excluded.hasPaths() && excluded.excludesPath(QString::fromUtf8(path)))
+                        continue;
                     sub.listing = scheduleLocked(keys[i], path, sub.stamp, sub.device);
                 }
             } catch (const std::bad_alloc &) {
@@ -370,6 +372,7 @@ private:
     }
 
     ListingRules rules;
+    const FolderExclusion &excluded = rules.filter().excludedFolders;
     const int threads;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
@@ -393,8 +396,10 @@ private:
 class OrderPass
 {
 public:
-    OrderPass(CollectedFiles *out, const std::atomic<bool> &stop, SearchCounters *counters)
+    OrderPass(CollectedFiles *out, const FolderExclusion &excluded, const std::atomic<bool> &stop,
+              SearchCounters *counters)
         : out(out)
+        , excluded(excluded)
         , stop(stop)
         , counters(counters)
         , entered(out->listings.size(), false)
@@ -436,6 +441,11 @@ public:
             const qsizetype length = top.utf8Length + 1 + sub.nameLength;
             if (length > longest)
                 continue;
+            // The lister may have reached this folder through another path
+            // (a link): the path it is entered through here is the one that
+            // counts, whatever the threads' timing.
+            if (excluded.hasPaths() && excludedPath(top.dir, here.nameOf(sub)))
+                continue;
             entered[size_t(sub.listing)] = true;
             const quint32 child = enterDir(
                 WalkedDir{qint32(top.dir), sub.listing, sub.nameOffset, sub.nameLength}, length);
@@ -445,6 +455,13 @@ public:
     }
 
 private:
+    bool excludedPath(quint32 parent, QByteArrayView name) const
+    {
+        QByteArray path = out->dirUtf8Path(parent);
+        path.append('/').append(name.data(), name.size());
+        return excluded.excludesPath(QString::fromUtf8(path));
+    }
+
     quint32 enterDir(const WalkedDir &dir, qsizetype utf8Length)
     {
         const auto index = quint32(out->dirs.size());
@@ -462,6 +479,7 @@ private:
     }
 
     CollectedFiles *out;
+    const FolderExclusion &excluded;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
     std::vector<bool> entered;
@@ -514,7 +532,7 @@ bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threa
         counters->foldersUnreadable.store(foldersBefore, std::memory_order_relaxed);
     }
     out->untrustedDevices = untrusted.list();
-    OrderPass order(out, stop, counters);
+    OrderPass order(out, filter.excludedFolders, stop, counters);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         if (!order.addFolder(folders[i], topListings[size_t(i)]))
             return false;

@@ -43,6 +43,16 @@ bool markSecondPaths(size_t count, IdentityAt identityAt, IsLink isLink, Mark ma
     };
     // A few files are compared with each other; more are sorted by identity.
     if (count <= 16) {
+        // Names of one file are rare: look for any first, at the cost the
+        // search paid before links were told apart.
+        bool shared = false;
+        for (size_t i = 1; i < count && !shared; ++i) {
+            const FileIdentity id = identityAt(i);
+            for (size_t j = 0; j < i && !shared; ++j)
+                shared = id == identityAt(j);
+        }
+        if (!shared)
+            return false;
         for (size_t i = 0; i < count; ++i) {
             const FileIdentity id = identityAt(i);
             if (!id.valid)

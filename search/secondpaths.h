@@ -17,7 +17,6 @@ struct SecondPathScratch
         quint64 device;
         quint64 index;
         size_t at;
-        bool link;
     };
     std::vector<Entry> entries;
 };
@@ -72,21 +71,34 @@ bool markSecondPaths(size_t count, IdentityAt identityAt, IsLink isLink, Mark ma
     for (size_t i = 0; i < count; ++i) {
         const FileIdentity id = identityAt(i);
         if (id.valid)
-            entries.push_back(SecondPathScratch::Entry{id.device, id.index, i, isLink(i)});
+            entries.push_back(SecondPathScratch::Entry{id.device, id.index, i});
     }
     std::sort(entries.begin(), entries.end(),
               [](const SecondPathScratch::Entry &a, const SecondPathScratch::Entry &b) {
                   if (a.device != b.device)
                       return a.device < b.device;
-                  if (a.index != b.index)
-                      return a.index < b.index;
-                  return a.link != b.link ? b.link : a.at < b.at;
+                  return a.index != b.index ? a.index < b.index : a.at < b.at;
               });
-    for (size_t i = 1; i < entries.size(); ++i) {
-        if (entries[i].device == entries[i - 1].device && entries[i].index == entries[i - 1].index) {
-            mark(entries[i].at);
+    // Each run of one identity, in collection order, keeps its first name
+    // that is no link; only such runs are asked about links.
+    for (size_t first = 0; first < entries.size();) {
+        size_t end = first + 1;
+        while (end < entries.size() && entries[end].device == entries[first].device
+               && entries[end].index == entries[first].index)
+            ++end;
+        if (end - first > 1) {
+            size_t kept = first;
+            while (kept < end && isLink(entries[kept].at))
+                ++kept;
+            if (kept == end)
+                kept = first;
+            for (size_t i = first; i < end; ++i) {
+                if (i != kept)
+                    mark(entries[i].at);
+            }
             any = true;
         }
+        first = end;
     }
     return any;
 }

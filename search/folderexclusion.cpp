@@ -84,10 +84,10 @@ bool FolderExclusion::excludesPath(QStringView path) const
 {
     if (!hasPaths())
         return false;
-    // The walk's own paths are clean already; only a relative one is made whole.
-    const QString whole = QDir::isRelativePath(path.toString())
-        ? absoluteClean(path.toString())
-        : dropTrailingSeparators(path.toString());
+    // A relative path is made whole; a root given to search ("C:/", "/")
+    // leaves a doubled separator in the paths below it.
+    const QString text = path.toString();
+    const QString whole = QDir::isRelativePath(text) ? absoluteClean(text) : QDir::cleanPath(text);
     const QString form = comparedForm(whole);
     if (paths.contains(form))
         return true;

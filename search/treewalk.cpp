@@ -220,6 +220,7 @@ private:
             }
             DirListing listing;
             std::vector<FolderKey> keys;
+            std::vector<bool> excludedSubs;
             // Out of memory, the job ends as a folder with nothing in it and
             // the walk winds down; its bookkeeping below still runs, or the
             // other threads would wait for it for ever.
@@ -230,10 +231,12 @@ private:
                 listing.names.squeeze();
                 listing.files.shrink_to_fit();
                 keys = subFolderKeys(job.utf8Path, listing);
+                excludedSubs = excludedByPath(job.utf8Path, listing);
             } catch (const std::bad_alloc &) {
                 haltForLackOfMemory();
                 listing = DirListing();
                 keys.clear();
+                excludedSubs.clear();
             }
             counters->add(counters->filesCollected, qint64(listing.files.size()));
             counters->add(counters->filesUnreadable, listing.unreadableFiles);
@@ -251,10 +254,10 @@ private:
                     const QByteArrayView name = listing.nameOf(sub);
                     if (job.utf8Path.size() + 1 + name.size() > longest)
                         continue;
+                    if (!excludedSubs.empty() && excludedSubs[i])
+                        continue;
                     QByteArray path = job.utf8Path;
                     path.append('/').append(name.data(), name.size());
-                    if (excluded.hasPaths() && excluded.excludesPath(QString::fromUtf8(path)))
-                        continue;
                     sub.listing = scheduleLocked(keys[i], path, sub.stamp, sub.device);
                 }
             } catch (const std::bad_alloc &) {
@@ -348,6 +351,23 @@ private:
             if (++shared->chunksDone == shared->chunks)
                 scanDone.notify_all();
         }
+    }
+
+    // Outside the lock too: the sub-folders left out by their paths, none
+    // where no entry is a path.
+    std::vector<bool> excludedByPath(const QByteArray &utf8Path, const DirListing &listing) const
+    {
+        std::vector<bool> out;
+        if (!excluded.hasPaths())
+            return out;
+        out.reserve(listing.subDirs.size());
+        for (const ListedDir &sub : listing.subDirs) {
+            const QByteArrayView name = listing.nameOf(sub);
+            QByteArray path = utf8Path;
+            path.append('/').append(name.data(), name.size());
+            out.push_back(excluded.excludesPath(QString::fromUtf8(path)));
+        }
+        return out;
     }
 
     // Computed outside the lock: a folder without identity, or on a device

@@ -88,6 +88,8 @@ void TestFolderExclusion::matching_data()
         << QStringList{top + "/app/cache//"} << top + "/app/cache" << true;
     QTest::newRow("path with a dot part")
         << QStringList{top + "/app/./cache"} << top + "/app/cache" << true;
+    QTest::newRow("path below a root given with its separator")
+        << QStringList{top + "/app/cache"} << top + "//app/cache" << true;
     QTest::newRow("relative path") << QStringList{"rel/cache"} << here + "/rel/cache" << true;
     QTest::newRow("relative folder against a path")
         << QStringList{here + "/rel/cache"} << QString("rel/cache") << true;

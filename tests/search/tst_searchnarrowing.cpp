@@ -30,6 +30,8 @@ private slots:
     void excludedFolders();
     void namesOfOneFile_data();
     void namesOfOneFile();
+    void hardLinks_data();
+    void hardLinks();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -138,6 +140,14 @@ void TestSearchNarrowing::initTestCase()
         QVERIFY(writeFile(l + "/outside/q-hard-other.bin", content('q', 1000)));
         QVERIFY(makeHardLink(l + "/outside/q-hard-other.bin", l + "/c/q-hard.bin"));
     }
+    // Hard links alone, which every platform makes.
+    const QString h = root + "/hard";
+    QVERIFY(writeFile(h + "/a/x.bin", content('x', 2000)));
+    QVERIFY(makeHardLink(h + "/a/x.bin", h + "/a/y.bin"));
+    QVERIFY(writeFile(h + "/b/x2.bin", content('x', 2000)));
+    QVERIFY(writeFile(h + "/outside/w-other.bin", content('w', 1500)));
+    QVERIFY(makeHardLink(h + "/outside/w-other.bin", h + "/b/w.bin"));
+    QVERIFY(writeFile(h + "/c/w2.bin", content('w', 1500)));
     // Everything was just made: the search would leave it out.
     SearchClock::setOffsetMsecs(10000);
 }
@@ -349,6 +359,33 @@ void TestSearchNarrowing::namesOfOneFile()
     const QString l = root + "/links";
     const Finished f = search({l + "/a", l + "/b", l + "/c"}, mode, settingsFor(true, true));
     QCOMPARE(describeNames(l, f.results), results);
+    QCOMPARE(f.duplicateBytes, duplicateBytes);
+}
+
+void TestSearchNarrowing::hardLinks_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<qint64>("duplicateBytes");
+    // a/y.bin, a second name of a/x.bin in the search, is left out; b/w.bin
+    // has its other name outside it. Each counts its two names, and the
+    // group keeps it as the copy that frees nothing.
+    QTest::newRow("compAll") << "compAll"
+                             << QStringList{"H a/x.bin links=2", "M b/x2.bin", "H b/w.bin links=2",
+                                            "M c/w2.bin"}
+                             << qint64(2000 + 1500);
+    QTest::newRow("compFirst") << "compFirst" << QStringList{"H a/x.bin links=2", "M b/x2.bin"}
+                               << qint64(2000);
+}
+
+void TestSearchNarrowing::hardLinks()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, results);
+    QFETCH(qint64, duplicateBytes);
+    const QString h = root + "/hard";
+    const Finished f = search({h + "/a", h + "/b", h + "/c"}, mode, settingsFor(true, true));
+    QCOMPARE(describeNames(h, f.results), results);
     QCOMPARE(f.duplicateBytes, duplicateBytes);
 }
 

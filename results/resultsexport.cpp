@@ -86,6 +86,7 @@ QByteArray exportJson(const QList<ExportRow> &rows, bool sameNameOnly)
             duplicateBytes += qMax<qint64>(0, row.entry.size);
         groups.last().paths.append(row.entry.path);
         groups.last().locked.append(row.locked);
+        groups.last().files.append(ResultFile{row.entry.size, row.entry.mtime, row.entry.links});
     }
     QJsonObject summary{{"groups", double(groups.size())}, {"files", double(rows.size())}};
     // Files that only share a name are not known to be space to free.

@@ -29,6 +29,9 @@ public:
         qint64 modifiedNsecs = 0;
         qint64 changedNsecs = 0;
         bool valid = false;
+        // The names the file has; where stampOf read it, else 1. No part of
+        // what tells one file from another.
+        qint32 links = 1;
         friend bool operator==(const Stamp &a, const Stamp &b)
         {
             return a.valid == b.valid && a.device == b.device && a.inode == b.inode

@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 
 namespace {
 
@@ -26,6 +28,7 @@ ContentReader::Stamp stampFromStat(const struct stat &st)
     stamp.device = quint64(st.st_dev);
     stamp.inode = reportedInode(stamp.device, quint64(st.st_ino));
     stamp.size = qint64(st.st_size);
+    stamp.links = qint32(std::min<nlink_t>(st.st_nlink, std::numeric_limits<qint32>::max()));
 #ifdef Q_OS_DARWIN
     stamp.modifiedNsecs = nsecsOf(st.st_mtimespec);
     stamp.changedNsecs = nsecsOf(st.st_ctimespec);

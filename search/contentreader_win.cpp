@@ -48,6 +48,7 @@ ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
     stamp.modifiedNsecs = fileTimeNsecs(info.ftLastWriteTime);
     // The toolkit's change time there is the last write too.
     stamp.changedNsecs = stamp.modifiedNsecs;
+    stamp.links = qint32(std::min<DWORD>(info.nNumberOfLinks, 0x7fffffff));
     stamp.valid = true;
     return stamp;
 }

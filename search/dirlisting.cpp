@@ -87,6 +87,7 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
             file.device = id.device;
             file.inode = id.index;
             file.identified = id.valid;
+            file.symbolicLink = info.isSymbolicLink();
             file.size = info.size();
             file.mtime =
                 wholeSeconds(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());

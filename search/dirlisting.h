@@ -20,16 +20,26 @@
 // unopened: the listing gave the file's status without opening it (Windows),
 // so neither its readability nor its identity is known yet; the search
 // finds them out for the files that need them (see openListedFiles).
+// symbolicLink: the name is a symbolic link to the file, not the file's own.
 struct ListedFile
 {
+    ListedFile()
+        : identified(false)
+        , unopened(false)
+        , symbolicLink(false)
+    {
+    }
+
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     qint64 mtime = 0; // whole seconds, truncated toward zero
     quint32 nameOffset = 0;
     quint16 nameLength = 0;
-    bool identified = false;
-    bool unopened = false;
+    // Bits, so that the link flag costs no room.
+    bool identified : 1;
+    bool unopened : 1;
+    bool symbolicLink : 1;
 
     FileIdentity identity() const { return FileIdentity{device, inode, identified}; }
 };
@@ -96,6 +106,12 @@ public:
 
     const WalkFilter &filter() const { return walkFilter; }
     bool suffixExcluded(QByteArrayView name) const;
+    // A sub-folder left out by its name.
+    bool folderExcluded(QByteArrayView name) const
+    {
+        return walkFilter.excludedFolders.hasNames()
+            && walkFilter.excludedFolders.excludesName(QString::fromUtf8(name));
+    }
 
 private:
     WalkFilter walkFilter;
@@ -178,6 +194,7 @@ private:
         bool unreadable = false;  // a file the filters keep that cannot be read
         bool undecodable = false; // a file or folder the filters keep with an undecodable name
         bool justCreated = false; // a file or folder left out as transient
+        bool link = false;        // the name is a symbolic link
     };
 
     void examineWith(int dirFd, size_t begin, size_t end);

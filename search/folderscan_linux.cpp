@@ -189,6 +189,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         else if (type == DT_DIR)
             hint.type = EntryHint::Type::Dir;
         struct statx st;
+        bool link = false;
         auto status = [&] {
             EntryStatus status;
             status.hidden = hidden;
@@ -201,10 +202,12 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
             else
                 status.type = EntryStatus::Type::Other;
             // A link to something else is listed all the same.
-            status.listed = type == DT_LNK || (type == DT_UNKNOWN && isLink(fd, cname));
+            link = type == DT_LNK || (type == DT_UNKNOWN && isLink(fd, cname));
+            status.listed = link;
             status.hasBirth = st.stx_mask & STATX_BTIME;
             status.birthMsecs = status.hasBirth ? statxMsecs(st.stx_btime) : 0;
             status.modifiedMsecs = statxMsecs(st.stx_mtime);
+            status.size = qint64(st.stx_size);
             return status;
         };
         const EntryVerdict verdict = judgeEntry(rules, name, survivesNameEncoding(name), hint,
@@ -228,6 +231,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
             e.size = qint64(st.stx_size);
             e.mtime = wholeSeconds(statxMsecs(st.stx_mtime));
             e.mtimeNsecs = statxNsecs(st.stx_mtime);
+            e.link = link;
             break;
         }
     }
@@ -274,6 +278,7 @@ bool FolderScan::finish(DirListing *out)
             file.identified = e.identified;
             file.size = e.size;
             file.mtime = e.mtime;
+            file.symbolicLink = e.link;
             file.nameLength = quint16(e.nameLength);
             file.nameOffset = appendName(out, nameOf(e));
             out->files.push_back(file);

@@ -46,6 +46,7 @@ struct FoundEntry
     EntryVerdict verdict;
     FileIdentity identity; // of a kept folder, or of a file looked at by the toolkit
     bool unopened = false;
+    bool link = false; // a symbolic link to a file
 };
 
 // Shortcuts the toolkit follows to their targets (its test is on the name,
@@ -106,6 +107,10 @@ void FolderScan::read(FolderAnchor *)
         e.size = (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         e.created = data.ftCreationTime;
         e.modifiedMsecs = fileTimeMsecs(data.ftLastWriteTime);
+        // The reparse tag comes with the entry.
+        e.link = (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            && !(e.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            && data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
         // A lone surrogate has no UTF-8 form: its bytes would name another file.
         e.decodable = QString::fromUtf8(name) == nameText && survivesNameEncoding(name);
         foundNames.append(name);
@@ -148,6 +153,7 @@ void FolderScan::read(FolderAnchor *)
             status.hasBirth = fileTimeUnits(e.created) != 0;
             status.birthMsecs = fileTimeMsecs(e.created);
             status.modifiedMsecs = e.modifiedMsecs;
+            status.size = e.size;
             return status;
         };
         // Not opened here: whether it can be read is found out with its
@@ -186,6 +192,7 @@ void FolderScan::read(FolderAnchor *)
             file.inode = e.identity.index;
             file.identified = e.identity.valid;
             file.unopened = e.unopened;
+            file.symbolicLink = e.link;
             file.size = e.size;
             file.mtime = wholeSeconds(e.modifiedMsecs);
             file.nameLength = quint16(name.size());

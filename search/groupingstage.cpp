@@ -85,9 +85,12 @@ void GroupingStage::pairAt(qint32 pos, const Store &store)
     } else {
         group.push_back(groups.at(partner));
     }
-    for (const qint32 member : group)
+    groupLinks.clear();
+    for (const qint32 member : group) {
         stored[size_t(member)] = true;
-    store(group);
+        groupLinks.push_back(looks.linksAt(member));
+    }
+    store(group, groupLinks);
 }
 
 void GroupingStage::run(const Notice &notice, const Store &store)

@@ -30,8 +30,10 @@ class GroupingStage
 {
 public:
     using Notice = std::function<void()>;
-    // The head, then its members, in the order to store.
-    using Store = std::function<void(const std::vector<qint32> &group)>;
+    // The head, then its members, in the order to store, and the names
+    // each file has (its hard links), in the same order.
+    using Store =
+        std::function<void(const std::vector<qint32> &group, const std::vector<qint32> &links)>;
 
     // firstCount: in a first-folder comparison the number of files of the
     // first folder, else -1. depthAll: a head takes every file it pairs
@@ -61,6 +63,7 @@ private:
     qint32 stretch = 0;
     std::vector<qint32> asked;
     std::vector<qint32> group;
+    std::vector<qint32> groupLinks;
 };
 
 #endif

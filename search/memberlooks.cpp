@@ -14,15 +14,21 @@ constexpr qsizetype lookChunk = 64;
 
 } // namespace
 
-MemberLooks::MemberLooks(const SearchEngine &engine, SearchCounters *counters, const std::atomic<bool> &stop)
-    : engine(engine), counters(counters), stop(stop), threads(searchThreadCount()),
-      looks(size_t(engine.files().count()), Look::NotYet)
+MemberLooks::MemberLooks(const SearchEngine &engine, SearchCounters *counters,
+                         const std::atomic<bool> &stop)
+    : engine(engine)
+    , counters(counters)
+    , stop(stop)
+    , threads(searchThreadCount())
+    , looks(size_t(engine.files().count()), Look::NotYet)
+    , links(looks.size(), 1)
 {
 }
 
-MemberLooks::Look MemberLooks::lookAt(qint32 pos) const
+MemberLooks::Look MemberLooks::lookAt(qint32 pos)
 {
-    return engine.unchangedSinceCompared(pos) ? Look::Unchanged : Look::Changed;
+    return engine.unchangedSinceCompared(pos, &links[size_t(pos)]) ? Look::Unchanged
+                                                                   : Look::Changed;
 }
 
 void MemberLooks::lookAhead(std::vector<qint32> *positions)

@@ -27,17 +27,22 @@ public:
     // changed file counts as left out when it is first asked about, so the
     // figures are those of a pass that looks at each file as it asks.
     bool unchanged(qint32 pos);
+    // The names the file at pos had when it was looked at (its hard links).
+    qint32 linksAt(qint32 pos) const { return links[size_t(pos)]; }
 
 private:
     enum class Look : char { NotYet, Unchanged, Changed, ChangedCounted };
 
-    Look lookAt(qint32 pos) const;
+    Look lookAt(qint32 pos);
 
     const SearchEngine &engine;
     SearchCounters *counters;
     const std::atomic<bool> &stop;
     const int threads;
     std::vector<Look> looks; // per position
+    // Per position, written with its look: the status that look reads
+    // gives them for nothing.
+    std::vector<qint32> links;
 };
 
 #endif

@@ -81,9 +81,11 @@ bool SearchEngine::storeGroups(qsizetype firstCount, bool depthAll,
     });
 }
 
-bool SearchEngine::unchangedSinceCompared(qsizetype pos) const
+bool SearchEngine::unchangedSinceCompared(qsizetype pos, qint32 *links) const
 {
     const ContentReader::Stamp now = ContentReader::stampOf(collected.utf8PathAt(pos));
+    if (links)
+        *links = now.links;
     if (!byDigest) {
         // Never opened: it must still be the file the walk found.
         const ListedFile &listed = collected.fileAt(pos);

@@ -46,7 +46,8 @@ public:
     // Whether the file at pos is still the one compared, as it was then
     // (identity, size, modification and change times); asked before a
     // group is stored, since a file can change after its comparison.
-    bool unchangedSinceCompared(qsizetype pos) const;
+    // *links: the names the file has now.
+    bool unchangedSinceCompared(qsizetype pos, qint32 *links = nullptr) const;
 
 private:
     bool runStages(std::initializer_list<SearchStep *> stages, qsizetype boundary);

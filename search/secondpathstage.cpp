@@ -59,8 +59,9 @@ FileGroups SecondPathStage::run(const StageContext &context, FileGroups groups, 
         // Positions ascend within a group: collection order.
         const qint32 *members = groups.first(g);
         const auto identityAt = [&](size_t i) { return pathIdentities.identityAt(members[i]); };
+        const auto isLink = [&](size_t i) { return collected.fileAt(members[i]).symbolicLink; };
         const auto mark = [&](size_t i) { dropped[size_t(members[i])] = true; };
-        if (markSecondPaths(size_t(groups.sizeOf(g)), identityAt, mark, &scratch))
+        if (markSecondPaths(size_t(groups.sizeOf(g)), identityAt, isLink, mark, &scratch))
             anyDropped = true;
     }
     if (!anyDropped)

@@ -220,6 +220,7 @@ private:
             }
             DirListing listing;
             std::vector<FolderKey> keys;
+            std::vector<bool> excludedSubs;
             // Out of memory, the job ends as a folder with nothing in it and
             // the walk winds down; its bookkeeping below still runs, or the
             // other threads would wait for it for ever.
@@ -230,10 +231,12 @@ private:
                 listing.names.squeeze();
                 listing.files.shrink_to_fit();
                 keys = subFolderKeys(job.utf8Path, listing);
+                excludedSubs = excludedByPath(job.utf8Path, listing);
             } catch (const std::bad_alloc &) {
                 haltForLackOfMemory();
                 listing = DirListing();
                 keys.clear();
+                excludedSubs.clear();
             }
             counters->add(counters->filesCollected, qint64(listing.files.size()));
             counters->add(counters->filesUnreadable, listing.unreadableFiles);
@@ -250,6 +253,8 @@ private:
                     ListedDir &sub = listing.subDirs[i];
                     const QByteArrayView name = listing.nameOf(sub);
                     if (job.utf8Path.size() + 1 + name.size() > longest)
+                        continue;
+                    if (!excludedSubs.empty() && excludedSubs[i])
                         continue;
                     QByteArray path = job.utf8Path;
                     path.append('/').append(name.data(), name.size());
@@ -348,6 +353,23 @@ private:
         }
     }
 
+    // Outside the lock too: the sub-folders left out by their paths, none
+    // where no entry is a path.
+    std::vector<bool> excludedByPath(const QByteArray &utf8Path, const DirListing &listing) const
+    {
+        std::vector<bool> out;
+        if (!excluded.hasPaths())
+            return out;
+        out.reserve(listing.subDirs.size());
+        for (const ListedDir &sub : listing.subDirs) {
+            const QByteArrayView name = listing.nameOf(sub);
+            QByteArray path = utf8Path;
+            path.append('/').append(name.data(), name.size());
+            out.push_back(excluded.excludesPath(QString::fromUtf8(path)));
+        }
+        return out;
+    }
+
     // Computed outside the lock: a folder without identity, or on a device
     // whose identities are not to be trusted, is looked up by its canonical
     // path.
@@ -370,6 +392,7 @@ private:
     }
 
     ListingRules rules;
+    const FolderExclusion &excluded = rules.filter().excludedFolders;
     const int threads;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
@@ -393,8 +416,10 @@ private:
 class OrderPass
 {
 public:
-    OrderPass(CollectedFiles *out, const std::atomic<bool> &stop, SearchCounters *counters)
+    OrderPass(CollectedFiles *out, const FolderExclusion &excluded, const std::atomic<bool> &stop,
+              SearchCounters *counters)
         : out(out)
+        , excluded(excluded)
         , stop(stop)
         , counters(counters)
         , entered(out->listings.size(), false)
@@ -436,6 +461,11 @@ public:
             const qsizetype length = top.utf8Length + 1 + sub.nameLength;
             if (length > longest)
                 continue;
+            // The lister may have reached this folder through another path
+            // (a link): the path it is entered through here is the one that
+            // counts, whatever the threads' timing.
+            if (excluded.hasPaths() && excludedPath(top.dir, here.nameOf(sub)))
+                continue;
             entered[size_t(sub.listing)] = true;
             const quint32 child = enterDir(
                 WalkedDir{qint32(top.dir), sub.listing, sub.nameOffset, sub.nameLength}, length);
@@ -445,6 +475,13 @@ public:
     }
 
 private:
+    bool excludedPath(quint32 parent, QByteArrayView name) const
+    {
+        QByteArray path = out->dirUtf8Path(parent);
+        path.append('/').append(name.data(), name.size());
+        return excluded.excludesPath(QString::fromUtf8(path));
+    }
+
     quint32 enterDir(const WalkedDir &dir, qsizetype utf8Length)
     {
         const auto index = quint32(out->dirs.size());
@@ -462,6 +499,7 @@ private:
     }
 
     CollectedFiles *out;
+    const FolderExclusion &excluded;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
     std::vector<bool> entered;
@@ -514,7 +552,7 @@ bool walkFolders(const QStringList &folders, const WalkFilter &filter, int threa
         counters->foldersUnreadable.store(foldersBefore, std::memory_order_relaxed);
     }
     out->untrustedDevices = untrusted.list();
-    OrderPass order(out, stop, counters);
+    OrderPass order(out, filter.excludedFolders, stop, counters);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         if (!order.addFolder(folders[i], topListings[size_t(i)]))
             return false;

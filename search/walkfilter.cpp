@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +46,10 @@ WalkFilter makeWalkFilter(const SearchSettings &settings)
     }
     filter.skipHidden = settings.excludeHide;
     filter.skipSubDirs = settings.excludeSub;
+    // As given: a reading of the settings drops a bound that makes no sense.
+    filter.sizeMin = std::max<qint64>(settings.sizeMin, 0);
+    filter.sizeMax = std::max<qint64>(settings.sizeMax, 0);
+    filter.excludedFolders = FolderExclusion(settings.excludeFolders);
     return filter;
 }
 

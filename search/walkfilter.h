@@ -1,6 +1,7 @@
 #ifndef WALKFILTER_H
 #define WALKFILTER_H
 
+#include "folderexclusion.h"
 #include "searchsettings.h"
 
 #include <QString>
@@ -13,6 +14,15 @@ struct WalkFilter
     QStringList excludeExts; // lower case, no dots; "lnk" when shortcuts are excluded
     bool skipHidden = false;
     bool skipSubDirs = false;
+    // Files outside [sizeMin, sizeMax] are passed over; 0 is no bound.
+    qint64 sizeMin = 0;
+    qint64 sizeMax = 0;
+    FolderExclusion excludedFolders;
+
+    bool sizeOutside(qint64 size) const
+    {
+        return (sizeMin > 0 && size < sizeMin) || (sizeMax > 0 && size > sizeMax);
+    }
 };
 
 WalkFilter makeWalkFilter(const SearchSettings &settings);

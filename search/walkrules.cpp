@@ -19,5 +19,6 @@ EntryStatus toolkitEntryStatus(const QFileInfo &info)
     status.hasBirth = birth.isValid();
     status.birthMsecs = birth.toMSecsSinceEpoch();
     status.modifiedMsecs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    status.size = status.type == EntryStatus::Type::File ? info.size() : 0;
     return status;
 }

@@ -32,6 +32,7 @@ struct EntryStatus
     bool hasBirth = false;
     qint64 birthMsecs = 0;
     qint64 modifiedMsecs = 0;
+    qint64 size = 0; // of a file
 };
 
 // What the walk does with an entry. Unlisted ones take no part in the
@@ -62,7 +63,7 @@ EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool dec
         return (filter.skipHidden && hidden) || rules.suffixExcluded(name);
     };
     auto skippedDir = [&](bool hidden) {
-        return filter.skipSubDirs || (filter.skipHidden && hidden);
+        return filter.skipSubDirs || (filter.skipHidden && hidden) || rules.folderExcluded(name);
     };
     // Decided by the name alone, without a look at the status.
     if (decodable && hint.type == EntryHint::Type::File && skippedFile(hint.hidden))
@@ -82,6 +83,10 @@ EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool dec
         return verdict;
     }
     verdict.kind = isFile || isDir || hinted || st.listed ? Kind::Passed : Kind::Unlisted;
+    // A file outside the size range is not searched at all, not even
+    // counted as left out; it still takes its place in the listing's order.
+    if (isFile && filter.sizeOutside(st.size))
+        return verdict;
     if (!decodable) {
         // Its name would be read back as another file's.
         verdict.undecodable = (isFile && !skippedFile(hidden)) || (isDir && !skippedDir(hidden));

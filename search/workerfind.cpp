@@ -1,5 +1,6 @@
 #include "workerfind.h"
 
+#include "freedspace.h"
 #include "resourcestop.h"
 #include "searchengine.h"
 
@@ -211,15 +212,17 @@ void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
 {
     engine.storeGroups(
         firstCount, settings.depthAll, [this] { sendRet(QStringLiteral("progress"), QString()); },
-        [&](const std::vector<qint32> &group) { storeGroup(engine, group); });
+        [&](const std::vector<qint32> &group, const std::vector<qint32> &links) {
+            storeGroup(engine, group, links);
+        });
 }
 
-void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32> &group)
+void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32> &group,
+                            const std::vector<qint32> &links)
 {
     const CollectedFiles &files = engine.files();
     QList<DupEntry> entries;
     entries.reserve(qsizetype(group.size()));
-    qint64 duplicateBytes = 0;
     for (size_t i = 0; i < group.size(); ++i) {
         const qint32 pos = group[i];
         DupEntry entry;
@@ -228,10 +231,13 @@ void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32
         entry.isFirst = i == 0;
         entry.size = files.fileAt(pos).size;
         entry.identity = files.fileAt(pos).identity();
+        entry.links = links[i];
+        entry.isSymbolicLink = files.fileAt(pos).symbolicLink;
         entries.append(std::move(entry));
-        if (i > 0)
-            duplicateBytes += files.fileAt(pos).size;
     }
+    // As the window counts it: a link, or a file with another name, frees
+    // nothing when it goes.
+    const qint64 duplicateBytes = groupFreeableBytes(entries);
     {
         std::lock_guard<std::mutex> lock(resultsMutex);
         results.append(std::move(entries));

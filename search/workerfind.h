@@ -81,7 +81,8 @@ private:
     void groupFirst(const SearchEngine &engine, qsizetype firstCount);
     // Stores head and members (positions, in the order to store) at once, so
     // a batch take sees a group whole or not at all.
-    void storeGroup(const SearchEngine &engine, const std::vector<qint32> &group);
+    void storeGroup(const SearchEngine &engine, const std::vector<qint32> &group,
+                    const std::vector<qint32> &links);
     void finish();
 
     std::atomic<bool> stopFlag{false};

@@ -50,6 +50,7 @@ private slots:
     void csvFields_data();
     void csvFields();
     void json();
+    void jsonFilesAsDupscanWrites();
     void formatOfTheName_data();
     void formatOfTheName();
     void writeReplacesWhole();
@@ -195,6 +196,36 @@ void TestResultsExport::json()
     QCOMPARE(byName.value("files").toInt(), 4);
     QVERIFY(!byName.contains("duplicateBytes"));
     QCOMPARE(byName.value("sameNameOnly").toBool(), true);
+}
+
+// The document of dupscan --json: each group's size, and per path its size,
+// modification time in local time with its offset, and names.
+void TestResultsExport::jsonFilesAsDupscanWrites()
+{
+    if (!useShanghaiTime())
+        QSKIP(notShanghaiTime());
+    QList<ExportRow> rows{{1, fileEntry("/v/movie.mkv", true, 20, 1800000000), true},
+                          {1, fileEntry("/w/a-link.mkv", false, 20, 0), false}};
+    rows[1].entry.links = 3;
+    const QJsonObject group = QJsonDocument::fromJson(exportJson(rows))
+                                  .object()
+                                  .value("groups")
+                                  .toArray()
+                                  .at(0)
+                                  .toObject();
+    QCOMPARE(group.value("paths").toArray(), QJsonArray({"/v/movie.mkv", "/w/a-link.mkv"}));
+    QCOMPARE(group.value("locked").toArray(), QJsonArray({true, false}));
+    QCOMPARE(group.value("size").toInteger(), qint64(20));
+    const QJsonArray files{
+        QJsonObject{{"path", "/v/movie.mkv"},
+                    {"size", 20},
+                    {"modified", "2027-01-15T16:00:00+08:00"},
+                    {"links", 1}},
+        QJsonObject{{"path", "/w/a-link.mkv"},
+                    {"size", 20},
+                    {"modified", "1970-01-01T08:00:00+08:00"},
+                    {"links", 3}}};
+    QCOMPARE(group.value("files").toArray(), files);
 }
 
 void TestResultsExport::formatOfTheName_data()

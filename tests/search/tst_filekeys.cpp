@@ -258,7 +258,8 @@ void TestFileKeys::secondPathsOfOneSize_data()
 {
     // Files of one size in collection order: a letter is a file whose
     // identity was read (one letter, one physical file; '0' device and index
-    // 0), '-' one whose identity could not be read (device and index 0).
+    // 0), '-' one whose identity could not be read (device and index 0), a
+    // capital a symbolic link to the file of its small letter.
     // marked: the files dropped as second paths.
     QTest::addColumn<QString>("files");
     QTest::addColumn<QString>("marked");
@@ -270,6 +271,21 @@ void TestFileKeys::secondPathsOfOneSize_data()
     QTest::newRow("many: all unread") << unread20 << "";
     QTest::newRow("many: unread beside a read zero") << "-0" + unread20 + "0" << "22";
     QTest::newRow("many: links among unread") << "a-b-" + unread20 + "ab" << "24 25";
+    // The file's own path stays, wherever its symbolic links sort.
+    QTest::newRow("few: a symbolic link first") << "Aa"
+                                                << "0";
+    QTest::newRow("few: symbolic links around the file") << "AbaA"
+                                                         << "0 3";
+    QTest::newRow("few: hard links after a symbolic link") << "Aaa"
+                                                           << "0 2";
+    QTest::newRow("few: only symbolic links") << "AA"
+                                              << "1";
+    QTest::newRow("many: a symbolic link first") << "A" + unread20 + "a"
+                                                 << "0";
+    QTest::newRow("many: symbolic links and hard links") << "AB" + unread20 + "baBa"
+                                                         << "0 1 24 25";
+    QTest::newRow("many: only symbolic links") << "A" + unread20 + "A"
+                                               << "21";
 }
 
 // Where no identity can be read (network drives without file indexes), files
@@ -283,12 +299,15 @@ void TestFileKeys::secondPathsOfOneSize()
         if (c == QLatin1Char('-'))
             ids.push_back(FileIdentity{0, 0, false});
         else
-            ids.push_back(FileIdentity{0, c == QLatin1Char('0') ? 0 : quint64(c.unicode()), true});
+            ids.push_back(
+                FileIdentity{0, c == QLatin1Char('0') ? 0 : quint64(c.toLower().unicode()), true});
     }
+    const auto isLink = [&](size_t i) { return files[qsizetype(i)].isUpper(); };
     QList<int> seen;
     SecondPathScratch scratch;
     const bool any = markSecondPaths(
-        ids.size(), [&](size_t i) { return ids[i]; }, [&](size_t i) { seen << int(i); }, &scratch);
+        ids.size(), [&](size_t i) { return ids[i]; }, isLink, [&](size_t i) { seen << int(i); },
+        &scratch);
     std::sort(seen.begin(), seen.end());
     QStringList seenText;
     for (const int i : std::as_const(seen))

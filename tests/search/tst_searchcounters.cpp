@@ -2,6 +2,7 @@
 // bytes to read and read, the stage, and what it stored, checked against a
 // fixture whose figures are known and against what results holds.
 #include "filesystemfixtures.h"
+#include "freedspace.h"
 #include "noticelog.h"
 #include "searchclock.h"
 #include "searchcounters.h"
@@ -157,16 +158,21 @@ CountedRun countedSearch(const QStringList &folders, const QString &mode,
 }
 
 // Group heads, entries and the size of the entries that are not heads.
+// The space to free as the window counts it from the stored entries.
 Figures storedIn(const QList<DupEntry> &results)
 {
     Figures f;
+    QList<DupEntry> group;
     for (const DupEntry &entry : results) {
         ++f.filesStored;
-        if (entry.isFirst)
+        if (entry.isFirst) {
             ++f.groupsStored;
-        else
-            f.duplicateBytesStored += QFileInfo(entry.path).size();
+            f.duplicateBytesStored += groupFreeableBytes(group);
+            group.clear();
+        }
+        group.append(entry);
     }
+    f.duplicateBytesStored += groupFreeableBytes(group);
     return f;
 }
 
@@ -300,11 +306,13 @@ void TestSearchCounters::completedSearch_data()
     QTest::newRow("compFirst by digest")
         << "compFirst" << true << true << qint64(7) << 4 * 100 + 3 * block << qint64(1) << qint64(2)
         << qint64(100);
-    // Names big1.bin, lonely.dat and same1.txt recur; nothing is read.
+    // Names big1.bin, lonely.dat and same1.txt recur; nothing is read. The
+    // copy a group keeps is the one that frees least: lonely.dat of 55 bytes,
+    // and first/same1.txt, which keeps its other name zlink.txt.
     QTest::newRow("compAll by name") << "compAll" << false << true << qint64(0) << qint64(0)
-                                     << qint64(3) << qint64(6) << qint64(20000 + 55 + 100);
+                                     << qint64(3) << qint64(6) << qint64(20000 + 77 + 100);
     QTest::newRow("compFirst by name") << "compFirst" << false << true << qint64(0) << qint64(0)
-                                       << qint64(3) << qint64(6) << qint64(20000 + 55 + 100);
+                                       << qint64(3) << qint64(6) << qint64(20000 + 77 + 100);
 }
 
 void TestSearchCounters::completedSearch()

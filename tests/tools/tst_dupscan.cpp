@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -128,6 +129,9 @@ private slots:
     void formats_data();
     void formats();
     void json();
+    void jsonFiles();
+    void narrowedByOptions_data();
+    void narrowedByOptions();
     void namesBeyondAscii();
     void unusableFolders_data();
     void unusableFolders();
@@ -166,8 +170,9 @@ void TestDupscan::initTestCase()
     QVERIFY(writeFile(root + "/plain/x", "pair"));
     QVERIFY(writeFile(root + "/plain/y", "pair"));
     QVERIFY(writeFile(root + "/conf/empty.conf", ""));
-    QVERIFY(writeFile(root + "/conf/byname.conf",
-                      "{\"contrast\":{\"md5\":false,\"name\":true},\"depth\":{\"all\":true}}\nignored"));
+    QVERIFY(writeFile(
+        root + "/conf/byname.conf",
+        "{\"contrast\":{\"md5\":false,\"name\":true},\"depth\":{\"all\":true}}\nignored"));
     // Four copies and a hidden fifth: the defaults find one group of four.
     for (const char *name : {"a", "b", "c", "d", ".e"})
         QVERIFY(writeFile(root + "/four/" + name, "copy"));
@@ -195,6 +200,23 @@ void TestDupscan::initTestCase()
     QVERIFY(writeFile(root + "/leftout/refused/p3", "copy"));
     if (undecodableNamesPossible())
         QVERIFY(makeUndecodableFile(root + "/leftout", "bad"));
+    // Pairs of 10 bytes, 2 KB and 3 KB, and copies of the 2 KB one in
+    // folders to leave out.
+    for (const char *folder : {"range/a", "range/b"}) {
+        QVERIFY(writeFile(root + "/" + folder + "/b10", QByteArray(10, 's')));
+        QVERIFY(writeFile(root + "/" + folder + "/k2", QByteArray(2048, 'm')));
+        QVERIFY(writeFile(root + "/" + folder + "/k3", QByteArray(3072, 'l')));
+    }
+    QVERIFY(writeFile(root + "/range/b/node_modules/k2", QByteArray(2048, 'm')));
+    QVERIFY(writeFile(root + "/range/b/pip-cache/k2", QByteArray(2048, 'm')));
+    QVERIFY(writeFile(root + "/conf/range.conf",
+                      "{\"contrast\":{\"md5\":true,\"name\":false},\"depth\":{\"all\":true},"
+                      "\"folders\":{\"exclude\":[\"node_modules\"]},"
+                      "\"size\":{\"max\":2048,\"min\":2048}}\n"));
+    // A file with a second name outside the search, and its copy.
+    QVERIFY(writeFile(root + "/linked/a", "linked copy"));
+    QVERIFY(writeFile(root + "/linked/b", "linked copy"));
+    QVERIFY(makeHardLink(root + "/linked/a", root + "/conf/a-elsewhere"));
     // dupscan is another process, out of reach of the search clock: the
     // fixtures have to grow old for real, once for the whole program.
     QTest::qWait(2100);
@@ -250,6 +272,86 @@ void TestDupscan::json()
     const QJsonObject summary = document.value("summary").toObject();
     QCOMPARE(summary.value("groups").toInt(), 2);
     QCOMPARE(summary.value("filesStored").toInt(), 5);
+}
+
+// Each group tells the size of a copy and, per path in the same order, the
+// file's size, modification time (local, with its offset) and names.
+void TestDupscan::jsonFiles()
+{
+    const bool shanghai = useShanghaiTime();
+    const Outcome run = runDupscan({"--json", root + "/linked"});
+    QCOMPARE(run.status, 0);
+    const QJsonArray groups = QJsonDocument::fromJson(run.out).object().value("groups").toArray();
+    QCOMPARE(groups.size(), 1);
+    const QJsonObject group = groups[0].toObject();
+    const QStringList paths{root + "/linked/a", root + "/linked/b"};
+    QCOMPARE(group.value("paths").toArray().toVariantList(),
+             QVariantList(paths.begin(), paths.end()));
+    QCOMPARE(group.value("size").toInteger(), qint64(11));
+    const QJsonArray files = group.value("files").toArray();
+    QCOMPARE(files.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject file = files[i].toObject();
+        QCOMPARE(file.value("path").toString(), paths[i]);
+        QCOMPARE(file.value("size").toInteger(), qint64(11));
+        QCOMPARE(file.value("links").toInt(), i == 0 ? 2 : 1);
+        const QString modified = file.value("modified").toString();
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")
+                     .match(modified)
+                     .hasMatch(),
+                 qPrintable(modified));
+        if (shanghai)
+            QVERIFY2(modified.endsWith("+08:00"), qPrintable(modified));
+        const QDateTime written = QDateTime::fromString(modified, Qt::ISODate);
+        const QDateTime actual = QFileInfo(paths[i]).lastModified();
+        QCOMPARE(written.toSecsSinceEpoch(), actual.toSecsSinceEpoch());
+    }
+}
+
+void TestDupscan::narrowedByOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("found"); // below range/
+    const QStringList pair10{"H a/b10", "M b/b10"};
+    const QStringList pair2k{"H a/k2", "M b/pip-cache/k2", "M b/node_modules/k2", "M b/k2"};
+    const QStringList pair3k{"H a/k3", "M b/k3"};
+    QTest::newRow("no options") << QStringList{} << pair10 + pair2k + pair3k;
+    QTest::newRow("bytes") << QStringList{"--min-size", "11"} << pair2k + pair3k;
+    QTest::newRow("K") << QStringList{"--min-size", "3K"} << pair3k;
+    QTest::newRow("k") << QStringList{"--max-size", "2k"} << pair10 + pair2k;
+    QTest::newRow("equal bounds") << QStringList{"--min-size", "2048", "--max-size", "2K"}
+                                  << pair2k;
+    QTest::newRow("0 is no bound")
+        << QStringList{"--min-size", "0", "--max-size", "0"} << pair10 + pair2k + pair3k;
+    QTest::newRow("M above every file") << QStringList{"--min-size", "1M"} << QStringList{};
+    QTest::newRow("G") << QStringList{"--max-size", "1G"} << pair10 + pair2k + pair3k;
+    QTest::newRow("excluded folders, repeated")
+        << QStringList{"--max-size",       "2K",           "--min-size",       "2K",
+                       "--exclude-folder", "node_modules", "--exclude-folder", "*-cache"}
+        << QStringList{"H a/k2", "M b/k2"};
+    // The settings file asks for 2 KB files and leaves node_modules out.
+    QTest::newRow("a bound overrides the settings")
+        << QStringList{"--settings", root + "/conf/range.conf", "--min-size", "0", "--max-size",
+                       "0",          "--exclude-folder",        "*-cache"}
+        << pair10 + QStringList{"H a/k2", "M b/node_modules/k2", "M b/k2"} + pair3k;
+    QTest::newRow("the folder list replaces the settings' list")
+        << QStringList{"--settings",       root + "/conf/range.conf",
+                       "--exclude-folder", "*-cache",
+                       "--min-size",       "2K",
+                       "--max-size",       "2K"}
+        << QStringList{"H a/k2", "M b/node_modules/k2", "M b/k2"};
+}
+
+void TestDupscan::narrowedByOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, found);
+    const Outcome run = runDupscan(options + QStringList{root + "/range/a", root + "/range/b"});
+    QCOMPARE(run.status, 0);
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts))
+        lines << QString(line).replace('\t', ' ').replace(root + "/range/", QString());
+    QCOMPARE(lines, found);
 }
 
 // Every name reaches the system and the output whole: nothing passes
@@ -376,7 +478,8 @@ void TestDupscan::writeErrorIsReported_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("full device") << false << QStringLiteral("磁盘空间不足");
     // As under `ulimit -f`: a failed write too, not the end of dupscan.
-    QTest::newRow("past the file size limit") << true << QStringLiteral("文件过大，超出了系统允许的大小");
+    QTest::newRow("past the file size limit")
+        << true << QStringLiteral("文件过大，超出了系统允许的大小");
 }
 
 // Results that could not be written in full: status 1, and why, in Chinese.
@@ -390,7 +493,8 @@ void TestDupscan::writeErrorIsReported()
     const QString out = sizeLimit ? root + "/limited.json" : QStringLiteral("/dev/full");
     const Outcome run = runDupscan({"--json", root + "/plain"}, out, false, sizeLimit ? 64 : -1);
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains("could not be written in full: " + reason.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.contains("could not be written in full: " + reason.toUtf8()),
+             run.err.constData());
     // The summary still comes.
     QVERIFY2(run.err.contains("files collected"), run.err.constData());
     if (sizeLimit)
@@ -480,6 +584,12 @@ void TestDupscan::wrongUsage_data()
         << QStringList{"--frob", "."} << QByteArray("Unknown option 'frob'");
     QTest::newRow("option without its value")
         << QStringList{"--settings"} << QByteArray("Missing value after '--settings'");
+    for (const char *size : {"10X", "-5", "", "1.5M", "K", "2 KB", "99999999999G", "0x10"})
+        QTest::addRow("size \"%s\"", size) << QStringList{"--min-size", size, "."}
+                                           << QByteArray("--min-size \"") + size + "\" is no size";
+    QTest::newRow("largest size below the smallest")
+        << QStringList{"--min-size", "2K", "--max-size", "1K", "."}
+        << QByteArray("the largest size is below the smallest");
 }
 
 void TestDupscan::wrongUsage()
@@ -506,8 +616,9 @@ void TestDupscan::helpNamesFormatsAndStatuses()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QByteArray());
     for (const char *part :
-         {"Usage:", "-0", "--json", "--keep-going", "a tab \\t, a newline \\n", "Exit status: 0",
-          "1 the results", "2 wrong usage", "3 no thread", "130 interrupted"})
+         {"Usage:", "-0", "--json", "--keep-going", "--min-size", "--max-size", "--exclude-folder",
+          "\"files\"", "\"links\"", "a tab \\t, a newline \\n", "Exit status: 0", "1 the results",
+          "2 wrong usage", "3 no thread", "130 interrupted"})
         QVERIFY2(run.out.contains(part), part);
 }
 

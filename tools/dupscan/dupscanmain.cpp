@@ -17,9 +17,11 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -56,9 +58,15 @@ const char *const helpText =
     "           in paths a backslash is written \\\\, a tab \\t, a newline \\n and a\n"
     "           carriage return \\r, so no file name can make a line of its own\n"
     "  -0       \"H\" or \"M\", a tab, the path as it is, then a NUL byte\n"
-    "  --json   one JSON document: {\"groups\": [{\"paths\": [head, member, ...]}, ...],\n"
-    "           \"summary\": {...}}\n"
+    "  --json   one JSON document: {\"groups\": [{\"paths\": [head, member, ...],\n"
+    "           \"size\": bytes of one copy, \"files\": [{\"path\", \"size\", \"modified\",\n"
+    "           \"links\"}, ...]}, ...], \"summary\": {...}}; \"modified\" is ISO 8601 in\n"
+    "           local time with its offset, \"links\" the names the file has\n"
     "A summary line goes to stderr in every format.\n"
+    "\n"
+    "--min-size, --max-size and --exclude-folder override what --settings gives:\n"
+    "a size bound given replaces that bound (0 is none), and --exclude-folder,\n"
+    "given once or more, replaces the whole list of excluded folders.\n"
     "\n"
     "Exit status: 0 the search ran and its results were written; 1 the results\n"
     "could not be written in full (a full disk); 2 wrong usage, or a folder\n"
@@ -85,6 +93,40 @@ QJsonObject summaryObject(const WorkerFind &worker, double wall)
                        {"filesStored", double(worker.filesStored())},
                        {"wallSeconds", wall},
                        {"stageMsecs", stages}};
+}
+
+// A size as the command line gives it: bytes, or a whole number with K, M
+// or G (1024-based, either case). False when it is none.
+bool parseSize(const QString &text, qint64 *bytes)
+{
+    QString digits = text.trimmed();
+    int shift = 0;
+    if (!digits.isEmpty()) {
+        switch (digits.back().toUpper().unicode()) {
+        case 'K':
+            shift = 10;
+            break;
+        case 'M':
+            shift = 20;
+            break;
+        case 'G':
+            shift = 30;
+            break;
+        default:
+            break;
+        }
+    }
+    if (shift != 0)
+        digits.chop(1);
+    if (digits.isEmpty()
+        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    if (!ok || number > (std::numeric_limits<qint64>::max() >> shift))
+        return false;
+    *bytes = number << shift;
+    return true;
 }
 
 // What the command line asks for.
@@ -125,8 +167,24 @@ int parseOptions(const QCoreApplication &app, Options *options)
         "group), at once or MS milliseconds into it (e.g. walk+100), and "
         "report how long the stop took.",
         "stage[+ms]");
-    parser.addOptions(
-        {modeOption, settingsOption, nulOption, jsonOption, keepGoingOption, stopOption});
+    const QCommandLineOption minSizeOption(
+        "min-size",
+        "Leave out files smaller than SIZE: bytes, or a number with K, M or G (1024-based); "
+        "0 is no bound. Overrides --settings.",
+        "SIZE");
+    const QCommandLineOption maxSizeOption(
+        "max-size",
+        "Leave out files larger than SIZE: bytes, or a number with K, M or G (1024-based); "
+        "0 is no bound. Overrides --settings.",
+        "SIZE");
+    const QCommandLineOption excludeOption(
+        "exclude-folder",
+        "Do not enter sub-folders of this name or pattern (* and ?), or with a separator "
+        "this full path; ignoring case on Windows. May be given more than once; the list "
+        "replaces the one of --settings. A folder given to search is always searched.",
+        "PATTERN");
+    parser.addOptions({modeOption, settingsOption, nulOption, jsonOption, keepGoingOption,
+                       stopOption, minSizeOption, maxSizeOption, excludeOption});
     parser.addPositionalArgument("folders", "The folders to search, the first one first.",
                                  "folder...");
     // Not process(): it ends a wrong option with status 1, which here means
@@ -171,6 +229,32 @@ int parseOptions(const QCoreApplication &app, Options *options)
                 qUtf8Printable(file), static_cast<long long>(settingsLineLimit));
         options->settings = reading.settings;
     }
+    const struct
+    {
+        const QCommandLineOption &option;
+        qint64 *bound;
+    } sizeBounds[] = {{minSizeOption, &options->settings.sizeMin},
+                      {maxSizeOption, &options->settings.sizeMax}};
+    for (const auto &bound : sizeBounds) {
+        if (!parser.isSet(bound.option))
+            continue;
+        const QString value = parser.value(bound.option);
+        if (!parseSize(value, bound.bound)) {
+            std::fprintf(stderr,
+                         "dupscan: --%s \"%s\" is no size: give bytes, or a whole number with "
+                         "K, M or G (1024-based)\n",
+                         qPrintable(bound.option.names().first()), qUtf8Printable(value));
+            return 2;
+        }
+    }
+    if (options->settings.sizeMin > 0 && options->settings.sizeMax > 0
+        && options->settings.sizeMax < options->settings.sizeMin) {
+        std::fputs("dupscan: the largest size is below the smallest: no file would be searched\n",
+                   stderr);
+        return 2;
+    }
+    if (parser.isSet(excludeOption))
+        options->settings.excludeFolders = parser.values(excludeOption);
     const QStringList stopParts = parser.value(stopOption).split('+');
     bool delayOk = true;
     if (stopParts.size() > 1)

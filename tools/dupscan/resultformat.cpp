@@ -16,6 +16,7 @@ QList<ResultGroupPaths> groupsOfEntries(const QList<DupEntry> &entries)
         if (entry.isFirst || groups.isEmpty())
             groups.append(ResultGroupPaths());
         groups.last().paths.append(entry.path);
+        groups.last().files.append(ResultFile{entry.size, entry.mtime, entry.links});
     }
     return groups;
 }

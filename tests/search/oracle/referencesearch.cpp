@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -109,30 +110,54 @@ QStringList collectOne(const QString &folder, const PlainFilter &f, QSet<QString
     return files;
 }
 
-// Per folder of dirPaths, its files; a path to a physical file that an
-// earlier path (of any folder) already reached is dropped.
+// Per folder of dirPaths, its files; of the paths to one physical file only
+// one is kept: the first that is no symbolic link, or the first of all when
+// every one is.
 QList<QStringList> collectPerFolder(const QStringList &dirPaths, const SearchSettings &settings)
 {
     const PlainFilter f = plainFilter(settings);
     QSet<QString> walked;
-    std::set<std::pair<quint64, quint64>> seen;
-    QList<QStringList> perFolder;
-    for (const QString &folder : dirPaths) {
-        QStringList kept;
-        for (const QString &path : collectOne(folder, f, walked)) {
+    using Id = std::pair<quint64, quint64>;
+    struct Found
+    {
+        qsizetype folder;
+        QString path;
+        bool identified;
+        Id id;
+    };
+    QList<Found> found;
+    for (qsizetype i = 0; i < dirPaths.size(); ++i) {
+        for (const QString &path : collectOne(dirPaths[i], f, walked)) {
+            Found file{i, path, false, Id()};
 #ifdef Q_OS_UNIX
             struct stat st;
-            if (::stat(QFile::encodeName(path).constData(), &st) == 0
-                && !seen.insert({quint64(st.st_dev), quint64(st.st_ino)}).second)
-                continue;
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+                file.identified = true;
+                file.id = {quint64(st.st_dev), quint64(st.st_ino)};
+            }
 #else
             const FileIdentity id = fileIdentity(path);
-            if (id.valid && !seen.insert({id.device, id.index}).second)
-                continue;
+            file.identified = id.valid;
+            file.id = {id.device, id.index};
 #endif
-            kept << path;
+            found << file;
         }
-        perFolder << kept;
+    }
+    std::map<Id, qsizetype> keptAt;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (!found[i].identified)
+            continue;
+        const auto at = keptAt.find(found[i].id);
+        if (at == keptAt.end())
+            keptAt.emplace(found[i].id, i);
+        else if (QFileInfo(found[at->second].path).isSymbolicLink()
+                 && !QFileInfo(found[i].path).isSymbolicLink())
+            at->second = i;
+    }
+    QList<QStringList> perFolder(dirPaths.size());
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (!found[i].identified || keptAt[found[i].id] == i)
+            perFolder[found[i].folder] << found[i].path;
     }
     return perFolder;
 }

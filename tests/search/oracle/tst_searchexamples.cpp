@@ -167,9 +167,10 @@ void SearchExamplesTest::examples_data()
     QTest::newRow("link to a file is not a duplicate")
         << "compAll" << "digest" << true << 3 << QStringList{"0/a=X", "1/b=->0/a", "2/c=X"}
         << QStringList{"H 0/a", "M 2/c"} << 4;
-    QTest::newRow("link collected before its target keeps the link's path")
-        << "compAll" << "digest" << true << 3 << QStringList{"1/a=X", "0/l=->1/a", "2/c=X"}
-        << QStringList{"H 0/l", "M 2/c"} << 4;
+    QTest::newRow("link collected before its target gives way to the target")
+        << "compAll"
+        << "digest" << true << 3 << QStringList{"1/a=X", "0/l=->1/a", "2/c=X"}
+        << QStringList{"H 1/a", "M 2/c"} << 4;
     QTest::newRow("linked folder reaching collected files")
         << "compAll" << "digest" << true << 3 << QStringList{"0/s/a=X", "1/l=->0/s", "2/c=X"}
         << QStringList{"H 0/s/a", "M 2/c"} << 4;

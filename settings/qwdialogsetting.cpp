@@ -350,14 +350,12 @@ bool QWDialogSetting::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (isEnterKey(key)) {
-            // Enter that ends an edit, in the editor, reaches the list too;
-            // it only ends the edit.
-            if (!list->indexWidget(list->currentIndex())) {
-                if (list->currentItem())
-                    list->editItem(list->currentItem());
-                else
-                    ui->exclFolderLine->setFocus();
-            }
+            // Enter in an open editor only ends the edit: editing the entry
+            // that is being edited changes nothing.
+            if (list->currentItem())
+                list->editItem(list->currentItem());
+            else
+                ui->exclFolderLine->setFocus();
             return true;
         }
     }

@@ -1401,7 +1401,8 @@ void TestQWDialogSetting::overlongFolderListIsRefused()
     };
     // A file just within the bound, and entries added until it is passed.
     SearchSettings start;
-    for (int i = 0; searchSettingsToJson(start).toUtf8().size() < settingsLineLimit - 200; ++i)
+    for (int i = 0;
+         i < 4000 && searchSettingsToJson(start).toUtf8().size() < settingsLineLimit - 200; ++i)
         start.excludeFolders << entry(i);
     QVERIFY(saveSearchSettings(start));
     const QByteArray before = settingsFileBytes();

@@ -606,8 +606,11 @@ void TestSearchSettings::failedSaveKeepsOldFile()
     } else if (obstacle == "too many folders") {
         QVERIFY(saveSearchSettings(SearchSettings()));
         next = allOffRead();
-        for (int i = 0; searchSettingsToJson(next).toUtf8().size() <= settingsLineLimit; ++i)
+        // Bounded, so that a writer that leaves the list out fails, not hangs.
+        for (int i = 0; i < 4000 && searchSettingsToJson(next).toUtf8().size() <= settingsLineLimit;
+             ++i)
             next.excludeFolders << QStringLiteral("/home/u/projects/%1/node_modules").arg(i);
+        QVERIFY(searchSettingsToJson(next).toUtf8().size() > settingsLineLimit);
         QVERIFY(!saveSearchSettings(next));
         QCOMPARE(settingsFileBytes(), defaultDocument());
         // One entry fewer fits, and reads back whole.

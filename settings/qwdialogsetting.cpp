@@ -305,7 +305,9 @@ bool QWDialogSetting::settleExcludeFolder(int row)
 {
     QListWidget *list = ui->exclFolderList;
     QListWidgetItem *edited = list->item(row);
-    if (!edited)
+    // Unchanged since accepted, or as read from set.conf, where a hand-made
+    // entry the field would refuse is kept as it is.
+    if (!edited || edited->text() == edited->data(acceptedEntryRole).toString())
         return true;
     QString refusal;
     const QString entry = excludeFolderEntry(edited->text(), &refusal);

@@ -1044,6 +1044,8 @@ void TestQWDialogSetting::okUntouchedKeepsTheRange_data()
                       "\"size\":{\"max\":7,\"min\":0}}");
     QTest::newRow("folders only") << defaultsWith(
         "\"folders\":{\"exclude\":[\"build\",\"Build\"]}");
+    QTest::newRow("hand-made entries the field would refuse or mend")
+        << defaultsWith("\"folders\":{\"exclude\":[\"src/cache\",\"/home//u/\",\"C:\\\\tmp\"]}");
 }
 
 // Loaded and saved unchanged: the same document, byte for byte.

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSaveFile>
 #include <QStorageInfo>
 
@@ -78,6 +80,52 @@ SearchSettings loadSearchSettingsFrom(const QString &fileName)
     return readSearchSettingsFrom(fileName).settings;
 }
 
+namespace {
+
+// Only a whole number of bytes from 0 up is a bound: 1.5, "10", true or -1
+// mean none rather than a guess at what the user meant.
+qint64 readSizeBound(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    return qMax(value.toInteger(-1), qint64(0));
+}
+
+// A largest size below the smallest would leave no file to search; the
+// smallest is the one kept, as the bound that narrows less.
+void dropCrossedBound(qint64 sizeMin, qint64 &sizeMax)
+{
+    if (sizeMax != 0 && sizeMax < sizeMin)
+        sizeMax = 0;
+}
+
+QStringList readExcludeFolders(const QJsonValue &value)
+{
+    QStringList entries;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &entry : array) {
+        if (entry.isString())
+            entries << entry.toString();
+    }
+    return cleanExcludeFolders(entries);
+}
+
+} // namespace
+
+QStringList cleanExcludeFolders(const QStringList &entries)
+{
+    QStringList clean;
+    QSet<QString> seen;
+    for (const QString &entry : entries) {
+        const QString trimmed = entry.trimmed();
+        if (trimmed.isEmpty() || seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        clean << trimmed;
+    }
+    return clean;
+}
+
 SearchSettings parseSearchSettings(const QString &text, bool *damaged)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
@@ -109,6 +157,15 @@ SearchSettings parseSearchSettings(const QString &text, bool *damaged)
     settings.excludeLnk = exclude.value(QLatin1String("lnk")).toBool(false);
     settings.excludeSub = exclude.value(QLatin1String("sub")).toBool(false);
     settings.excludeExt = exclude.value(QLatin1String("ext")).toString();
+
+    // Absent from every document written before these keys existed, so a
+    // missing one is the default: no bound, no folder left out.
+    const QJsonObject size = root.value(QLatin1String("size")).toObject();
+    settings.sizeMin = readSizeBound(size.value(QLatin1String("min")));
+    settings.sizeMax = readSizeBound(size.value(QLatin1String("max")));
+    dropCrossedBound(settings.sizeMin, settings.sizeMax);
+    const QJsonObject folders = root.value(QLatin1String("folders")).toObject();
+    settings.excludeFolders = readExcludeFolders(folders.value(QLatin1String("exclude")));
 
     // The dialog shows one choice of each pair and the search acts on one;
     // with neither chosen the two would differ.
@@ -150,6 +207,23 @@ QString searchSettingsToJson(const SearchSettings &settings)
     root.insert(QLatin1String("depth"), depth);
     root.insert(QLatin1String("admit"), admit);
     root.insert(QLatin1String("exclude"), exclude);
+    // Written as the reader would take them, so what is saved is what the
+    // next search uses.
+    const qint64 sizeMin = qMax(settings.sizeMin, qint64(0));
+    qint64 sizeMax = qMax(settings.sizeMax, qint64(0));
+    dropCrossedBound(sizeMin, sizeMax);
+    if (sizeMin != 0 || sizeMax != 0) {
+        QJsonObject size;
+        size.insert(QLatin1String("max"), QJsonValue(sizeMax));
+        size.insert(QLatin1String("min"), QJsonValue(sizeMin));
+        root.insert(QLatin1String("size"), size);
+    }
+    const QStringList excludeFolders = cleanExcludeFolders(settings.excludeFolders);
+    if (!excludeFolders.isEmpty()) {
+        QJsonObject folders;
+        folders.insert(QLatin1String("exclude"), QJsonArray::fromStringList(excludeFolders));
+        root.insert(QLatin1String("folders"), folders);
+    }
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 

@@ -67,7 +67,16 @@ SearchSettings loadSearchSettingsFrom(const QString &fileName);
 // an object, a missing or mistyped member reads as false or "", except that
 // where neither comparison, or neither depth, is chosen, that pair takes its
 // defaults: no search was asked for that way.
+//
+// A size bound that is no whole number of bytes from 0 up reads as none, and
+// so does a largest size below the smallest: a hand-edited bound never fails
+// the reading, nor makes the search skip every file.
 SearchSettings parseSearchSettings(const QString &text, bool *damaged = nullptr);
+// The excluded folder entries as stored and used: each trimmed, the empty
+// ones and repeats dropped (the first kept), in their order.
+QStringList cleanExcludeFolders(const QStringList &entries);
+// The size range and the excluded folders are written only when set, so a
+// record with the defaults gives the same document as before they existed.
 QString searchSettingsToJson(const SearchSettings &settings);
 // Replaces set.conf atomically, with a new file beside it renamed over it.
 // Through a link it replaces the regular file the link leads to, or makes one

@@ -28,7 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if ((!parsed.contrastMd5 && !parsed.contrastName) || (!parsed.depthAll && !parsed.depthFirst))
         std::abort();
-    if (survivesUtf8(parsed.admitExt) && survivesUtf8(parsed.excludeExt)) {
+    // A size range reads as bounds the search can use: none below 0, and no
+    // largest size below the smallest.
+    if (parsed.sizeMin < 0 || parsed.sizeMax < 0
+        || (parsed.sizeMax != 0 && parsed.sizeMax < parsed.sizeMin))
+        std::abort();
+    // Excluded folders come trimmed, never empty, each once.
+    if (cleanExcludeFolders(parsed.excludeFolders) != parsed.excludeFolders)
+        std::abort();
+    bool foldersSurvive = true;
+    for (const QString &entry : parsed.excludeFolders)
+        foldersSurvive = foldersSurvive && survivesUtf8(entry);
+    if (survivesUtf8(parsed.admitExt) && survivesUtf8(parsed.excludeExt) && foldersSurvive) {
         const QString json = searchSettingsToJson(parsed);
         bool reparsedDamaged = true;
         if (json.contains(QLatin1Char('\n'))

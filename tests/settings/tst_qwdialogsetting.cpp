@@ -1,9 +1,12 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QAccessible>
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 #include "appidentity.h"
@@ -55,6 +59,32 @@ QString widgetState(QWidget *d)
         + QStringLiteral("admitExt=[%1] exclExt=[%2]")
               .arg(text(part<QLineEdit>(d, "admitExtLine")),
                    text(part<QLineEdit>(d, "exclExtLine")));
+}
+
+// The size range and the excluded folders as the dialog shows them.
+QString rangeState(QWidget *d)
+{
+    auto size = [d](const char *line, const char *unit) {
+        auto *l = part<QLineEdit>(d, line);
+        auto *u = part<QComboBox>(d, unit);
+        return l && u ? l->text() + QLatin1Char(' ') + u->currentText() : QStringLiteral("<none>");
+    };
+    QStringList folders;
+    if (auto *list = part<QListWidget>(d, "exclFolderList")) {
+        for (int row = 0; row < list->count(); ++row)
+            folders << list->item(row)->text();
+    }
+    return QStringLiteral("min=[%1] max=[%2] folders=[%3]")
+        .arg(size("sizeMinLine", "sizeMinUnitCmb"), size("sizeMaxLine", "sizeMaxUnitCmb"),
+             folders.join(QLatin1Char('|')));
+}
+
+// A document with the defaults and these members added.
+QByteArray defaultsWith(const QByteArray &members)
+{
+    QByteArray doc = defaultDocument();
+    doc.chop(1);
+    return doc + ',' + members + '}';
 }
 
 // Records each notice box and answers it; an "information" box offers the
@@ -128,6 +158,24 @@ private slots:
     void failedSaveKeepsDialogOpenAndFileUntouched();
     void openingLeavesADeviceBehindALink();
 
+    void rangeIsShown_data();
+    void rangeIsShown();
+    void okUntouchedKeepsTheRange_data();
+    void okUntouchedKeepsTheRange();
+    void sizeFieldsSaved_data();
+    void sizeFieldsSaved();
+    void excludeFolderTyped_data();
+    void excludeFolderTyped();
+    void excludeFolderEdited_data();
+    void excludeFolderEdited();
+    void excludeFolderListByKeyboard();
+    void excludeFolderListThroughAccessibility();
+    void browseAddsTheChosenFolder();
+    void overlongFolderListIsRefused();
+    void newControlsAreNamed_data();
+    void newControlsAreNamed();
+    void tabOrderFollowsTheLayout();
+
 private:
     std::unique_ptr<TestSandbox> sandbox;
 };
@@ -162,9 +210,15 @@ void TestQWDialogSetting::titleCloseButtonFixedSizeAndIcon()
 
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.size(), QSize(450, 350));
-    QCOMPARE(dialog.minimumSize(), QSize(450, 350));
-    QCOMPARE(dialog.maximumSize(), QSize(450, 350));
+    // Fixed at its size, which holds every row at its least and fits a
+    // 1024x768 screen with room for a title bar and a task bar.
+    QCOMPARE(dialog.size(), QSize(450, 650));
+    QCOMPARE(dialog.minimumSize(), dialog.size());
+    QCOMPARE(dialog.maximumSize(), dialog.size());
+    const QSize least = dialog.layout()->totalMinimumSize();
+    QVERIFY2(least.width() <= dialog.width() && least.height() <= dialog.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    QVERIFY(dialog.height() <= 768 - 100);
 
     const QImage expected =
         QImage(appIdentityValue(QStringLiteral("headIcon"))).convertToFormat(QImage::Format_ARGB32);
@@ -198,15 +252,32 @@ void TestQWDialogSetting::widgetTree_data()
     row("findFirstRdo", "QRadioButton", "groupBox_5", "首个", none);
     row("admitRangeGrp", "QGroupBox", "QWDialogSetting", "指定范围", none);
     row("label", "QLabel", "admitRangeGrp", "只查找这些扩展名的文件：", none);
-    row("admitExtLine", "QLineEdit", "admitRangeGrp", "", QSize(0, 26));
+    row("admitExtLine", "QLineEdit", "admitRangeGrp", "多个扩展名用空格隔开，不需要加点号",
+        QSize(0, 26));
     row("exclRangeGrp", "QGroupBox", "QWDialogSetting", "排除范围", none);
     row("label_2", "QLabel", "exclRangeGrp", "不查找这些扩展名的文件：", none);
-    row("exclExtLine", "QLineEdit", "exclRangeGrp", "", QSize(0, 26));
+    row("exclExtLine", "QLineEdit", "exclRangeGrp", "多个扩展名用空格隔开，不需要加点号",
+        QSize(0, 26));
     row("groupBox_4", "QGroupBox", "QWDialogSetting", "排除类型", none);
     row("label_3", "QLabel", "groupBox_4", "不查找这些类型：", none);
     row("exclHideChk", "QCheckBox", "groupBox_4", "隐藏文件", none);
     row("exclLnkChk", "QCheckBox", "groupBox_4", "快捷方式", none);
     row("exclSubChk", "QCheckBox", "groupBox_4", "子文件夹", none);
+    row("groupBox_6", "QGroupBox", "QWDialogSetting", "文件大小", none);
+    row("label_4", "QLabel", "groupBox_6", "忽略小于", none);
+    row("sizeMinLine", "QLineEdit", "groupBox_6", "0 表示不限", QSize(0, 26));
+    row("sizeMinUnitCmb", "QComboBox", "groupBox_6", "B|KB|MB|GB", none);
+    row("label_5", "QLabel", "groupBox_6", "的文件", none);
+    row("label_6", "QLabel", "groupBox_6", "忽略大于", none);
+    row("sizeMaxLine", "QLineEdit", "groupBox_6", "0 表示不限", QSize(0, 26));
+    row("sizeMaxUnitCmb", "QComboBox", "groupBox_6", "B|KB|MB|GB", none);
+    row("label_7", "QLabel", "groupBox_6", "的文件", none);
+    row("groupBox_7", "QGroupBox", "QWDialogSetting", "排除文件夹", none);
+    row("exclFolderLine", "QLineEdit", "groupBox_7", "文件夹名、通配符或完整路径", QSize(0, 26));
+    row("exclFolderAddBtn", "QPushButton", "groupBox_7", "添加", none);
+    row("exclFolderBrowseBtn", "QPushButton", "groupBox_7", "选择文件夹…", none);
+    row("exclFolderList", "QListWidget", "groupBox_7", "", QSize(0, 110));
+    row("exclFolderRemoveBtn", "QPushButton", "groupBox_7", "删除", none);
     row("okBtn", "QPushButton", "QWDialogSetting", "确定", QSize(100, 32));
     row("noBtn", "QPushButton", "QWDialogSetting", "取消", QSize(100, 32));
 }
@@ -236,7 +307,12 @@ void TestQWDialogSetting::widgetTree()
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
         QCOMPARE(l->text(), text);
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        QCOMPARE(e->placeholderText(), placeholder);
+        QCOMPARE(e->placeholderText(), text);
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i)
+            items << c->itemText(i);
+        QCOMPARE(items.join(QLatin1Char('|')), text);
     }
 }
 
@@ -263,7 +339,7 @@ void TestQWDialogSetting::layoutsHoldTheirItemsInOrder()
 
     QCOMPARE(names(top),
              (QStringList{"horizontalLayout_3", "admitRangeGrp", "exclRangeGrp", "groupBox_4",
-                          "horizontalLayout_4"}));
+                          "groupBox_6", "groupBox_7", "horizontalLayout_4"}));
     auto *row3 = dialog.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_3"));
     QVERIFY(row3);
     QCOMPARE(names(row3), (QStringList{"groupBox", "groupBox_5"}));
@@ -280,6 +356,29 @@ void TestQWDialogSetting::layoutsHoldTheirItemsInOrder()
         QVERIFY(box && qobject_cast<QHBoxLayout *>(box->layout()));
         QCOMPARE(names(box->layout()), g.second);
     }
+
+    // The new groups are grids: what sits in each cell, by row.
+    auto gridRows = [&](const char *boxName) {
+        QStringList rows;
+        auto *grid = qobject_cast<QGridLayout *>(part<QGroupBox>(&dialog, boxName)->layout());
+        if (!grid)
+            return rows;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                QLayoutItem *item = grid->itemAtPosition(r, c);
+                cells << (item ? itemName(item) : QStringLiteral("-"));
+            }
+            rows << cells.join(QLatin1Char(' '));
+        }
+        return rows;
+    };
+    QCOMPARE(gridRows("groupBox_6"),
+             (QStringList{"label_4 sizeMinLine sizeMinUnitCmb label_5 spacer",
+                          "label_6 sizeMaxLine sizeMaxUnitCmb label_7 spacer"}));
+    QCOMPARE(gridRows("groupBox_7"),
+             (QStringList{"exclFolderLine exclFolderAddBtn", "exclFolderList exclFolderBrowseBtn",
+                          "exclFolderList exclFolderRemoveBtn", "exclFolderList spacer"}));
 
     auto *buttons = dialog.findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_4"));
     QVERIFY(buttons);
@@ -332,6 +431,26 @@ void TestQWDialogSetting::everyOptionSaysWhatItDoes_data()
                                << ".lnk";
     QTest::newRow("sub-folders") << "exclSubChk"
                                  << "子文件夹";
+    QTest::newRow("smallest size") << "sizeMinLine"
+                                   << "0 表示不限";
+    QTest::newRow("largest size") << "sizeMaxLine"
+                                  << "0 表示不限";
+    QTest::newRow("smallest size's unit") << "sizeMinUnitCmb"
+                                          << "1024";
+    QTest::newRow("largest size's unit") << "sizeMaxUnitCmb"
+                                         << "1024";
+    QTest::newRow("excluded folders") << "groupBox_7"
+                                      << "本身总会查找";
+    QTest::newRow("excluded folder list") << "exclFolderList"
+                                          << "通配符";
+    QTest::newRow("excluded folder field") << "exclFolderLine"
+                                           << "* 代表任意多个字符";
+    QTest::newRow("add an excluded folder") << "exclFolderAddBtn"
+                                            << "加入列表";
+    QTest::newRow("choose an excluded folder") << "exclFolderBrowseBtn"
+                                               << "完整路径";
+    QTest::newRow("remove excluded folders") << "exclFolderRemoveBtn"
+                                             << "Delete";
 }
 
 // The tip also reaches a screen reader, as the option's description.
@@ -744,6 +863,11 @@ void TestQWDialogSetting::cancelLeavesFileUnchanged()
         part<QRadioButton>(modal, "contMd5Rdo")->click();
         part<QCheckBox>(modal, "exclSubChk")->click();
         part<QLineEdit>(modal, "exclExtLine")->setText(QStringLiteral("changed"));
+        part<QLineEdit>(modal, "sizeMinLine")->setText(QStringLiteral("5"));
+        part<QComboBox>(modal, "sizeMaxUnitCmb")->setCurrentIndex(3);
+        part<QLineEdit>(modal, "sizeMaxLine")->setText(QStringLiteral("7"));
+        part<QLineEdit>(modal, "exclFolderLine")->setText(QStringLiteral("node_modules"));
+        part<QPushButton>(modal, "exclFolderAddBtn")->click();
         if (how == QLatin1String("button"))
             part<QPushButton>(modal, "noBtn")->click();
         else if (how == QLatin1String("escape"))
@@ -762,6 +886,7 @@ void TestQWDialogSetting::cancelLeavesFileUnchanged()
 
     QWDialogSetting reopened;
     QCOMPARE(widgetState(&reopened), shownBefore);
+    QCOMPARE(rangeState(&reopened), QStringLiteral("min=[0 MB] max=[0 MB] folders=[]"));
 }
 
 void TestQWDialogSetting::failedSaveKeepsDialogOpenAndFileUntouched_data()
@@ -854,6 +979,517 @@ void TestQWDialogSetting::openingLeavesADeviceBehindALink()
     QVERIFY(dialog.isVisible());
     QCOMPARE(nodeTypeAt(device), deviceType);
     QCOMPARE(strayTempFiles(), QStringList());
+}
+
+void TestQWDialogSetting::rangeIsShown_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("no range, no folders")
+        << defaultDocument() << "min=[0 MB] max=[0 MB] folders=[]";
+    // The largest unit that gives the size exactly.
+    QTest::newRow("1500 B, 1 MB") << defaultsWith("\"size\":{\"max\":1048576,\"min\":1500}")
+                                  << "min=[1500 B] max=[1 MB] folders=[]";
+    QTest::newRow("1.5 KB stays in bytes, 3 KB")
+        << defaultsWith("\"size\":{\"max\":3072,\"min\":1536}")
+        << "min=[1536 B] max=[3 KB] folders=[]";
+    QTest::newRow("1 GB, and 1 TB as 1024 GB")
+        << defaultsWith("\"size\":{\"max\":1099511627776,\"min\":1073741824}")
+        << "min=[1 GB] max=[1024 GB] folders=[]";
+    QTest::newRow("a smallest size only, 1 B")
+        << defaultsWith("\"size\":{\"min\":1}") << "min=[1 B] max=[0 MB] folders=[]";
+    QTest::newRow("the top of 64 bits, 2^62 B")
+        << defaultsWith("\"size\":{\"max\":9223372036854775807,\"min\":4611686018427387904}")
+        << "min=[4294967296 GB] max=[9223372036854775807 B] folders=[]";
+    QTest::newRow("bad bounds read as none") << defaultsWith("\"size\":{\"max\":\"10\",\"min\":-4}")
+                                             << "min=[0 MB] max=[0 MB] folders=[]";
+    QTest::newRow("the largest below the smallest: the largest dropped")
+        << defaultsWith("\"size\":{\"max\":1024,\"min\":2048}")
+        << "min=[2 KB] max=[0 MB] folders=[]";
+    QTest::newRow("folders, in their order")
+        << defaultsWith("\"folders\":{\"exclude\":[\"node_modules\",\"*-cache\",\"/home/u/缓存\","
+                        "\" .git \",7,\"node_modules\"]}")
+        << "min=[0 MB] max=[0 MB] folders=[node_modules|*-cache|/home/u/缓存|.git]";
+}
+
+void TestQWDialogSetting::rangeIsShown()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, state);
+
+    QVERIFY(writeFile(searchSettingsFileName(), content));
+    QWDialogSetting dialog;
+    QCOMPARE(rangeState(&dialog), state);
+    QCOMPARE(settingsFileBytes(), content);
+}
+
+void TestQWDialogSetting::okUntouchedKeepsTheRange_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("both bounds and folders")
+        << defaultsWith("\"folders\":{\"exclude\":[\"node_modules\",\"*-cache\",\"$RECYCLE.BIN\","
+                        "\"System Volume Information\",\"/home/u/照片 备份\",\"a?b\"]},"
+                        "\"size\":{\"max\":1048576,\"min\":1500}");
+    QTest::newRow("the top of 64 bits")
+        << defaultsWith("\"size\":{\"max\":9223372036854775807,\"min\":9223372036854775806}");
+    QTest::newRow("2^62 B, shown in GB")
+        << defaultsWith("\"size\":{\"max\":0,\"min\":4611686018427387904}");
+    QTest::newRow("equal bounds") << defaultsWith("\"size\":{\"max\":4096,\"min\":4096}");
+    QTest::newRow("a largest size only, with other settings")
+        << QByteArray("{\"admit\":{\"enable\":true,\"ext\":\"jpg\"},\"contrast\":{\"md5\":false,"
+                      "\"name\":true},\"depth\":{\"all\":false,\"first\":true},\"exclude\":{"
+                      "\"enable\":false,\"ext\":\"\",\"hide\":false,\"lnk\":true,\"sub\":true},"
+                      "\"size\":{\"max\":7,\"min\":0}}");
+    QTest::newRow("folders only") << defaultsWith(
+        "\"folders\":{\"exclude\":[\"build\",\"Build\"]}");
+    QTest::newRow("hand-made entries the field would refuse or mend")
+        << defaultsWith("\"folders\":{\"exclude\":[\"src/cache\",\"/home//u/\",\"C:\\\\tmp\"]}");
+}
+
+// Loaded and saved unchanged: the same document, byte for byte.
+void TestQWDialogSetting::okUntouchedKeepsTheRange()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(writeFile(searchSettingsFileName(), content));
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QCOMPARE(notices.texts(), QStringList());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(settingsFileBytes(), content);
+}
+
+void TestQWDialogSetting::sizeFieldsSaved_data()
+{
+    QTest::addColumn<QString>("minText");
+    QTest::addColumn<QString>("minUnit");
+    QTest::addColumn<QString>("maxText");
+    QTest::addColumn<QString>("maxUnit");
+    QTest::addColumn<qint64>("sizeMin");
+    QTest::addColumn<qint64>("sizeMax");
+    QTest::addColumn<QString>("notice"); // empty when saved
+
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const QString tooBigMin = QStringLiteral("“忽略小于”的大小超出范围");
+    const QString tooBigMax = QStringLiteral("“忽略大于”的大小超出范围");
+    const QString crossed = QStringLiteral("“忽略大于”的大小不能小于“忽略小于”的大小");
+    auto row = [](const char *name, const char *minText, const char *minUnit, const char *maxText,
+                  const char *maxUnit, qint64 min, qint64 max, const QString &notice) {
+        QTest::newRow(name) << QString::fromLatin1(minText) << QString::fromLatin1(minUnit)
+                            << QString::fromLatin1(maxText) << QString::fromLatin1(maxUnit) << min
+                            << max << notice;
+    };
+    row("0 in every unit", "0", "GB", "0", "B", 0, 0, QString());
+    row("empty fields", "", "MB", "", "KB", 0, 0, QString());
+    row("1 MB and up", "1", "MB", "0", "MB", 1048576, 0, QString());
+    row("up to 1500 B", "0", "MB", "1500", "B", 0, 1500, QString());
+    row("each unit 1024 of the one before", "3", "KB", "2", "GB", 3072, 2147483648, QString());
+    row("equal bounds in different units", "1024", "KB", "1", "MB", 1048576, 1048576, QString());
+    row("leading zeros", "007", "B", "0010", "B", 7, 10, QString());
+    row("the top of 64 bits in bytes", "0", "B", "9223372036854775807", "B", 0, top, QString());
+    row("the most gigabytes a size holds", "8589934591", "GB", "0", "B", qint64(8589934591) << 30,
+        0, QString());
+    row("one gigabyte more", "8589934592", "GB", "0", "B", 0, 0, tooBigMin);
+    row("19 nines of bytes", "0", "B", "9999999999999999999", "B", 0, 0, tooBigMax);
+    row("past the top in kilobytes", "9007199254740992", "KB", "0", "B", 0, 0, tooBigMin);
+    row("the largest below the smallest", "2", "MB", "2047", "KB", 0, 0, crossed);
+    row("a smallest size and no largest", "5", "GB", "0", "KB", qint64(5) << 30, 0, QString());
+}
+
+void TestQWDialogSetting::sizeFieldsSaved()
+{
+    QFETCH(QString, minText);
+    QFETCH(QString, minUnit);
+    QFETCH(QString, maxText);
+    QFETCH(QString, maxUnit);
+    QFETCH(qint64, sizeMin);
+    QFETCH(qint64, sizeMax);
+    QFETCH(QString, notice);
+
+    QVERIFY(saveSearchSettings(SearchSettings()));
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    auto *minUnitBox = part<QComboBox>(&dialog, "sizeMinUnitCmb");
+    auto *maxUnitBox = part<QComboBox>(&dialog, "sizeMaxUnitCmb");
+    minUnitBox->setCurrentIndex(minUnitBox->findText(minUnit));
+    maxUnitBox->setCurrentIndex(maxUnitBox->findText(maxUnit));
+    QCOMPARE(minUnitBox->currentText(), minUnit);
+    QCOMPARE(maxUnitBox->currentText(), maxUnit);
+    // Typed, so the field's own checks apply.
+    for (auto [name, text] :
+         {std::pair{"sizeMinLine", minText}, std::pair{"sizeMaxLine", maxText}}) {
+        auto *line = part<QLineEdit>(&dialog, name);
+        line->clear();
+        QTest::keyClicks(line, text);
+        QCOMPARE(line->text(), text);
+    }
+    part<QPushButton>(&dialog, "okBtn")->click();
+
+    if (notice.isEmpty()) {
+        QCOMPARE(notices.texts(), QStringList());
+        QVERIFY(!dialog.isVisible());
+        SearchSettings expected;
+        expected.sizeMin = sizeMin;
+        expected.sizeMax = sizeMax;
+        QCOMPARE(loadSearchSettings(), expected);
+    } else {
+        QCOMPARE(notices.texts(), QStringList{notice});
+        QCOMPARE(notices.answerer.seenTitles(), QStringList{noticeTitle});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(settingsFileBytes(), defaultDocument());
+    }
+}
+
+void TestQWDialogSetting::excludeFolderTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed"); // after "build", which is there
+    QTest::addColumn<bool>("refused");
+
+    const QString root = QDir::rootPath(); // "/" or a drive's "C:/"
+    QTest::newRow("a name") << "node_modules" << QStringList{"build", "node_modules"} << false;
+    QTest::newRow("a pattern, trimmed")
+        << "  *-cache\t" << QStringList{"build", "*-cache"} << false;
+    QTest::newRow("a name with spaces and a dollar")
+        << "System Volume Information" << QStringList{"build", "System Volume Information"}
+        << false;
+    QTest::newRow("a full path") << root + "home/u/.cache"
+                                 << QStringList{"build", root + "home/u/.cache"} << false;
+    QTest::newRow("a full path with doubled and trailing separators")
+        << root + "home//u/./cache/" << QStringList{"build", root + "home/u/cache"} << false;
+    QTest::newRow("a name with a trailing separator")
+        << "dist/" << QStringList{"build", "dist"} << false;
+    QTest::newRow("already listed, once more") << " build " << QStringList{"build"} << false;
+    QTest::newRow("nothing") << "" << QStringList{"build"} << false;
+    QTest::newRow("blanks") << "   " << QStringList{"build"} << false;
+    // Compared with whole folder paths only, a part of one would never match.
+    QTest::newRow("a path that is no full one") << "src/cache" << QStringList{"build"} << true;
+    QTest::newRow("a path from the current folder") << "./cache/x" << QStringList{"build"} << true;
+#ifdef Q_OS_WIN
+    QTest::newRow("a Windows path with backslashes")
+        << "D:\\tmp\\cache\\" << QStringList{"build", "D:/tmp/cache"} << false;
+    QTest::newRow("a name with a trailing backslash")
+        << "dist\\" << QStringList{"build", "dist"} << false;
+#else
+    QTest::newRow("a backslash is part of a name here")
+        << "a\\b" << QStringList{"build", "a\\b"} << false;
+#endif
+}
+
+// Typed into the field and added with Enter, which leaves the dialog open.
+void TestQWDialogSetting::excludeFolderTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, refused);
+
+    QVERIFY(
+        writeFile(searchSettingsFileName(), defaultsWith("\"folders\":{\"exclude\":[\"build\"]}")));
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    auto *line = part<QLineEdit>(&dialog, "exclFolderLine");
+    QTest::keyClicks(line, typed);
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(rangeState(&dialog),
+             QStringLiteral("min=[0 MB] max=[0 MB] folders=[%1]").arg(listed.join('|')));
+    QCOMPARE(notices.texts().size(), refused ? 1 : 0);
+    if (refused) {
+        QVERIFY2(notices.texts().first().contains(typed.trimmed()),
+                 qPrintable(notices.texts().first()));
+        QCOMPARE(line->text(), typed); // kept, to be mended
+        // OK refuses it too, and saves nothing.
+        const QByteArray before = settingsFileBytes();
+        part<QPushButton>(&dialog, "okBtn")->click();
+        QCOMPARE(notices.texts().size(), 2);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(settingsFileBytes(), before);
+        return;
+    }
+    QCOMPARE(line->text(), QString());
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(loadSearchSettings().excludeFolders, listed);
+}
+
+void TestQWDialogSetting::excludeFolderEdited_data()
+{
+    QTest::addColumn<QString>("typed"); // over "b" of a, b, c
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("renamed") << "node_modules" << QStringList{"a", "node_modules", "c"} << false;
+    QTest::newRow("trimmed") << " x?y " << QStringList{"a", "x?y", "c"} << false;
+    QTest::newRow("emptied: removed") << "" << QStringList{"a", "c"} << false;
+    QTest::newRow("made another entry: one left") << "c" << QStringList{"a", "c"} << false;
+    QTest::newRow("a path that is no full one: taken back")
+        << "x/y" << QStringList{"a", "b", "c"} << true;
+}
+
+// Enter on an entry edits it in place; Enter again ends the edit, and
+// neither closes the dialog.
+void TestQWDialogSetting::excludeFolderEdited()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, refused);
+
+    QVERIFY(writeFile(searchSettingsFileName(),
+                      defaultsWith("\"folders\":{\"exclude\":[\"a\",\"b\",\"c\"]}")));
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *list = part<QListWidget>(&dialog, "exclFolderList");
+    list->setFocus();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QWidget *editor = list->indexWidget(list->currentIndex());
+    QVERIFY(editor);
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (typed.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!list->indexWidget(list->currentIndex()));
+    QVERIFY(dialog.isVisible());
+    QTRY_COMPARE(rangeState(&dialog),
+                 QStringLiteral("min=[0 MB] max=[0 MB] folders=[%1]").arg(listed.join('|')));
+    QTRY_COMPARE(notices.texts().size(), refused ? 1 : 0);
+
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(loadSearchSettings().excludeFolders, listed);
+}
+
+void TestQWDialogSetting::excludeFolderListByKeyboard()
+{
+    QVERIFY(writeFile(searchSettingsFileName(),
+                      defaultsWith("\"folders\":{\"exclude\":[\"a\",\"b\",\"c\",\"d\"]}")));
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *list = part<QListWidget>(&dialog, "exclFolderList");
+    list->setFocus();
+    list->setCurrentRow(1);
+    // Delete removes the entry and moves on to the next, so it can go on.
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(rangeState(&dialog), QStringLiteral("min=[0 MB] max=[0 MB] folders=[a|c|d]"));
+    QCOMPARE(list->currentItem()->text(), QStringLiteral("c"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(rangeState(&dialog), QStringLiteral("min=[0 MB] max=[0 MB] folders=[a|d]"));
+    // Several selected go at once.
+    list->selectAll();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(rangeState(&dialog), QStringLiteral("min=[0 MB] max=[0 MB] folders=[]"));
+    // Enter on the empty list leads to the field that adds.
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(&dialog, "exclFolderLine"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tmp"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(dialog.isVisible());
+    // Each entry added is the one selected, alone: Delete takes only it.
+    for (const char *name : {"x", "y"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(rangeState(&dialog), QStringLiteral("min=[0 MB] max=[0 MB] folders=[tmp|x|y]"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(rangeState(&dialog), QStringLiteral("min=[0 MB] max=[0 MB] folders=[tmp|x]"));
+    // A unit is chosen with the arrow keys.
+    auto *unit = part<QComboBox>(&dialog, "sizeMinUnitCmb");
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_Up);
+    QCOMPARE(unit->currentText(), QStringLiteral("KB"));
+    part<QLineEdit>(&dialog, "sizeMinLine")->setText(QStringLiteral("4"));
+    QCOMPARE(notices.texts(), QStringList());
+
+    // Enter anywhere else still presses OK.
+    QTest::keyClick(unit, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    SearchSettings expected;
+    expected.excludeFolders = QStringList{"tmp", "x"};
+    expected.sizeMin = 4096;
+    QCOMPARE(loadSearchSettings(), expected);
+}
+
+// As a screen reader or voice control works the list: a name set in the
+// field, the buttons pressed, an entry selected.
+void TestQWDialogSetting::excludeFolderListThroughAccessibility()
+{
+    QVERIFY(writeFile(searchSettingsFileName(),
+                      defaultsWith("\"folders\":{\"exclude\":[\"a\",\"b\"]}")));
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    auto iface = [&](const char *name) {
+        return QAccessible::queryAccessibleInterface(dialog.findChild<QWidget *>(name));
+    };
+    auto press = [&](const char *name) {
+        QAccessibleInterface *button = iface(name);
+        QVERIFY(button && button->actionInterface());
+        QVERIFY(button->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // A press clicks once the button's short press animation is over.
+        QTRY_VERIFY(!qobject_cast<QPushButton *>(dialog.findChild<QWidget *>(name))->isDown());
+    };
+
+    iface("exclFolderLine")->setText(QAccessible::Value, QStringLiteral("node_modules"));
+    press("exclFolderAddBtn");
+    QTRY_COMPARE(rangeState(&dialog),
+                 QStringLiteral("min=[0 MB] max=[0 MB] folders=[a|b|node_modules]"));
+
+    QAccessibleInterface *list = iface("exclFolderList");
+    QVERIFY(list && list->tableInterface());
+    for (int row : list->tableInterface()->selectedRows())
+        QVERIFY(list->tableInterface()->unselectRow(row));
+    QVERIFY(list->tableInterface()->selectRow(0));
+    press("exclFolderRemoveBtn");
+    QTRY_COMPARE(rangeState(&dialog),
+                 QStringLiteral("min=[0 MB] max=[0 MB] folders=[b|node_modules]"));
+
+    iface("sizeMaxLine")->setText(QAccessible::Value, QStringLiteral("12"));
+    press("okBtn");
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(notices.texts(), QStringList());
+    SearchSettings expected;
+    expected.excludeFolders = QStringList{"b", "node_modules"};
+    expected.sizeMax = qint64(12) << 20;
+    QCOMPARE(loadSearchSettings(), expected);
+}
+
+void TestQWDialogSetting::browseAddsTheChosenFolder()
+{
+    const QString folder = sandbox->makeFolder(QStringLiteral("cache folder"));
+    QVERIFY(saveSearchSettings(SearchSettings()));
+    QWDialogSetting dialog;
+    dialog.show();
+    QString caption;
+    ModalAnswerer answerer;
+    answerer.setHandler([&](QWidget *modal) {
+        caption = modal->windowTitle();
+        if (!ModalAnswerer::chooseFolder(modal, folder))
+            ModalAnswerer::dismiss(modal);
+    });
+    part<QPushButton>(&dialog, "exclFolderBrowseBtn")->click();
+    QCOMPARE(caption, QStringLiteral("选择要排除的文件夹"));
+    const QString chosen = QDir(folder).absolutePath();
+    QCOMPARE(rangeState(&dialog), QStringLiteral("min=[0 MB] max=[0 MB] folders=[%1]").arg(chosen));
+    // Chosen again: listed once.
+    part<QPushButton>(&dialog, "exclFolderBrowseBtn")->click();
+    QCOMPARE(rangeState(&dialog), QStringLiteral("min=[0 MB] max=[0 MB] folders=[%1]").arg(chosen));
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QCOMPARE(loadSearchSettings().excludeFolders, QStringList{chosen});
+}
+
+// A list the reader would take for a damaged file is refused, and says it is
+// the folders that are too many.
+void TestQWDialogSetting::overlongFolderListIsRefused()
+{
+    const QString root = QDir::rootPath();
+    auto entry = [&root](int i) {
+        return root
+            + QStringLiteral("home/u/projects/%1/node_modules").arg(i, 4, 10, QLatin1Char('0'));
+    };
+    // A file just within the bound, and entries added until it is passed.
+    SearchSettings start;
+    for (int i = 0;
+         i < 4000 && searchSettingsToJson(start).toUtf8().size() < settingsLineLimit - 200; ++i)
+        start.excludeFolders << entry(i);
+    QVERIFY(saveSearchSettings(start));
+    const QByteArray before = settingsFileBytes();
+
+    NoticeAnswerer notices;
+    QWDialogSetting dialog;
+    dialog.show();
+    auto *line = part<QLineEdit>(&dialog, "exclFolderLine");
+    auto *list = part<QListWidget>(&dialog, "exclFolderList");
+    QCOMPARE(list->count(), start.excludeFolders.size());
+    for (int i = 0; i < 10; ++i) {
+        line->setText(entry(9000 + i));
+        part<QPushButton>(&dialog, "exclFolderAddBtn")->click();
+    }
+    QCOMPARE(notices.texts(), QStringList());
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QCOMPARE(notices.texts(), QStringList{QStringLiteral("排除文件夹过多，设置未保存")});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(settingsFileBytes(), before);
+
+    // With fewer it saves: the last added, and so selected, is removed, and
+    // then the first entries.
+    part<QPushButton>(&dialog, "exclFolderRemoveBtn")->click();
+    list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    for (int i = 0; i < 9; ++i)
+        part<QPushButton>(&dialog, "exclFolderRemoveBtn")->click();
+    part<QPushButton>(&dialog, "okBtn")->click();
+    QVERIFY(!dialog.isVisible());
+    QStringList expected = start.excludeFolders.mid(9);
+    for (int i = 0; i < 9; ++i)
+        expected << entry(9000 + i);
+    QCOMPARE(loadSearchSettings().excludeFolders, expected);
+}
+
+void TestQWDialogSetting::newControlsAreNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("sizeMinLine") << "忽略小于此大小的文件";
+    QTest::newRow("sizeMinUnitCmb") << "忽略小于的单位";
+    QTest::newRow("sizeMaxLine") << "忽略大于此大小的文件";
+    QTest::newRow("sizeMaxUnitCmb") << "忽略大于的单位";
+    QTest::newRow("exclFolderLine") << "要排除的文件夹名、通配符或路径";
+    QTest::newRow("exclFolderList") << "排除文件夹";
+    QTest::newRow("exclFolderAddBtn") << "添加";
+    QTest::newRow("exclFolderBrowseBtn") << "选择文件夹…";
+    QTest::newRow("exclFolderRemoveBtn") << "删除";
+}
+
+void TestQWDialogSetting::newControlsAreNamed()
+{
+    QFETCH(QString, name);
+    QWDialogSetting dialog;
+    QWidget *w = dialog.findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(w);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(iface);
+#ifdef Q_OS_UNIX
+    // Here the toolkit names a combo box by its value and lets the group
+    // that holds it label it.
+    if (qobject_cast<QComboBox *>(w)) {
+        QCOMPARE(w->accessibleName(), name);
+        return;
+    }
+#endif
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QVERIFY(w->focusPolicy() & Qt::TabFocus);
+}
+
+void TestQWDialogSetting::tabOrderFollowsTheLayout()
+{
+    QVERIFY(saveSearchSettings(SearchSettings()));
+    QWDialogSetting dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    part<QCheckBox>(&dialog, "exclSubChk")->setFocus();
+    QStringList order;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(
+        order,
+        (QStringList{"sizeMinLine", "sizeMinUnitCmb", "sizeMaxLine", "sizeMaxUnitCmb",
+                     "exclFolderLine", "exclFolderAddBtn", "exclFolderBrowseBtn", "exclFolderList",
+                     "exclFolderRemoveBtn", "okBtn", "noBtn", "contMd5Rdo"}));
 }
 
 QTEST_MAIN(TestQWDialogSetting)

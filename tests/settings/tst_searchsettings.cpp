@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 #include "filesizelimit.h"
@@ -29,6 +30,12 @@ private slots:
     void hugeFileIsNotReadWhole();
     void fileNotReadableGivesDefaults_data();
     void fileNotReadableGivesDefaults();
+    void sizeRangeRead_data();
+    void sizeRangeRead();
+    void excludeFoldersRead_data();
+    void excludeFoldersRead();
+    void newKeysWrittenOnlyWhenSet_data();
+    void newKeysWrittenOnlyWhenSet();
     void roundTrip_data();
     void roundTrip();
     void failedSaveKeepsOldFile_data();
@@ -328,6 +335,180 @@ void TestSearchSettings::fileNotReadableGivesDefaults()
     QVERIFY(!loaded.damaged);
 }
 
+void TestSearchSettings::sizeRangeRead_data()
+{
+    QTest::addColumn<QByteArray>("size"); // the value of "size", or empty for none
+    QTest::addColumn<qint64>("sizeMin");
+    QTest::addColumn<qint64>("sizeMax");
+
+    const qint64 top = std::numeric_limits<qint64>::max();
+    auto row = [](const char *name, const QByteArray &size, qint64 min, qint64 max) {
+        QTest::newRow(name) << size << min << max;
+    };
+    row("no size key", QByteArray(), 0, 0);
+    row("an empty object", "{}", 0, 0);
+    row("both 0", "{\"max\":0,\"min\":0}", 0, 0);
+    row("a smallest size only", "{\"min\":1048576}", 1048576, 0);
+    row("a largest size only", "{\"max\":1500}", 0, 1500);
+    row("both", "{\"max\":1073741824,\"min\":1024}", 1024, 1073741824);
+    row("equal bounds", "{\"max\":4096,\"min\":4096}", 4096, 4096);
+    row("one byte apart", "{\"max\":4097,\"min\":4096}", 4096, 4097);
+    row("a smallest size with 0 for the largest", "{\"max\":0,\"min\":7}", 7, 0);
+    // Crossed: the largest goes, the smallest stays.
+    row("the largest below the smallest", "{\"max\":10,\"min\":11}", 11, 0);
+    row("the largest 1 below a huge smallest",
+        "{\"max\":9223372036854775806,\"min\":9223372036854775807}", top, 0);
+    // Not a whole number of bytes from 0 up: no bound, the other one kept.
+    row("a negative smallest", "{\"max\":100,\"min\":-1}", 0, 100);
+    row("a negative largest", "{\"max\":-100,\"min\":5}", 5, 0);
+    row("a fraction", "{\"max\":1.5,\"min\":2}", 2, 0);
+    row("a number as a string", "{\"max\":\"10\",\"min\":\"1\"}", 0, 0);
+    row("booleans", "{\"max\":true,\"min\":true}", 0, 0);
+    row("null, an array and an object", "{\"max\":[5],\"min\":null,\"x\":{}}", 0, 0);
+    row("a whole number written as a fraction or with an exponent", "{\"max\":1e3,\"min\":2.0}", 2,
+        1000);
+    row("the largest 64-bit number", "{\"max\":9223372036854775807,\"min\":9223372036854775807}",
+        top, top);
+    row("one past the largest 64-bit number", "{\"max\":9223372036854775808,\"min\":1}", 1, 0);
+    row("far past it", "{\"max\":1e300,\"min\":1e19}", 0, 0);
+    row("the smallest 64-bit number", "{\"max\":-9223372036854775808,\"min\":3}", 3, 0);
+    row("size not an object", "1048576", 0, 0);
+    row("keys in another case", "{\"MAX\":5,\"Min\":5}", 0, 0);
+}
+
+// Other members read as they would without the key.
+void TestSearchSettings::sizeRangeRead()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(qint64, sizeMin);
+    QFETCH(qint64, sizeMax);
+
+    QByteArray doc = defaultDocument();
+    if (!size.isEmpty()) {
+        doc.chop(1);
+        doc += ",\"size\":" + size + "}";
+    }
+    SearchSettings expected;
+    expected.sizeMin = sizeMin;
+    expected.sizeMax = sizeMax;
+    QVERIFY(writeFile(searchSettingsFileName(), doc));
+    const SettingsReading reading = readSearchSettings();
+    QVERIFY(!reading.damaged);
+    QCOMPARE(reading.settings, expected);
+}
+
+void TestSearchSettings::excludeFoldersRead_data()
+{
+    QTest::addColumn<QByteArray>("folders"); // the value of "folders"
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("names and patterns, in their order")
+        << QByteArray("{\"exclude\":[\"node_modules\",\"*-cache\",\".git\",\"$RECYCLE.BIN\","
+                      "\"System Volume Information\",\"photo?\"]}")
+        << QStringList{
+               "node_modules", "*-cache", ".git", "$RECYCLE.BIN", "System Volume Information",
+               "photo?"};
+    QTest::newRow("full paths as written")
+        << QByteArray("{\"exclude\":[\"/home/u/.cache\",\"C:/Users/u/AppData\",\"D:\\\\tmp\"]}")
+        << QStringList{"/home/u/.cache", "C:/Users/u/AppData", "D:\\tmp"};
+    QTest::newRow("non-ASCII and escapes")
+        << QByteArray("{\"exclude\":[\"\\u7f13\\u5b58\",\"照片 备份\",\"a\\\"b\"]}")
+        << QStringList{QStringLiteral("缓存"), QStringLiteral("照片 备份"), "a\"b"};
+    QTest::newRow("entries that are no strings skipped")
+        << QByteArray("{\"exclude\":[1,\"tmp\",null,true,[\"x\"],{\"y\":\"z\"},\"build\"]}")
+        << QStringList{"tmp", "build"};
+    QTest::newRow("empty and blank entries dropped")
+        << QByteArray("{\"exclude\":[\"\",\"  \",\"tmp\",\"\\t\\n\",\"\u3000\"]}")
+        << QStringList{"tmp"};
+    QTest::newRow("trimmed") << QByteArray(
+        "{\"exclude\":[\"  node_modules \",\"\\tSystem Volume Information\\r\"]}")
+                             << QStringList{"node_modules", "System Volume Information"};
+    QTest::newRow("repeats dropped, the first kept")
+        << QByteArray("{\"exclude\":[\"b\",\"a\",\"b\",\" a\",\"c\",\"a \"]}")
+        << QStringList{"b", "a", "c"};
+    // Told apart where the file system tells them apart; matching, not the
+    // list, is where case is ignored.
+    QTest::newRow("entries differing in case both kept")
+        << QByteArray("{\"exclude\":[\"Build\",\"build\"]}") << QStringList{"Build", "build"};
+    QTest::newRow("an empty list") << QByteArray("{\"exclude\":[]}") << QStringList();
+    QTest::newRow("exclude a string, not a list")
+        << QByteArray("{\"exclude\":\"node_modules\"}") << QStringList();
+    QTest::newRow("exclude an object")
+        << QByteArray("{\"exclude\":{\"0\":\"tmp\"}}") << QStringList();
+    QTest::newRow("folders a list") << QByteArray("[\"tmp\"]") << QStringList();
+    QTest::newRow("folders without exclude")
+        << QByteArray("{\"include\":[\"tmp\"]}") << QStringList();
+}
+
+void TestSearchSettings::excludeFoldersRead()
+{
+    QFETCH(QByteArray, folders);
+    QFETCH(QStringList, expected);
+
+    QByteArray doc = defaultDocument();
+    doc.chop(1);
+    doc += ",\"folders\":" + folders + "}";
+    SearchSettings expectedSettings;
+    expectedSettings.excludeFolders = expected;
+    QVERIFY(writeFile(searchSettingsFileName(), doc));
+    const SettingsReading reading = readSearchSettings();
+    QVERIFY(!reading.damaged);
+    QCOMPARE(reading.settings, expectedSettings);
+    QCOMPARE(reading.settings.excludeFolders, expected);
+}
+
+void TestSearchSettings::newKeysWrittenOnlyWhenSet_data()
+{
+    QTest::addColumn<SearchSettings>("settings");
+    QTest::addColumn<QByteArray>("document");
+
+    QByteArray open = defaultDocument();
+    open.chop(1);
+    auto set = [](void (*edit)(SearchSettings &)) { return withMembers(SearchSettings(), edit); };
+
+    QTest::newRow("defaults") << SearchSettings() << defaultDocument();
+    QTest::newRow("a smallest size") << set([](SearchSettings &s) { s.sizeMin = 1048576; })
+                                     << open + ",\"size\":{\"max\":0,\"min\":1048576}}";
+    QTest::newRow("a largest size") << set([](SearchSettings &s) { s.sizeMax = 1500; })
+                                    << open + ",\"size\":{\"max\":1500,\"min\":0}}";
+    QTest::newRow("both bounds at the top of 64 bits") << set([](SearchSettings &s) {
+        s.sizeMin = s.sizeMax = std::numeric_limits<qint64>::max();
+    }) << open + ",\"size\":{\"max\":9223372036854775807,\"min\":9223372036854775807}}";
+    QTest::newRow("a folder list") << set([](SearchSettings &s) {
+        s.excludeFolders = QStringList{"node_modules", "*-cache"};
+    }) << open + ",\"folders\":{\"exclude\":[\"node_modules\",\"*-cache\"]}}";
+    QTest::newRow("both") << set([](SearchSettings &s) {
+        s.excludeFolders = QStringList{"/home/u/缓存"};
+        s.sizeMin = 1;
+        s.sizeMax = 2;
+    }) << open + ",\"folders\":{\"exclude\":[\"/home/u/缓存\"]},\"size\":{\"max\":2,\"min\":1}}";
+    // Written as the reader would take them.
+    QTest::newRow("a list of blanks and repeats") << set([](SearchSettings &s) {
+        s.excludeFolders = QStringList{" ", "", " tmp", "tmp "};
+    }) << open + ",\"folders\":{\"exclude\":[\"tmp\"]}}";
+    QTest::newRow("a list of blanks only") << set([](SearchSettings &s) {
+        s.excludeFolders = QStringList{" ", ""};
+    }) << defaultDocument();
+    QTest::newRow("negative bounds") << set([](SearchSettings &s) {
+        s.sizeMin = -1;
+        s.sizeMax = std::numeric_limits<qint64>::min();
+    }) << defaultDocument();
+    QTest::newRow("crossed bounds") << set([](SearchSettings &s) {
+        s.sizeMin = 10;
+        s.sizeMax = 9;
+    }) << open + ",\"size\":{\"max\":0,\"min\":10}}";
+}
+
+void TestSearchSettings::newKeysWrittenOnlyWhenSet()
+{
+    QFETCH(SearchSettings, settings);
+    QFETCH(QByteArray, document);
+
+    QCOMPARE(searchSettingsToJson(settings).toUtf8(), document);
+    QVERIFY(saveSearchSettings(settings));
+    QCOMPARE(settingsFileBytes(), document);
+}
+
 void TestSearchSettings::roundTrip_data()
 {
     QTest::addColumn<SearchSettings>("settings");
@@ -358,6 +539,24 @@ void TestSearchSettings::roundTrip_data()
         s.excludeSub = true;
         QTest::newRow(t.first) << s;
     }
+
+    for (const auto &t : texts) {
+        SearchSettings s;
+        s.excludeFolders = QStringList{t.second.trimmed(), QStringLiteral("*-cache"),
+                                       QStringLiteral("/home/u/") + t.second.trimmed()};
+        s.sizeMin = 1;
+        QTest::addRow("an excluded folder with %s", t.first) << s;
+    }
+    QTest::newRow("bounds at the top of 64 bits")
+        << withMembers(allOffRead(), [](SearchSettings &s) {
+               s.sizeMin = std::numeric_limits<qint64>::max() - 1;
+               s.sizeMax = std::numeric_limits<qint64>::max();
+           });
+    // Doubles stop being exact past 2^53; the bounds must not pass through one.
+    QTest::newRow("bounds just past 2^53") << withMembers(SearchSettings(), [](SearchSettings &s) {
+        s.sizeMin = (qint64(1) << 53) + 1;
+        s.sizeMax = (qint64(1) << 62) + 3;
+    });
 }
 
 void TestSearchSettings::roundTrip()
@@ -379,6 +578,7 @@ void TestSearchSettings::failedSaveKeepsOldFile_data()
     QTest::newRow("set.conf is a directory") << "directory";
     QTest::newRow("disk full while writing") << "disk full";
     QTest::newRow("a document past the line limit") << "too long";
+    QTest::newRow("a folder list past the line limit") << "too many folders";
 }
 
 void TestSearchSettings::failedSaveKeepsOldFile()
@@ -403,6 +603,20 @@ void TestSearchSettings::failedSaveKeepsOldFile()
         next.admitExt = QString(settingsLineLimit, QLatin1Char('z'));
         QVERIFY(!saveSearchSettings(next));
         QCOMPARE(settingsFileBytes(), defaultDocument());
+    } else if (obstacle == "too many folders") {
+        QVERIFY(saveSearchSettings(SearchSettings()));
+        next = allOffRead();
+        // Bounded, so that a writer that leaves the list out fails, not hangs.
+        for (int i = 0; i < 4000 && searchSettingsToJson(next).toUtf8().size() <= settingsLineLimit;
+             ++i)
+            next.excludeFolders << QStringLiteral("/home/u/projects/%1/node_modules").arg(i);
+        QVERIFY(searchSettingsToJson(next).toUtf8().size() > settingsLineLimit);
+        QVERIFY(!saveSearchSettings(next));
+        QCOMPARE(settingsFileBytes(), defaultDocument());
+        // One entry fewer fits, and reads back whole.
+        next.excludeFolders.removeLast();
+        QVERIFY(saveSearchSettings(next));
+        QCOMPARE(loadSearchSettings(), next);
     } else {
         if (!FileSizeLimit::isSupported())
             QSKIP("no file size limit on this system");

@@ -25,15 +25,6 @@ namespace {
 
 const QString pathHeader = QStringLiteral("路径（双击或右键打开）");
 
-// What a save of settings keeps of the excluded folders in this build.
-bool settingsKeepExcludedFolders()
-{
-    SearchSettings settings;
-    settings.excludeFolders = {QStringLiteral("/x/y")};
-    return parseSearchSettings(searchSettingsToJson(settings)).excludeFolders
-        == settings.excludeFolders;
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -256,13 +247,17 @@ void TestWindowOrder::excludeFolder()
         QCOMPARE(contentOf(conf), confBefore);
         return;
     }
-    if (!settingsKeepExcludedFolders())
-        QSKIP("set.conf does not keep excluded folders in this build");
     const SettingsReading reading = readSearchSettings();
     QVERIFY(!reading.damaged);
     QCOMPARE(reading.settings.excludeFolders,
              before == "listed" ? QStringList({"node_modules", excluded + "/"})
                                 : QStringList({excluded}));
+
+    // The next search does not enter the folder: its copies have none left.
+    QVERIFY(driver.runToEnd());
+    QStringList found = pathsShown(driver);
+    found.sort();
+    QCOMPARE(found, QStringList({"A2/w.bin", "B/z1.bin", "C/w.bin", "C/z2.bin"}));
 }
 
 void TestWindowOrder::offWhileSearching()

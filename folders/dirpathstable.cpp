@@ -2,6 +2,7 @@
 
 #include "cellwidget.h"
 #include "dirpathskeys.h"
+#include "pathform.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -37,7 +38,7 @@ QPushButton *appendDirPathRow(QTableWidget *table, const QString &path)
     const int row = table->rowCount();
     table->insertRow(row);
     table->setCurrentCell(row, 0);
-    table->setItem(row, 0, new QTableWidgetItem(path));
+    table->setItem(row, 0, new QTableWidgetItem(shownPath(path)));
     // The button's name for a screen reader, which sees cells, not the
     // widgets in them; nothing is drawn from it.
     auto *removeItem = new QTableWidgetItem;

@@ -1,6 +1,7 @@
 #include "resultexportaction.h"
 
 #include "notice.h"
+#include "pathform.h"
 #include "resultsexport.h"
 #include "resultsmodel.h"
 #include "resultstable.h"
@@ -64,14 +65,13 @@ void ResultExportAction::exportResults()
     QString error;
     if (!writeExportFile(path, bytes, &error)) {
         showNotice(QStringLiteral("温馨提示"),
-                   QStringLiteral("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error),
+                   QStringLiteral("导出失败：%1\n%2").arg(shownPath(path), error),
                    QStringLiteral("fail"));
         return;
     }
-    showNotice(
-        QStringLiteral("温馨提示"),
-        QStringLiteral("已导出 %1 个文件：%2").arg(rows.size()).arg(QDir::toNativeSeparators(path)),
-        QStringLiteral("success"));
+    showNotice(QStringLiteral("温馨提示"),
+               QStringLiteral("已导出 %1 个文件：%2").arg(rows.size()).arg(shownPath(path)),
+               QStringLiteral("success"));
 }
 
 bool ResultExportAction::canAct() const

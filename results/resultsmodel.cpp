@@ -2,6 +2,7 @@
 
 #include "celllabel.h"
 #include "pathnames.h"
+#include "pathform.h"
 #include "progresstext.h"
 #include "timetext.h"
 
@@ -81,9 +82,9 @@ QVariant ResultsModel::cellData(const Row &row, int rowNumber, int column, int r
         return {};
     case PathColumn:
         if (role == Qt::DisplayRole)
-            return row.entry.path;
+            return shownPath(row.entry.path);
         if (role == Qt::ToolTipRole)
-            return plainToolTip(row.entry.path);
+            return plainToolTip(shownPath(row.entry.path));
         return {};
     case NameColumn: {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)

@@ -6,6 +6,7 @@
 #include "descriptors.h"
 #include "folderargs.h"
 #include "interrupts.h"
+#include "pathform.h"
 #include "resultformat.h"
 #include "searchsettings.h"
 #include "systemreason.h"
@@ -139,7 +140,7 @@ int parseOptions(const QCoreApplication &app, Options *options)
         parser.showHelp(0);
 
     for (const QString &folder : parser.positionalArguments())
-        options->folders.append(withoutTrailingSlash(folder));
+        options->folders.append(folderArgument(folder));
     options->mode = parser.value(modeOption);
     if (options->mode != "compAll" && options->mode != "compFirst") {
         std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n",
@@ -160,15 +161,16 @@ int parseOptions(const QCoreApplication &app, Options *options)
     if (parser.isSet(settingsOption)) {
         const QString file = parser.value(settingsOption);
         if (!QFileInfo(file).isFile())
-            std::fprintf(stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
-                         qUtf8Printable(file));
+            std::fprintf(
+                stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
+                qUtf8Printable(shownPath(file)));
         const SettingsReading reading = readSearchSettingsFrom(file);
         if (reading.damaged)
             std::fprintf(
                 stderr,
                 "dupscan: %s is damaged (no settings object on its first line, or a line past %lld "
                 "bytes): the defaults apply, as in the window\n",
-                qUtf8Printable(file), static_cast<long long>(settingsLineLimit));
+                qUtf8Printable(shownPath(file)), static_cast<long long>(settingsLineLimit));
         options->settings = reading.settings;
     }
     const QStringList stopParts = parser.value(stopOption).split('+');
@@ -193,7 +195,8 @@ bool reportFolderProblems(const QStringList &folders)
         const QString problem = folderProblem(folder);
         if (problem.isEmpty())
             continue;
-        std::fprintf(stderr, "dupscan: %s: %s\n", qUtf8Printable(folder), qUtf8Printable(problem));
+        std::fprintf(stderr, "dupscan: %s: %s\n", qUtf8Printable(shownPath(folder)),
+                     qUtf8Printable(problem));
         folderFailed = true;
     }
     return folderFailed;

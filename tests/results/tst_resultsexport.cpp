@@ -3,6 +3,7 @@
 // either completes or leaves the place as it was.
 #include "filesizelimit.h"
 #include "filesystemfixtures.h"
+#include "resultexportaction.h"
 #include "resultsexport.h"
 #include "resultsharness.h"
 #include "scratchmount.h"
@@ -52,6 +53,8 @@ private slots:
     void json();
     void formatOfTheName_data();
     void formatOfTheName();
+    void targetOfTheTypedName_data();
+    void targetOfTheTypedName();
     void writeReplacesWhole();
     void failedWriteLeavesNoPartialFile();
     void reasonsReadInChinese_data();
@@ -211,6 +214,58 @@ void TestResultsExport::formatOfTheName()
 {
     QFETCH(QString, path);
     QTEST(exportFormatOf(path) == ExportFormat::Json, "json");
+}
+
+void TestResultsExport::targetOfTheTypedName_data()
+{
+    QTest::addColumn<QString>("chosen"); // as the dialog gave it back
+    QTest::addColumn<bool>("jsonChosen");
+    QTest::addColumn<bool>("dialogAdds");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("json");
+    const auto add = [](const QString &name, const QString &chosen, bool jsonChosen, bool adds,
+                        const QString &path, bool json) {
+        const QString title =
+            QString("%1, %2 chosen%3")
+                .arg(name, jsonChosen ? "JSON" : "CSV", adds ? ", native dialog" : "");
+        QTest::newRow(qPrintable(title)) << chosen << jsonChosen << adds << path << json;
+    };
+    for (const bool adds : {false, true}) {
+        for (const bool jsonChosen : {false, true}) {
+            const QString own = jsonChosen ? ".json" : ".csv";
+            add("no extension", "/d/结果", jsonChosen, adds, "/d/结果" + own, jsonChosen);
+            add(".csv", "/d/结果.csv", jsonChosen, adds, "/d/结果.csv", false);
+            add(".json", "/d/结果.json", jsonChosen, adds, "/d/结果.json", true);
+            add(".JSON", "/d/结果.JSON", jsonChosen, adds, "/d/结果.JSON", true);
+            add(".Csv", "/d/结果.Csv", jsonChosen, adds, "/d/结果.Csv", false);
+            add("another extension", "/d/结果.txt", jsonChosen, adds, "/d/结果.txt", jsonChosen);
+            add("a dot in the folder", "/d.json/结果", jsonChosen, adds, "/d.json/结果" + own,
+                jsonChosen);
+        }
+        // What the native dialog gives back for "结果.json" or "结果.csv"
+        // typed with the other type chosen; the toolkit's own dialog gives
+        // those names back only when typed whole.
+        add("结果.json.csv", "/d/结果.json.csv", false, adds,
+            adds ? "/d/结果.json" : "/d/结果.json.csv", adds);
+        add("结果.JSON.csv", "/d/结果.JSON.csv", false, adds,
+            adds ? "/d/结果.JSON" : "/d/结果.JSON.csv", adds);
+        add("结果.csv.json", "/d/结果.csv.json", true, adds,
+            adds ? "/d/结果.csv" : "/d/结果.csv.json", !adds);
+        // The name ends in the chosen type's own extension, after another.
+        add("结果.json.csv", "/d/结果.json.csv", true, adds, "/d/结果.json.csv", false);
+        add("结果.txt.csv", "/d/结果.txt.csv", false, adds, "/d/结果.txt.csv", false);
+    }
+}
+
+void TestResultsExport::targetOfTheTypedName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, jsonChosen);
+    QFETCH(bool, dialogAdds);
+    const ExportTarget target =
+        exportTargetFor(chosen, jsonChosen ? ExportFormat::Json : ExportFormat::Csv, dialogAdds);
+    QTEST(target.path, "path");
+    QTEST(target.format == ExportFormat::Json, "json");
 }
 
 void TestResultsExport::writeReplacesWhole()

@@ -7,6 +7,7 @@
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "urlcatcher.h"
+#include "fileshowcatcher.h"
 #include "trashedfile.h"
 #include "windowdriver.h"
 #include "workerfind.h"
@@ -524,6 +525,8 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, nameCell);
     QCOMPARE(catcher.urls.size(), 1);
 
+    // "打开文件夹" shows the file selected in its folder.
+    FileShowCatcher fileManager;
     MenuPicker picker;
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pathCell,
                                 table->viewport()->mapToGlobal(pathCell));
@@ -537,8 +540,9 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
                           QStringLiteral("按规则锁定"), QStringLiteral("锁定此文件夹中的所有文件"),
                           QStringLiteral("取消锁定此文件夹中的所有文件"), QString(),
                           QStringLiteral("导出结果…")}));
-    QCOMPARE(catcher.urls.size(), 2);
-    QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(folder("B")));
+    QCOMPARE(fileManager.files, QStringList({driver.pathAt(1)}));
+    QCOMPARE(QFileInfo(driver.pathAt(1)).path(), folder("B"));
+    QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(answerer.seenCount(), 0);
 }
 

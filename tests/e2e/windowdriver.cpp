@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "pathform.h"
 #include "pendingrows.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
@@ -129,7 +130,9 @@ QString WindowDriver::cellText(int row, const QString &headerLabel) const
 
 QString WindowDriver::pathAt(int row) const
 {
-    return resultCellText(results(), row, column(QStringLiteral("路径（双击或右键打开）")));
+    // Shown in the system's form; compared with the paths the tests made.
+    return internalPath(
+        resultCellText(results(), row, column(QStringLiteral("路径（双击或右键打开）"))));
 }
 
 QString WindowDriver::describeRow(int row, const QString &root) const

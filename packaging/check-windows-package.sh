@@ -13,14 +13,9 @@ BUILD_DIR="${1:-build-winpkg}"
 NAME=veldaro-dupfinder-1.0.1-win64
 PRODUCT="Veldaro重复文件查找软件"
 
-# The installer itself is a 32-bit program: wine needs its 32-bit half.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO dpkg --add-architecture i386
-    $SUDO apt-get update -q
-fi
 # Xvfb and xwininfo: the program's window on the platform plugin it ships.
-sh tools/install-missing.sh wine32:i386 xvfb x11-utils
+sh tools/install-missing.sh xvfb x11-utils
+# Also installs the 32-bit wine that runs the (32-bit) installer.
 BUILD_DIR="$BUILD_DIR" sh tools/build.sh windows
 installer="$BUILD_DIR/$NAME.exe"
 archive="$BUILD_DIR/$NAME.zip"

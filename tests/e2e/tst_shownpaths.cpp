@@ -164,7 +164,7 @@ void TestShownPaths::everyWriter_data()
         for (const QString &writer : writers) {
             QString shown = expectedForm(writer == "folder list" ? QFileInfo(file).path() : file);
 #ifndef Q_OS_WIN
-            // Its lines escape a "\\" of a name, which holds line breaks too.
+            // Its lines escape the backslash of a name, which may hold line breaks too.
             if (writer == "dupscan")
                 shown.replace("\\", "\\\\");
 #endif

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QUrl>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -492,7 +493,7 @@ void TestWindowFlow::detailsDialog()
     QCOMPARE(shown.value("title"), QStringLiteral("查看文件信息"));
     QCOMPARE(shown.value("fileNameLab"), name);
     QCOMPARE(shown.value("fileSizeLab"), size);
-    QCOMPARE(shown.value("filePathLab"), path);
+    QCOMPARE(shown.value("filePathLab"), QDir::toNativeSeparators(path));
     if (!editTime.isEmpty()) {
         QCOMPARE(shown.value("editTimeLab"), editTime);
         QCOMPARE(shown.value("createTimeLab"), expectedCreated);

@@ -65,7 +65,7 @@ bool WindowDriver::removeFolder(const QString &folder)
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *item = table->item(row, 0);
         QWidget *cell = table->cellWidget(row, 1);
-        if (!item || item->text() != folder || table->isRowHidden(row) || !cell)
+        if (!item || internalPath(item->text()) != folder || table->isRowHidden(row) || !cell)
             continue;
         if (auto *remove = cell->findChild<QPushButton *>()) {
             remove->click();

@@ -394,9 +394,9 @@ void TestResultActions::trashOfAChangedFileKeepsItsRow()
     QFile file(path);
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), content);
     QCOMPARE(QFileInfo(path).isDir(), change == "folder");
-    QCOMPARE(
-        notices.seenTexts(),
-        QStringList({QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + path}));
+    QCOMPARE(notices.seenTexts(),
+             QStringList({QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：")
+                          + shownPath(path)}));
     QCOMPARE(notices.seenTitles(), QStringList({"温馨提示"}));
 }
 
@@ -442,7 +442,8 @@ void TestResultActions::trashHidesOnlyWhatWent()
     QCOMPARE(inBin, binUsable);
 #endif
     QCOMPARE(notices.seenTexts(),
-             binUsable ? QStringList() : QStringList({QStringLiteral("移入回收站失败：") + path}));
+             binUsable ? QStringList()
+                       : QStringList({QStringLiteral("移入回收站失败：") + shownPath(path)}));
     if (!binUsable)
         QCOMPARE(notices.seenTitles(), QStringList({"温馨提示"}));
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());

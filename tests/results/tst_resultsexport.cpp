@@ -92,13 +92,17 @@ void TestResultsExport::csv()
     const QByteArray csv = exportCsv(rows);
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n");
+    // The paths in the system's form, with backslashes on Windows.
+    const auto n = [](const QString &path) { return QDir::toNativeSeparators(path); };
     QCOMPARE(
         lines,
-        QStringList({"组,路径,文件名,大小,修改时间,锁定",
-                     "1,/dl/歌.mp3,歌.mp3,300," + timeText(1672599846) + ",否",
-                     "1,/dl/sub/歌.mp3,歌.mp3,300," + timeText(1672599847) + ",是",
-                     "2,\"/p/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",7," + timeText(0) + ",是",
-                     "2,\"/q/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",," + timeText(0) + ",否", ""}));
+        QStringList(
+            {"组,路径,文件名,大小,修改时间,锁定",
+             "1," + n("/dl/歌.mp3") + ",歌.mp3,300," + timeText(1672599846) + ",否",
+             "1," + n("/dl/sub/歌.mp3") + ",歌.mp3,300," + timeText(1672599847) + ",是",
+             "2,\"" + n("/p/a,\"\"b\"\".jpg") + "\",\"a,\"\"b\"\".jpg\",7," + timeText(0) + ",是",
+             "2,\"" + n("/q/a,\"\"b\"\".jpg") + "\",\"a,\"\"b\"\".jpg\",," + timeText(0) + ",否",
+             ""}));
     // The local time of the table's time column.
     QCOMPARE(harness->text(1, TimeCol), timeText(1672599846));
 }
@@ -164,11 +168,13 @@ void TestResultsExport::csvFields()
     row.entry = fileEntry("/d/" + name, true, 1, 0);
     const QString csv = QString::fromUtf8(exportCsv({row}).mid(3));
     const QString line = csv.mid(csv.indexOf("\r\n") + 2);
-    QCOMPARE(line, QString("1,%1,%2,1,%3,否\r\n").arg(pathField, nameField, timeText(0)));
+    QCOMPARE(line,
+             QString("1,%1,%2,1,%3,否\r\n")
+                 .arg(QDir::toNativeSeparators(pathField), nameField, timeText(0)));
     // The JSON keeps the path exact.
     const QJsonObject document = QJsonDocument::fromJson(exportJson({row})).object();
     QCOMPARE(document.value("groups").toArray().at(0).toObject().value("paths").toArray(),
-             QJsonArray({"/d/" + name}));
+             QJsonArray({QDir::toNativeSeparators("/d/" + name)}));
 }
 
 void TestResultsExport::json()
@@ -178,10 +184,12 @@ void TestResultsExport::json()
     const QJsonArray groups = document.value("groups").toArray();
     QCOMPARE(groups.size(), 2);
     QCOMPARE(groups.at(0).toObject().value("paths").toArray(),
-             QJsonArray({"/dl/歌.mp3", "/dl/sub/歌.mp3"}));
+             QJsonArray({QDir::toNativeSeparators("/dl/歌.mp3"),
+                         QDir::toNativeSeparators("/dl/sub/歌.mp3")}));
     QCOMPARE(groups.at(0).toObject().value("locked").toArray(), QJsonArray({false, true}));
     QCOMPARE(groups.at(1).toObject().value("paths").toArray(),
-             QJsonArray({"/p/a,\"b\".jpg", "/q/a,\"b\".jpg"}));
+             QJsonArray({QDir::toNativeSeparators("/p/a,\"b\".jpg"),
+                         QDir::toNativeSeparators("/q/a,\"b\".jpg")}));
     QCOMPARE(groups.at(1).toObject().value("locked").toArray(), QJsonArray({true, false}));
     const QJsonObject summary = document.value("summary").toObject();
     QCOMPARE(summary.value("groups").toInt(), 2);

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <cstdio>
@@ -116,7 +117,11 @@ QString TestShownPaths::written(const QString &writer, const QString &path)
         ResultsModel model;
         model.insertEntries(0, {entryFor(path)});
         const QModelIndex cell = model.index(0, ResultsModel::PathColumn);
-        return cell.data(writer == "path cell" ? Qt::DisplayRole : Qt::ToolTipRole).toString();
+        if (writer == "path cell")
+            return cell.data(Qt::DisplayRole).toString();
+        // A tip is rich text, whose tags hold slashes of their own.
+        return QTextDocumentFragment::fromHtml(cell.data(Qt::ToolTipRole).toString())
+            .toPlainText();
     }
     if (writer == "details dialog") {
         QWDialogShowInfo dialog;

@@ -7,10 +7,10 @@
 #include "resultstable.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace {
 

@@ -98,11 +98,12 @@ grep -q "$key" "$WINEPREFIX/system.reg" || fail "no uninstaller registered in th
 sed -n "/$key/,/^\$/p" "$WINEPREFIX/system.reg" | grep -q '^"UninstallString"=' \
     || fail "the registered uninstaller has no UninstallString"
 
-# The installed dupscan.exe finds the two groups, in collection order.
+# The installed dupscan.exe finds the two groups, in collection order, and
+# writes their paths in Windows form.
 wine "$programs/dupscan.exe" "$tree" > "$work/groups" || fail "installed dupscan.exe failed"
 tr -d '\r' < "$work/groups" > "$work/groups.txt"
 printf 'H\t%s\nM\t%s\nH\t%s\nM\t%s\n' "$tree/a/one.txt" "$tree/b/one copy.txt" \
-    "$tree/a/two.bin" "$tree/b/sub/two.bin" | diff -u - "$work/groups.txt" \
+    "$tree/a/two.bin" "$tree/b/sub/two.bin" | tr '/' '\\' | diff -u - "$work/groups.txt" \
     || fail "installed dupscan.exe gave other groups"
 
 # The installed dupfinder.exe starts and keeps running until it is closed.

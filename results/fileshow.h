@@ -15,8 +15,9 @@ class QObject;
 bool showInFileManager(const QString &file, QObject *context, std::function<void()> refused);
 
 #ifdef Q_OS_WIN
-// Explorer's command line for the file: one argument "/select,", the path
-// in Windows form and quoted, which Explorer reads only in that shape.
+// Explorer's command line for the file: /select,"C:\a b\c.txt", the path in
+// Windows form in quotes after the comma; in one pair of quotes as a whole,
+// as QProcess would write it, Explorer does not read it.
 QString explorerSelectArguments(const QString &file);
 #endif
 

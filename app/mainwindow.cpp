@@ -6,6 +6,7 @@
 #include "folderdrop.h"
 #include "folderrules.h"
 #include "notice.h"
+#include "pathform.h"
 #include "pathstatus.h"
 #include "pendingrows.h"
 #include "popupaccessible.h"
@@ -138,8 +139,9 @@ void MainWindow::on_addDirBtn_clicked()
 }
 
 // The rules of the folder list, or the notice that refuses the folder.
-void MainWindow::addSearchFolder(const QString &folder)
+void MainWindow::addSearchFolder(const QString &given)
 {
+    const QString folder = internalPath(given);
     const QString refusal =
         folderRefusal(folder, dirPaths, QDir::rootPath(), folderNamesIgnoreCase());
     if (!refusal.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "cellwidget.h"
 #include "dirpathskeys.h"
 #include "pathelide.h"
+#include "pathform.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -67,9 +68,9 @@ QPushButton *appendDirPathRow(QTableWidget *table, const QString &path)
     const int row = table->rowCount();
     table->insertRow(row);
     table->setCurrentCell(row, 0);
-    auto *pathItem = new QTableWidgetItem(path);
+    auto *pathItem = new QTableWidgetItem(shownPath(path));
     // The whole path, where the cell shows it shortened.
-    pathItem->setToolTip(Qt::convertFromPlainText(path, Qt::WhiteSpaceNoWrap));
+    pathItem->setToolTip(Qt::convertFromPlainText(shownPath(path), Qt::WhiteSpaceNoWrap));
     table->setItem(row, 0, pathItem);
     // The button's name for a screen reader, which sees cells, not the
     // widgets in them; nothing is drawn from it.

@@ -13,14 +13,9 @@ BUILD_DIR="${1:-build-winpkg}"
 NAME=veldaro-dupfinder-1.0.1-win64
 PRODUCT="Veldaro重复文件查找软件"
 
-# The installer itself is a 32-bit program: wine needs its 32-bit half.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO dpkg --add-architecture i386
-    $SUDO apt-get update -q
-fi
 # Xvfb and xwininfo: the program's window on the platform plugin it ships.
-sh tools/install-missing.sh wine32:i386 xvfb x11-utils
+sh tools/install-missing.sh xvfb x11-utils
+# Also installs the 32-bit wine that runs the (32-bit) installer.
 BUILD_DIR="$BUILD_DIR" sh tools/build.sh windows
 installer="$BUILD_DIR/$NAME.exe"
 archive="$BUILD_DIR/$NAME.zip"
@@ -103,11 +98,12 @@ grep -q "$key" "$WINEPREFIX/system.reg" || fail "no uninstaller registered in th
 sed -n "/$key/,/^\$/p" "$WINEPREFIX/system.reg" | grep -q '^"UninstallString"=' \
     || fail "the registered uninstaller has no UninstallString"
 
-# The installed dupscan.exe finds the two groups, in collection order.
+# The installed dupscan.exe finds the two groups, in collection order, and
+# writes their paths in Windows form.
 wine "$programs/dupscan.exe" "$tree" > "$work/groups" || fail "installed dupscan.exe failed"
 tr -d '\r' < "$work/groups" > "$work/groups.txt"
 printf 'H\t%s\nM\t%s\nH\t%s\nM\t%s\n' "$tree/a/one.txt" "$tree/b/one copy.txt" \
-    "$tree/a/two.bin" "$tree/b/sub/two.bin" | diff -u - "$work/groups.txt" \
+    "$tree/a/two.bin" "$tree/b/sub/two.bin" | tr '/' '\\' | diff -u - "$work/groups.txt" \
     || fail "installed dupscan.exe gave other groups"
 
 # The installed dupfinder.exe starts and keeps running until it is closed.

@@ -1,5 +1,6 @@
 #include "bulktrash.h"
 
+#include "pathform.h"
 #include "progresstext.h"
 #include "resultsmodel.h"
 
@@ -59,7 +60,7 @@ QString bulkTrashSummary(const BulkTrashTally &tally)
                      .arg(countText(tally.notSameContent));
     QString failed = QStringLiteral("失败：%1 个文件").arg(countText(tally.failed));
     if (tally.failed > 0)
-        failed += QStringLiteral("（首个：%1）").arg(tally.firstFailed);
+        failed += QStringLiteral("（首个：%1）").arg(shownPath(tally.firstFailed));
     lines << failed;
     if (tally.notReached > 0)
         lines << QStringLiteral("已终止：其余 %1 个文件未移动").arg(countText(tally.notReached));

@@ -1,6 +1,8 @@
 #include "localopen.h"
 
+#include "fileshow.h"
 #include "notice.h"
+#include "pathform.h"
 #include "pathstatus.h"
 #include "popupaccessible.h"
 
@@ -44,15 +46,17 @@ void closeOnAnyPick(QMenu *menu, QMenu *root)
 
 // The path is looked at as the search reached it, a piece at a time where
 // it is too long for one call; the desktop's programs take it whole, so
-// such a path is found here but cannot be handed to them.
+// such a path is found here but cannot be handed to them. What the desktop
+// refuses (no program for the type, a path the shell will not take) is
+// said too, or the double click would seem to do nothing.
 void openLocalFile(const QString &path)
 {
     if (!pathStatus(path).isFile())
         tell(QStringLiteral("文件不存在"));
     else if (!desktopCanOpen(path))
         tell(QStringLiteral("路径过长，桌面程序无法打开此文件"));
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        tell(QStringLiteral("无法打开文件：") + shownPath(path));
 }
 
 void openLocalFolder(const QString &path)
@@ -61,8 +65,17 @@ void openLocalFolder(const QString &path)
         tell(QStringLiteral("文件夹不存在"));
     else if (!desktopCanOpen(path))
         tell(QStringLiteral("路径过长，桌面程序无法打开此文件夹"));
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        tell(QStringLiteral("无法打开文件夹：") + shownPath(path));
+}
+
+void openFolderShowing(const QString &path, QObject *context)
+{
+    const QString folder = folderToOpenFor(path);
+    const bool shown = pathStatus(path).isFile() && desktopCanOpen(path)
+        && showInFileManager(path, context, [folder] { openLocalFolder(folder); });
+    if (!shown)
+        openLocalFolder(folder);
 }
 
 QString folderToOpenFor(const QString &path)

@@ -5,6 +5,7 @@
 #include "filefacts.h"
 #include "filesizetext.h"
 #include "pathnames.h"
+#include "pathform.h"
 #include "pathstatus.h"
 #include "timetext.h"
 
@@ -57,5 +58,5 @@ void QWDialogShowInfo::setEntry(const DupEntry &entry)
     ui->fileSizeLab->setText(fileSizeText(facts.size));
     ui->createTimeLab->setText(epochSecsToText(timeFormat, facts.createTime));
     ui->editTimeLab->setText(epochSecsToText(timeFormat, facts.editTime));
-    ui->filePathLab->setWholeText(entry.path);
+    ui->filePathLab->setWholeText(shownPath(entry.path));
 }

@@ -2,6 +2,7 @@
 
 #include "linkstatus.h"
 #include "notice.h"
+#include "pathform.h"
 #include "recyclebin.h"
 #include "resultsmodel.h"
 #include "searchedfile.h"
@@ -64,11 +65,13 @@ RowTrashResult trashResultRow(ResultsModel &model, int row)
     const DupEntry entry = model.entry(row);
     const RowTrashResult result = trashRowFile(model, row);
     if (result.outcome == RowTrashOutcome::Failed)
-        showNotice(QStringLiteral("温馨提示"), QStringLiteral("移入回收站失败：") + entry.path,
+        showNotice(QStringLiteral("温馨提示"),
+                   QStringLiteral("移入回收站失败：") + shownPath(entry.path),
                    QStringLiteral("fail"));
     else if (result.outcome == RowTrashOutcome::Changed)
         showNotice(QStringLiteral("温馨提示"),
-                   QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + entry.path,
+                   QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：")
+                       + shownPath(entry.path),
                    QStringLiteral("information"));
     return result;
 }

@@ -1,5 +1,6 @@
 #include "resultsexport.h"
 
+#include "pathform.h"
 #include "pathnames.h"
 #include "resultsmodel.h"
 #include "resultsjson.h"
@@ -65,7 +66,7 @@ QByteArray exportCsv(const QList<ExportRow> &rows)
     csv += fields.join(',') + "\r\n";
     for (const ExportRow &row : rows) {
         fields.clear();
-        fields << QByteArray::number(row.group) << csvField(row.entry.path)
+        fields << QByteArray::number(row.group) << csvField(shownPath(row.entry.path))
                << csvField(fileNameOfPath(row.entry.path))
                << (row.entry.size < 0 ? QByteArray() : QByteArray::number(row.entry.size))
                << csvField(epochSecsToText(QStringLiteral("yyyy-MM-dd hh:mm:ss"), row.entry.mtime))

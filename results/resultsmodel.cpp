@@ -3,6 +3,7 @@
 #include "celllabel.h"
 #include "freedspace.h"
 #include "pathnames.h"
+#include "pathform.h"
 #include "progresstext.h"
 #include "timetext.h"
 
@@ -115,9 +116,9 @@ QVariant ResultsModel::cellData(const Row &row, int rowNumber, int column, int r
         return {};
     case PathColumn:
         if (role == Qt::DisplayRole)
-            return row.entry.path;
+            return shownPath(row.entry.path);
         if (role == Qt::ToolTipRole)
-            return plainToolTip(row.entry.path);
+            return plainToolTip(shownPath(row.entry.path));
         return {};
     case NameColumn: {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)

@@ -74,7 +74,7 @@ void ResultsTable::showMenu(const QPoint &pos)
     // clears the table), so its path is read first.
     const QString path = rows->entry(index.row()).path;
     if (runOpenFolderMenu(table->viewport()->mapToGlobal(pos), menuActions))
-        openLocalFolder(folderToOpenFor(path));
+        openFolderShowing(path, this);
 }
 
 void ResultsTable::open(const QModelIndex &index)

@@ -1,6 +1,7 @@
 #include "resulttrashcontroller.h"
 
 #include "notice.h"
+#include "pathform.h"
 #include "progresstext.h"
 #include "recyclebin.h"
 #include "resultsmodel.h"
@@ -164,10 +165,12 @@ void ResultTrashController::rowMoveEnded(int id, const RowTrashResult &result)
     if (forgotten)
         return;
     if (result.outcome == RowTrashOutcome::Failed)
-        showNotice(noticeTitle, QStringLiteral("移入回收站失败：") + path, QStringLiteral("fail"));
+        showNotice(noticeTitle, QStringLiteral("移入回收站失败：") + shownPath(path),
+                   QStringLiteral("fail"));
     else if (result.outcome == RowTrashOutcome::Changed)
         showNotice(noticeTitle,
-                   QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + path,
+                   QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：")
+                       + shownPath(path),
                    QStringLiteral("information"));
 }
 

@@ -16,6 +16,8 @@ BUILD_DIR="${BUILD_DIR:-build}"
 packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n"
 # The interface is Chinese; without a CJK font its texts show as empty boxes.
 if [ "$what" = run ]; then packages="$packages fonts-noto-cjk"; fi
+# The tests start a D-Bus session bus of their own (a file manager's stand-in).
+if [ "$what" = test ]; then packages="$packages dbus-daemon"; fi
 # shellcheck disable=SC2086
 sh tools/install-missing.sh $packages
 

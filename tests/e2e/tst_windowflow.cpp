@@ -7,6 +7,7 @@
 #include "searchclock.h"
 #include "testsandbox.h"
 #include "urlcatcher.h"
+#include "fileshowcatcher.h"
 #include "trashedfile.h"
 #include "windowdriver.h"
 #include "workerfind.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QUrl>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -491,7 +493,7 @@ void TestWindowFlow::detailsDialog()
     QCOMPARE(shown.value("title"), QStringLiteral("查看文件信息"));
     QCOMPARE(shown.value("fileNameLab"), name);
     QCOMPARE(shown.value("fileSizeLab"), size);
-    QCOMPARE(shown.value("filePathLab"), path);
+    QCOMPARE(shown.value("filePathLab"), QDir::toNativeSeparators(path));
     if (!editTime.isEmpty()) {
         QCOMPARE(shown.value("editTimeLab"), editTime);
         QCOMPARE(shown.value("createTimeLab"), expectedCreated);
@@ -524,6 +526,8 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, nameCell);
     QCOMPARE(catcher.urls.size(), 1);
 
+    // "打开文件夹" shows the file selected in its folder.
+    FileShowCatcher fileManager;
     MenuPicker picker;
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pathCell,
                                 table->viewport()->mapToGlobal(pathCell));
@@ -540,8 +544,9 @@ void TestWindowFlow::pathCellOpensFileAndFolder()
                      QStringLiteral("取消锁定此文件夹中的所有文件"), QString(),
                      QStringLiteral("排除此文件夹"), QString(), QStringLiteral("按可释放空间排序"),
                      QStringLiteral("按查找顺序排列"), QString(), QStringLiteral("导出结果…")}));
-    QCOMPARE(catcher.urls.size(), 2);
-    QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(folder("B")));
+    QCOMPARE(fileManager.files, QStringList({driver.pathAt(1)}));
+    QCOMPARE(QFileInfo(driver.pathAt(1)).path(), folder("B"));
+    QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(answerer.seenCount(), 0);
 }
 

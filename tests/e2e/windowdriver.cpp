@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "pathform.h"
 #include "pendingrows.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
@@ -64,7 +65,7 @@ bool WindowDriver::removeFolder(const QString &folder)
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *item = table->item(row, 0);
         QWidget *cell = table->cellWidget(row, 1);
-        if (!item || item->text() != folder || table->isRowHidden(row) || !cell)
+        if (!item || internalPath(item->text()) != folder || table->isRowHidden(row) || !cell)
             continue;
         if (auto *remove = cell->findChild<QPushButton *>()) {
             remove->click();
@@ -129,7 +130,9 @@ QString WindowDriver::cellText(int row, const QString &headerLabel) const
 
 QString WindowDriver::pathAt(int row) const
 {
-    return resultCellText(results(), row, column(QStringLiteral("路径（双击或右键打开）")));
+    // Shown in the system's form; compared with the paths the tests made.
+    return internalPath(
+        resultCellText(results(), row, column(QStringLiteral("路径（双击或右键打开）"))));
 }
 
 QString WindowDriver::describeRow(int row, const QString &root) const

@@ -54,6 +54,7 @@ public:
     CellControl trashButton(int row) const;
     // The text of the cell under headerLabel, as shown.
     QString cellText(int row, const QString &headerLabel) const;
+    // The path its cell shows, in the form the program keeps.
     QString pathAt(int row) const;
 
     // One line per row: role, group colour, path relative to root, file name,

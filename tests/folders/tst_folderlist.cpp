@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,6 +46,8 @@ private slots:
     void chooserOpensInWorkingFolder();
     void cancelAddsNothing();
     void addedFoldersGetRows();
+    void typedFolderInEitherForm_data();
+    void typedFolderInEitherForm();
     void refusedFolderChangesNothing_data();
     void refusedFolderChangesNothing();
     void removalHidesRow();
@@ -180,13 +183,47 @@ void TestFolderList::addedFoldersGetRows()
     QCOMPARE(table()->rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
         QVERIFY(table()->item(row, 0));
-        QCOMPARE(table()->item(row, 0)->text(), window->searchFolders().at(row));
+        QCOMPARE(table()->item(row, 0)->text(),
+                 QDir::toNativeSeparators(window->searchFolders().at(row)));
         QPushButton *button = removeButton(row);
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("删除"));
         QVERIFY(qobject_cast<QLabel *>(table()->cellWidget(row, 1)));
     }
     QCOMPARE(table()->currentRow(), 1);
+}
+
+void TestFolderList::typedFolderInEitherForm_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("with /") << a;
+#ifdef Q_OS_WIN
+    QTest::newRow("with \\") << QString(a).replace('/', '\\');
+    QTest::newRow("with both") << QString(a).replace('/', '\\').replace("\\a", "/a");
+#endif
+}
+
+// Typed whole into the chooser's name field: kept with "/", shown in the
+// system's form.
+void TestFolderList::typedFolderInEitherForm()
+{
+    QFETCH(QString, typed);
+    answerer->setHandler([typed](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *nameEdit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+        if (!nameEdit) {
+            ModalAnswerer::dismiss(modal);
+            return;
+        }
+        nameEdit->setText(typed);
+        static_cast<QDialog *>(dialog)->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    window->findChild<QPushButton *>("addDirBtn")->click();
+    QVERIFY(noticeTexts().isEmpty());
+    QCOMPARE(window->searchFolders(), QStringList({a}));
+    QCOMPARE(table()->item(0, 0)->text(), QDir::toNativeSeparators(a));
 }
 
 void TestFolderList::refusedFolderChangesNothing_data()
@@ -277,7 +314,7 @@ void TestFolderList::removalHidesRow()
 
     addFolder(d);
     QCOMPARE(table()->rowCount(), 4);
-    QCOMPARE(table()->item(3, 0)->text(), d);
+    QCOMPARE(table()->item(3, 0)->text(), QDir::toNativeSeparators(d));
     QCOMPARE(window->searchFolders(), (QStringList{a, c, d}));
 
     // The row indices carried by the buttons stay right after a removal.
@@ -289,7 +326,7 @@ void TestFolderList::removalHidesRow()
     addFolder(b);
     QVERIFY(noticeTexts().isEmpty());
     QCOMPARE(table()->rowCount(), 5);
-    QCOMPARE(table()->item(4, 0)->text(), b);
+    QCOMPARE(table()->item(4, 0)->text(), QDir::toNativeSeparators(b));
     QVERIFY(table()->isRowHidden(1));
     QCOMPARE(window->searchFolders(), (QStringList{a, c, b}));
 }
@@ -333,7 +370,7 @@ void TestFolderList::droppedFoldersAreAdded()
     QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(), notices, 30000);
     QCOMPARE(table()->rowCount(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
-        QCOMPARE(table()->item(row, 0)->text(), expected.at(row));
+        QCOMPARE(table()->item(row, 0)->text(), QDir::toNativeSeparators(expected.at(row)));
         QCOMPARE(removeButton(row)->text(), QStringLiteral("删除"));
     }
     if (!expected.isEmpty()) {
@@ -363,7 +400,7 @@ void TestFolderList::clearStartsRowsAgain()
 
     addFolder(b);
     QCOMPARE(table()->rowCount(), 1);
-    QCOMPARE(table()->item(0, 0)->text(), b);
+    QCOMPARE(table()->item(0, 0)->text(), QDir::toNativeSeparators(b));
     QCOMPARE(window->searchFolders(), QStringList{b});
 
     removeButton(0)->click();

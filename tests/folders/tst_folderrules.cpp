@@ -2,6 +2,7 @@
 #include "folderrules.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -218,7 +219,8 @@ void TestFolderRules::appendedRow()
     QCOMPARE(table.currentColumn(), 0);
     QTableWidgetItem *item = table.item(1, 0);
     QVERIFY(item);
-    QCOMPARE(item->text(), QStringLiteral("/srv/b"));
+    // In the system's form, with backslashes on Windows.
+    QCOMPARE(item->text(), QDir::toNativeSeparators(QStringLiteral("/srv/b")));
     QCOMPARE(item->type(), int(QTableWidgetItem::Type));
 
     QVERIFY(button);

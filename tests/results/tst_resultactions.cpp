@@ -1,7 +1,9 @@
 #include "fileentry.h"
+#include "fileshowcatcher.h"
 #include "filesystemfixtures.h"
 #include "localopen.h"
 #include "modalanswerer.h"
+#include "pathform.h"
 #include "resultactions.h"
 #include "resultsmodel.h"
 #include "resultstable.h"
@@ -144,18 +146,27 @@ void TestResultActions::openFile_data()
     QTest::newRow("existing file") << "file" << true;
     QTest::newRow("missing file") << "missing" << false;
     QTest::newRow("a folder") << "folder" << false;
+    // No program for its type, or a path the shell will not take.
+    QTest::newRow("the desktop cannot") << "refused" << false;
 }
 
 void TestResultActions::openFile()
 {
     QFETCH(QString, which);
     QFETCH(bool, opens);
-    const QString path = which == "file" ? existingFile
-        : which == "folder"              ? existingFolder
-                                         : missingFile;
+    const QString path = which == "file" || which == "refused" ? existingFile
+        : which == "folder"                                    ? existingFolder
+                                                               : missingFile;
     ModalAnswerer answerer;
+    if (which == "refused")
+        catcher.refuse("file");
     openLocalFile(path);
-    if (opens) {
+    catcher.accept("file");
+    if (which == "refused") {
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(answerer.seenTexts(), QStringList({"无法打开文件：" + shownPath(path)}));
+        QCOMPARE(answerer.seenTitles(), QStringList({"温馨提示"}));
+    } else if (opens) {
         QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(path)}));
         QCOMPARE(answerer.seenCount(), 0);
     } else {
@@ -172,18 +183,26 @@ void TestResultActions::openFolder_data()
     QTest::newRow("existing folder") << "folder" << true;
     QTest::newRow("missing folder") << "missing" << false;
     QTest::newRow("a file") << "file" << false;
+    QTest::newRow("the desktop cannot") << "refused" << false;
 }
 
 void TestResultActions::openFolder()
 {
     QFETCH(QString, which);
     QFETCH(bool, opens);
-    const QString path = which == "file" ? existingFile
-        : which == "folder"              ? existingFolder
-                                         : existingFolder + "/no-such-folder";
+    const QString path = which == "file"          ? existingFile
+        : which == "folder" || which == "refused" ? existingFolder
+                                                  : existingFolder + "/no-such-folder";
     ModalAnswerer answerer;
+    if (which == "refused")
+        catcher.refuse("file");
     openLocalFolder(path);
-    if (opens) {
+    catcher.accept("file");
+    if (which == "refused") {
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(answerer.seenTexts(), QStringList({"无法打开文件夹：" + shownPath(path)}));
+        QCOMPARE(answerer.seenTitles(), QStringList({"温馨提示"}));
+    } else if (opens) {
         QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(path)}));
         QCOMPARE(answerer.seenCount(), 0);
     } else {
@@ -281,13 +300,21 @@ void TestResultActions::contextMenuOnPaths_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("pick");
-    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("managerShows"); // whether the file manager can show a file
+    QTest::addColumn<QString>("shown");     // the file shown selected
+    QTest::addColumn<QString>("opened");    // the folder opened without a selection
     QTest::addColumn<QString>("notice");
-    QTest::newRow("file: its folder") << 0 << true << existingFolder << "";
-    QTest::newRow("vanished file: the folder that held it") << 1 << true << existingFolder << "";
-    QTest::newRow("vanished file and folder") << 2 << true << ""
+    QTest::newRow("file: selected in its folder") << 0 << true << true << existingFile << ""
+                                                  << "";
+    QTest::newRow("file, no file manager to ask: its folder")
+        << 0 << true << false << existingFile << existingFolder << "";
+    QTest::newRow("vanished file: the folder that held it")
+        << 1 << true << true << "" << existingFolder << "";
+    QTest::newRow("vanished file and folder") << 2 << true << true << ""
+                                              << ""
                                               << "文件夹不存在";
-    QTest::newRow("dismissed") << 0 << false << ""
+    QTest::newRow("dismissed") << 0 << false << true << ""
+                               << ""
                                << "";
 }
 
@@ -295,6 +322,8 @@ void TestResultActions::contextMenuOnPaths()
 {
     QFETCH(int, row);
     QFETCH(bool, pick);
+    QFETCH(bool, managerShows);
+    QFETCH(QString, shown);
     QFETCH(QString, opened);
     QFETCH(QString, notice);
     ResultsView table;
@@ -303,12 +332,14 @@ void TestResultActions::contextMenuOnPaths()
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     ModalAnswerer notices;
     PopupAnswerer menus(pick);
+    FileShowCatcher fileManager(managerShows);
 
     const QPoint pos = table.visualRect(table.model()->index(row, PathCol)).center();
     emit table.customContextMenuRequested(pos);
 
     QCOMPARE(menus.menusSeen, 1);
     QCOMPARE(menus.menuPos, table.viewport()->mapToGlobal(pos));
+    QCOMPARE(fileManager.files, shown.isEmpty() ? QStringList() : QStringList({shown}));
     QCOMPARE(catcher.urls,
              opened.isEmpty() ? QList<QUrl>() : QList<QUrl>({QUrl::fromLocalFile(opened)}));
     QCOMPARE(notices.seenTexts(), notice.isEmpty() ? QStringList() : QStringList({notice}));
@@ -363,9 +394,9 @@ void TestResultActions::trashOfAChangedFileKeepsItsRow()
     QFile file(path);
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), content);
     QCOMPARE(QFileInfo(path).isDir(), change == "folder");
-    QCOMPARE(
-        notices.seenTexts(),
-        QStringList({QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：") + path}));
+    QCOMPARE(notices.seenTexts(),
+             QStringList({QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：")
+                          + shownPath(path)}));
     QCOMPARE(notices.seenTitles(), QStringList({"温馨提示"}));
 }
 
@@ -411,7 +442,8 @@ void TestResultActions::trashHidesOnlyWhatWent()
     QCOMPARE(inBin, binUsable);
 #endif
     QCOMPARE(notices.seenTexts(),
-             binUsable ? QStringList() : QStringList({QStringLiteral("移入回收站失败：") + path}));
+             binUsable ? QStringList()
+                       : QStringList({QStringLiteral("移入回收站失败：") + shownPath(path)}));
     if (!binUsable)
         QCOMPARE(notices.seenTitles(), QStringList({"温馨提示"}));
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());

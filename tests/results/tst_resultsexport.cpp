@@ -3,6 +3,7 @@
 // either completes or leaves the place as it was.
 #include "filesizelimit.h"
 #include "filesystemfixtures.h"
+#include "resultexportaction.h"
 #include "resultsexport.h"
 #include "resultsharness.h"
 #include "scratchmount.h"
@@ -53,6 +54,8 @@ private slots:
     void jsonFilesAsDupscanWrites();
     void formatOfTheName_data();
     void formatOfTheName();
+    void targetOfTheTypedName_data();
+    void targetOfTheTypedName();
     void writeReplacesWhole();
     void failedWriteLeavesNoPartialFile();
     void reasonsReadInChinese_data();
@@ -90,13 +93,17 @@ void TestResultsExport::csv()
     const QByteArray csv = exportCsv(rows);
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n");
+    // The paths in the system's form, with backslashes on Windows.
+    const auto n = [](const QString &path) { return QDir::toNativeSeparators(path); };
     QCOMPARE(
         lines,
-        QStringList({"组,路径,文件名,大小,修改时间,锁定",
-                     "1,/dl/歌.mp3,歌.mp3,300," + timeText(1672599846) + ",否",
-                     "1,/dl/sub/歌.mp3,歌.mp3,300," + timeText(1672599847) + ",是",
-                     "2,\"/p/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",7," + timeText(0) + ",是",
-                     "2,\"/q/a,\"\"b\"\".jpg\",\"a,\"\"b\"\".jpg\",," + timeText(0) + ",否", ""}));
+        QStringList(
+            {"组,路径,文件名,大小,修改时间,锁定",
+             "1," + n("/dl/歌.mp3") + ",歌.mp3,300," + timeText(1672599846) + ",否",
+             "1," + n("/dl/sub/歌.mp3") + ",歌.mp3,300," + timeText(1672599847) + ",是",
+             "2,\"" + n("/p/a,\"\"b\"\".jpg") + "\",\"a,\"\"b\"\".jpg\",7," + timeText(0) + ",是",
+             "2,\"" + n("/q/a,\"\"b\"\".jpg") + "\",\"a,\"\"b\"\".jpg\",," + timeText(0) + ",否",
+             ""}));
     // The local time of the table's time column.
     QCOMPARE(harness->text(1, TimeCol), timeText(1672599846));
 }
@@ -162,11 +169,13 @@ void TestResultsExport::csvFields()
     row.entry = fileEntry("/d/" + name, true, 1, 0);
     const QString csv = QString::fromUtf8(exportCsv({row}).mid(3));
     const QString line = csv.mid(csv.indexOf("\r\n") + 2);
-    QCOMPARE(line, QString("1,%1,%2,1,%3,否\r\n").arg(pathField, nameField, timeText(0)));
+    QCOMPARE(line,
+             QString("1,%1,%2,1,%3,否\r\n")
+                 .arg(QDir::toNativeSeparators(pathField), nameField, timeText(0)));
     // The JSON keeps the path exact.
     const QJsonObject document = QJsonDocument::fromJson(exportJson({row})).object();
     QCOMPARE(document.value("groups").toArray().at(0).toObject().value("paths").toArray(),
-             QJsonArray({"/d/" + name}));
+             QJsonArray({QDir::toNativeSeparators("/d/" + name)}));
 }
 
 void TestResultsExport::json()
@@ -176,10 +185,12 @@ void TestResultsExport::json()
     const QJsonArray groups = document.value("groups").toArray();
     QCOMPARE(groups.size(), 2);
     QCOMPARE(groups.at(0).toObject().value("paths").toArray(),
-             QJsonArray({"/dl/歌.mp3", "/dl/sub/歌.mp3"}));
+             QJsonArray({QDir::toNativeSeparators("/dl/歌.mp3"),
+                         QDir::toNativeSeparators("/dl/sub/歌.mp3")}));
     QCOMPARE(groups.at(0).toObject().value("locked").toArray(), QJsonArray({false, true}));
     QCOMPARE(groups.at(1).toObject().value("paths").toArray(),
-             QJsonArray({"/p/a,\"b\".jpg", "/q/a,\"b\".jpg"}));
+             QJsonArray({QDir::toNativeSeparators("/p/a,\"b\".jpg"),
+                         QDir::toNativeSeparators("/q/a,\"b\".jpg")}));
     QCOMPARE(groups.at(1).toObject().value("locked").toArray(), QJsonArray({true, false}));
     const QJsonObject summary = document.value("summary").toObject();
     QCOMPARE(summary.value("groups").toInt(), 2);
@@ -242,6 +253,58 @@ void TestResultsExport::formatOfTheName()
 {
     QFETCH(QString, path);
     QTEST(exportFormatOf(path) == ExportFormat::Json, "json");
+}
+
+void TestResultsExport::targetOfTheTypedName_data()
+{
+    QTest::addColumn<QString>("chosen"); // as the dialog gave it back
+    QTest::addColumn<bool>("jsonChosen");
+    QTest::addColumn<bool>("dialogAdds");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("json");
+    const auto add = [](const QString &name, const QString &chosen, bool jsonChosen, bool adds,
+                        const QString &path, bool json) {
+        const QString title =
+            QString("%1, %2 chosen%3")
+                .arg(name, jsonChosen ? "JSON" : "CSV", adds ? ", native dialog" : "");
+        QTest::newRow(qPrintable(title)) << chosen << jsonChosen << adds << path << json;
+    };
+    for (const bool adds : {false, true}) {
+        for (const bool jsonChosen : {false, true}) {
+            const QString own = jsonChosen ? ".json" : ".csv";
+            add("no extension", "/d/结果", jsonChosen, adds, "/d/结果" + own, jsonChosen);
+            add(".csv", "/d/结果.csv", jsonChosen, adds, "/d/结果.csv", false);
+            add(".json", "/d/结果.json", jsonChosen, adds, "/d/结果.json", true);
+            add(".JSON", "/d/结果.JSON", jsonChosen, adds, "/d/结果.JSON", true);
+            add(".Csv", "/d/结果.Csv", jsonChosen, adds, "/d/结果.Csv", false);
+            add("another extension", "/d/结果.txt", jsonChosen, adds, "/d/结果.txt", jsonChosen);
+            add("a dot in the folder", "/d.json/结果", jsonChosen, adds, "/d.json/结果" + own,
+                jsonChosen);
+        }
+        // What the native dialog gives back for "结果.json" or "结果.csv"
+        // typed with the other type chosen; the toolkit's own dialog gives
+        // those names back only when typed whole.
+        add("结果.json.csv", "/d/结果.json.csv", false, adds,
+            adds ? "/d/结果.json" : "/d/结果.json.csv", adds);
+        add("结果.JSON.csv", "/d/结果.JSON.csv", false, adds,
+            adds ? "/d/结果.JSON" : "/d/结果.JSON.csv", adds);
+        add("结果.csv.json", "/d/结果.csv.json", true, adds,
+            adds ? "/d/结果.csv" : "/d/结果.csv.json", !adds);
+        // The name ends in the chosen type's own extension, after another.
+        add("结果.json.csv", "/d/结果.json.csv", true, adds, "/d/结果.json.csv", false);
+        add("结果.txt.csv", "/d/结果.txt.csv", false, adds, "/d/结果.txt.csv", false);
+    }
+}
+
+void TestResultsExport::targetOfTheTypedName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, jsonChosen);
+    QFETCH(bool, dialogAdds);
+    const ExportTarget target =
+        exportTargetFor(chosen, jsonChosen ? ExportFormat::Json : ExportFormat::Csv, dialogAdds);
+    QTEST(target.path, "path");
+    QTEST(target.format == ExportFormat::Json, "json");
 }
 
 void TestResultsExport::writeReplacesWhole()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextDocument>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -229,8 +230,9 @@ void TestResultsKeys::cellNames()
     QVERIFY(view && view->tableInterface());
     QCOMPARE(view->text(QAccessible::Name), QString("查找结果"));
 
-    const QStringList names = {"已锁定", folder + "/head.txt", "head.txt", "",
-                               "查看",   "移入回收站"};
+    const QStringList names = {"已锁定",   QDir::toNativeSeparators(folder + "/head.txt"),
+                               "head.txt", "",
+                               "查看",     "移入回收站"};
     QStringList seen;
     for (int column = 0; column < table.model()->columnCount(); ++column) {
         QAccessibleInterface *cell = view->tableInterface()->cellAt(0, column);
@@ -328,7 +330,7 @@ void TestResultsKeys::longNames()
         shown.setHtml(table.model()->index(3, column).data(Qt::ToolTipRole).toString());
         return shown.toPlainText();
     };
-    QCOMPARE(tip(PathCol), path);
+    QCOMPARE(tip(PathCol), QDir::toNativeSeparators(path));
     // The name's tip goes on with its size and its group's.
     QCOMPARE(tip(NameCol).section(QChar('\n'), 0, 0), name);
     table.viewport()->grab();

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocumentFragment>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -188,7 +189,7 @@ void TestResultsTable::rowCells()
     QCOMPARE(lock->isChecked(), isFirst);
     QCOMPARE(lock->text(), QString());
 
-    QCOMPARE(resultCellText(&table, 0, PathCol), entry.path);
+    QCOMPARE(resultCellText(&table, 0, PathCol), QDir::toNativeSeparators(entry.path));
     const DupEntry shown =
         table.model()->index(0, PathCol).data(ResultsModel::EntryRole).value<DupEntry>();
     QCOMPARE(shown.path, entry.path);
@@ -285,7 +286,7 @@ void TestResultsTable::namesAreNeverMarkup()
             Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
         // The name's tip goes on with its size and its group's.
         QCOMPARE(column == PathCol ? tipShows : tipShows.section(QChar('\n'), 0, 0),
-                 column == PathCol ? "/d/" + name : name);
+                 column == PathCol ? QDir::toNativeSeparators("/d/" + name) : name);
     }
 }
 

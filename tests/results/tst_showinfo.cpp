@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocumentFragment>
+#include <QDir>
 #include <QtTest>
 
 #include <ctime>
@@ -153,7 +154,7 @@ void TestShowInfo::showsTheFileAsItIsNow()
     QCOMPARE(labelText(dialog, "fileNameLab"), QString("报告 v2.dat"));
     QCOMPARE(labelText(dialog, "fileSizeLab"), QString("1536 B = 1.5 KB"));
     QCOMPARE(labelText(dialog, "editTimeLab"), QString("2023-01-02 03:04:05"));
-    QCOMPARE(labelText(dialog, "filePathLab"), path);
+    QCOMPARE(labelText(dialog, "filePathLab"), QDir::toNativeSeparators(path));
     const QString created = labelText(dialog, "createTimeLab");
     QCOMPARE(created, epochSecsToText(timeFormat, fileFacts(path).createTime));
     // wine reports the modification time as the creation time.
@@ -211,7 +212,7 @@ void TestShowInfo::namesAreNeverMarkup()
         QAccessible::queryAccessibleInterface(dialog.findChild<QLabel *>("filePathLab"));
     QVERIFY(shownName && shownPath);
     QCOMPARE(shownName->text(QAccessible::Name), QFileInfo(path).fileName());
-    QCOMPARE(shownPath->text(QAccessible::Name), path);
+    QCOMPARE(shownPath->text(QAccessible::Name), QDir::toNativeSeparators(path));
 }
 
 void TestShowInfo::removedFileShowsZeroSize()
@@ -227,7 +228,7 @@ void TestShowInfo::removedFileShowsZeroSize()
 
     QCOMPARE(labelText(dialog, "fileNameLab"), QString("was-here.txt"));
     QCOMPARE(labelText(dialog, "fileSizeLab"), QString("0 B = 0 KB"));
-    QCOMPARE(labelText(dialog, "filePathLab"), path);
+    QCOMPARE(labelText(dialog, "filePathLab"), QDir::toNativeSeparators(path));
     const FileFacts facts = fileFacts(path);
     QCOMPARE(labelText(dialog, "createTimeLab"), epochSecsToText(timeFormat, facts.createTime));
     QCOMPARE(labelText(dialog, "editTimeLab"), epochSecsToText(timeFormat, facts.editTime));
@@ -244,7 +245,7 @@ void TestShowInfo::longPathKeepsTheSize()
     dialog.adjustSize();
     QCOMPARE(dialog.size(), QSize(400, 300));
     auto *pathLabel = dialog.findChild<QLabel *>("filePathLab");
-    QCOMPARE(pathLabel->text(), entry.path);
+    QCOMPARE(pathLabel->text(), QDir::toNativeSeparators(entry.path));
     QVERIFY(!pathLabel->wordWrap());
     QCOMPARE(pathLabel->height(), 50);
 }
@@ -276,7 +277,8 @@ void TestShowInfo::longTextsShortenedInTheMiddle()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *shown = dialog.findChild<WholeTextLabel *>(label);
     QVERIFY(shown);
-    const QString whole = label == "fileNameLab" ? path.section('/', -1) : path;
+    const QString whole =
+        label == "fileNameLab" ? path.section('/', -1) : QDir::toNativeSeparators(path);
     QCOMPARE(shown->text(), whole);
     QCOMPARE(QTextDocumentFragment::fromHtml(shown->toolTip()).toPlainText(), whole);
     QCOMPARE(QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name), whole);
@@ -316,7 +318,7 @@ void TestShowInfo::textsCanBeSelectedAndCopied()
         QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), label->text());
     }
-    QCOMPARE(QApplication::clipboard()->text(), path);
+    QCOMPARE(QApplication::clipboard()->text(), QDir::toNativeSeparators(path));
 }
 
 void TestShowInfo::closeButtonEndsTheDialog()

@@ -14,6 +14,13 @@ class UrlCatcher : public QObject
 public:
     QList<QUrl> urls;
 
+    // Registers as the handler of `scheme` under a name that is no slot, so
+    // that QDesktopServices::openUrl answers false, as when the desktop has
+    // no program for the address.
+    void refuse(const QString &scheme);
+    // Takes the addresses of `scheme` again.
+    void accept(const QString &scheme);
+
 public slots:
     void openUrl(const QUrl &url);
 };

@@ -49,6 +49,12 @@ const QStringList oddEscaped = {QStringLiteral("a"), QStringLiteral("b\\nM\\tfak
                                 QStringLiteral("c\\\\d\\re")};
 #endif
 
+// A path as dupscan writes it: with "\\" between folders on Windows.
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 // The build gives a program's path; on Windows relative to this test's
 // folder, since the build's own paths are not the system's under an emulator.
 QString programPath(const QString &path)
@@ -232,15 +238,20 @@ void TestDupscan::cleanupTestCase()
 void TestDupscan::formats_data()
 {
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray dir = odd.toUtf8() + '/';
+    const QByteArray dir = shown(odd + "/").toUtf8();
     // Collection order is by name: "a", "b...", "c...".
-    QTest::newRow("default: escaped lines")
-        << QStringList{}
-        << QByteArray("H\t" + dir + oddEscaped[0].toUtf8() + "\nM\t" + dir + oddEscaped[2].toUtf8()
-                      + "\nM\t" + dir + oddEscaped[1].toUtf8() + "\n");
+    const QByteArray lines = "H\t" + dir + oddEscaped[0].toUtf8() + "\nM\t" + dir
+        + oddEscaped[2].toUtf8() + "\nM\t" + dir + oddEscaped[1].toUtf8() + "\n";
+    QTest::newRow("default: escaped lines") << QStringList{} << odd + "/" << lines;
+#ifdef Q_OS_WIN
+    // Given in the system's form, the folder is searched as the same.
+    QTest::newRow("default, the folder given with backslashes")
+        << QStringList{} << shown(odd + "/") << lines;
+#endif
     QTest::newRow("-0: raw paths, NUL-ended")
-        << QStringList{"-0"}
+        << QStringList{"-0"} << odd + "/"
         << QByteArray("H\t" + dir + oddNames[0].toUtf8() + '\0' + "M\t" + dir + oddNames[2].toUtf8()
                       + '\0' + "M\t" + dir + oddNames[1].toUtf8() + '\0');
 }
@@ -248,9 +259,10 @@ void TestDupscan::formats_data()
 void TestDupscan::formats()
 {
     QFETCH(QStringList, options);
+    QFETCH(QString, folder);
     QFETCH(QByteArray, expected);
     // The trailing slash is dropped as the window would never pass one.
-    const Outcome run = runDupscan(options + QStringList{odd + "/"});
+    const Outcome run = runDupscan(options + QStringList{folder});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, expected);
 }
@@ -264,11 +276,11 @@ void TestDupscan::json()
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonArray groups = document.value("groups").toArray();
     QCOMPARE(groups.size(), 2);
-    QCOMPARE(
-        groups[0].toObject().value("paths").toArray().toVariantList(),
-        (QVariantList{odd + "/" + oddNames[0], odd + "/" + oddNames[2], odd + "/" + oddNames[1]}));
+    QCOMPARE(groups[0].toObject().value("paths").toArray().toVariantList(),
+             (QVariantList{shown(odd + "/" + oddNames[0]), shown(odd + "/" + oddNames[2]),
+                           shown(odd + "/" + oddNames[1])}));
     QCOMPARE(groups[1].toObject().value("paths").toArray().toVariantList(),
-             (QVariantList{root + "/plain/x", root + "/plain/y"}));
+             (QVariantList{shown(root + "/plain/x"), shown(root + "/plain/y")}));
     const QJsonObject summary = document.value("summary").toObject();
     QCOMPARE(summary.value("groups").toInt(), 2);
     QCOMPARE(summary.value("filesStored").toInt(), 5);
@@ -362,9 +374,10 @@ void TestDupscan::namesBeyondAscii()
     QCOMPARE(run.status, 0);
     const QString wide = root + "/wide/";
     QCOMPARE(QString::fromUtf8(run.out).split('\n'),
-             (QStringList{"H\t" + wide + "ünï/ünï.txt", "M\t" + wide + "ünï/Ünïcode.txt",
-                          "H\t" + wide + "报告/照片.jpg", "M\t" + wide + "报告/文档/照片.jpg",
-                          "H\t" + wide + "😀/x.txt", "M\t" + wide + "😀/😀 𝔘.txt", ""}));
+             (QStringList{
+                 "H\t" + shown(wide + "ünï/ünï.txt"), "M\t" + shown(wide + "ünï/Ünïcode.txt"),
+                 "H\t" + shown(wide + "报告/照片.jpg"), "M\t" + shown(wide + "报告/文档/照片.jpg"),
+                 "H\t" + shown(wide + "😀/x.txt"), "M\t" + shown(wide + "😀/😀 𝔘.txt"), ""}));
     QVERIFY2(run.err.contains("files unreadable: 0,"), run.err.constData());
 }
 
@@ -385,7 +398,8 @@ void TestDupscan::unusableFolders()
     QFETCH(QString, folder);
     QFETCH(QString, problem);
     const QString bad = root + "/" + folder;
-    const QString pairLines = "H\t" + root + "/plain/x\nM\t" + root + "/plain/y\n";
+    const QString pairLines =
+        "H\t" + shown(root + "/plain/x") + "\nM\t" + shown(root + "/plain/y") + "\n";
     Outcome refused;
     Outcome kept;
 #ifdef Q_OS_UNIX
@@ -404,10 +418,10 @@ void TestDupscan::unusableFolders()
     QVERIFY(::chmod(QFile::encodeName(root + "/closed").constData(), 0755) == 0);
 #endif
     QCOMPARE(refused.status, 2);
-    QVERIFY2(refused.err.contains((bad + ": " + problem).toUtf8()), refused.err.constData());
+    QVERIFY2(refused.err.contains((shown(bad) + ": " + problem).toUtf8()), refused.err.constData());
     QCOMPARE(refused.out, QByteArray());
     QCOMPARE(kept.status, 2);
-    QVERIFY2(kept.err.contains((bad + ": " + problem).toUtf8()), kept.err.constData());
+    QVERIFY2(kept.err.contains((shown(bad) + ": " + problem).toUtf8()), kept.err.constData());
     QCOMPARE(QString::fromUtf8(kept.out), pairLines);
 }
 
@@ -436,7 +450,8 @@ void TestDupscan::leftOutCountedApart()
         + QByteArray::number(undecodable) + ",";
     QVERIFY2(run.err.contains(figures), run.err.constData());
     if (!json) {
-        QCOMPARE(QString::fromUtf8(run.out), "H\t" + folder + "/p1\nM\t" + folder + "/p2\n");
+        QCOMPARE(QString::fromUtf8(run.out),
+                 "H\t" + shown(folder + "/p1") + "\nM\t" + shown(folder + "/p2") + "\n");
         return;
     }
     const QJsonObject summary =
@@ -527,8 +542,9 @@ void TestDupscan::settingsReadAsTheWindowReads()
         : root + "/" + settingsFile;
     const Outcome run = runDupscan({"--settings", file, root + "/names1", root + "/names2"});
     QCOMPARE(run.status, 0);
-    const QByteArray byName =
-        QString("H\t" + root + "/names1/report.txt\nM\t" + root + "/names2/report.txt\n").toUtf8();
+    const QByteArray byName = QString("H\t" + shown(root + "/names1/report.txt") + "\nM\t"
+                                      + shown(root + "/names2/report.txt") + "\n")
+                                  .toUtf8();
     QCOMPARE(run.out, pairedByName ? byName : QByteArray());
 }
 
@@ -561,10 +577,10 @@ void TestDupscan::damagedSettingsReadAsTheDefaults()
         QFile::remove(file);
     QCOMPARE(run.status, 0);
     const QByteArray four =
-        QString("H\t%1/a\nM\t%1/d\nM\t%1/c\nM\t%1/b\n").arg(root + "/four").toUtf8();
+        QString("H\t%1a\nM\t%1d\nM\t%1c\nM\t%1b\n").arg(shown(root + "/four/")).toUtf8();
     QCOMPARE(defaults.out, four);
     QCOMPARE(run.out, four);
-    QVERIFY2(run.err.contains(QString("dupscan: %1 is damaged").arg(file).toUtf8()),
+    QVERIFY2(run.err.contains(QString("dupscan: %1 is damaged").arg(shown(file)).toUtf8()),
              run.err.constData());
     QVERIFY2(run.err.contains("the defaults apply"), run.err.constData());
     QVERIFY(!defaults.err.contains("damaged"));

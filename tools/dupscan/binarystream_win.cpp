@@ -7,3 +7,8 @@ void writeBytesUnchanged(std::FILE *stream)
 {
     _setmode(_fileno(stream), _O_BINARY);
 }
+
+QByteArray textLinePath(const QString &path)
+{
+    return path.toUtf8();
+}

@@ -6,6 +6,7 @@
 #include "descriptors.h"
 #include "folderargs.h"
 #include "interrupts.h"
+#include "pathform.h"
 #include "resultformat.h"
 #include "searchsettings.h"
 #include "systemreason.h"
@@ -56,7 +57,9 @@ const char *const helpText =
     "Output, in result order, one entry per stored file:\n"
     "  default  \"H<tab>path\" for a group head, \"M<tab>path\" for a member, one per line;\n"
     "           in paths a backslash is written \\\\, a tab \\t, a newline \\n and a\n"
-    "           carriage return \\r, so no file name can make a line of its own\n"
+    "           carriage return \\r, so no file name can make a line of its own; on\n"
+    "           Windows, where no name holds a tab or a line break, paths are written\n"
+    "           as they are, with \\ between folders\n"
     "  -0       \"H\" or \"M\", a tab, the path as it is, then a NUL byte\n"
     "  --json   one JSON document: {\"groups\": [{\"paths\": [head, member, ...],\n"
     "           \"size\": bytes of one copy, \"files\": [{\"path\", \"size\", \"modified\",\n"
@@ -197,7 +200,7 @@ int parseOptions(const QCoreApplication &app, Options *options)
         parser.showHelp(0);
 
     for (const QString &folder : parser.positionalArguments())
-        options->folders.append(withoutTrailingSlash(folder));
+        options->folders.append(folderArgument(folder));
     options->mode = parser.value(modeOption);
     if (options->mode != "compAll" && options->mode != "compFirst") {
         std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n",
@@ -218,15 +221,16 @@ int parseOptions(const QCoreApplication &app, Options *options)
     if (parser.isSet(settingsOption)) {
         const QString file = parser.value(settingsOption);
         if (!QFileInfo(file).isFile())
-            std::fprintf(stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
-                         qUtf8Printable(file));
+            std::fprintf(
+                stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
+                qUtf8Printable(shownPath(file)));
         const SettingsReading reading = readSearchSettingsFrom(file);
         if (reading.damaged)
             std::fprintf(
                 stderr,
                 "dupscan: %s is damaged (no settings object on its first line, or a line past %lld "
                 "bytes): the defaults apply, as in the window\n",
-                qUtf8Printable(file), static_cast<long long>(settingsLineLimit));
+                qUtf8Printable(shownPath(file)), static_cast<long long>(settingsLineLimit));
         options->settings = reading.settings;
     }
     const struct
@@ -277,7 +281,8 @@ bool reportFolderProblems(const QStringList &folders)
         const QString problem = folderProblem(folder);
         if (problem.isEmpty())
             continue;
-        std::fprintf(stderr, "dupscan: %s: %s\n", qUtf8Printable(folder), qUtf8Printable(problem));
+        std::fprintf(stderr, "dupscan: %s: %s\n", qUtf8Printable(shownPath(folder)),
+                     qUtf8Printable(problem));
         folderFailed = true;
     }
     return folderFailed;

@@ -1,5 +1,6 @@
 #include "resultformat.h"
 
+#include "pathform.h"
 #include "resultsjson.h"
 
 #include <QJsonDocument>
@@ -64,9 +65,9 @@ void ResultWriter::write(const QList<DupEntry> &results, const QJsonObject &summ
         const bool nul = format == ResultFormat::NulSeparated;
         for (const DupEntry &entry : results) {
             // UTF-8 on every platform, never the 8-bit code page of Windows.
-            const QByteArray path = entry.path.toUtf8();
+            const QString path = shownPath(entry.path);
             put(entry.isFirst ? "H\t" : "M\t");
-            put(nul ? path : escapedPath(path));
+            put(nul ? path.toUtf8() : textLinePath(path));
             put(nul ? QByteArray(1, '\0') : QByteArray("\n"));
         }
     }

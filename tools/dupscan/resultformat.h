@@ -19,6 +19,12 @@ QByteArray escapedPath(const QByteArray &path);
 // "\n" into "\r\n"): binarystream_posix.cpp, binarystream_win.cpp.
 void writeBytesUnchanged(std::FILE *stream);
 
+// The path of a line of the text format, in UTF-8: escapedPath where a name
+// may hold a line break; on Windows, where none can (nor a tab), the path as
+// it is, so that its "\" separators read as the user knows them. In the
+// same files.
+QByteArray textLinePath(const QString &path);
+
 // Writes the stored entries in one of the formats and remembers whether every
 // byte reached the stream.
 class ResultWriter

@@ -2,7 +2,9 @@
 # Cross-builds the Windows program with Debian's mingw-w64 against a Qt for
 # mingw-w64 (tools/windows/qt-mingw.sh says where it comes from), into
 # $BUILD_DIR (build-windows), then
-#   windows      - makes the installer and the portable archive there
+#   windows      - makes the installer and the portable archive there, and
+#                  installs the 32-bit half of wine that runs the installer
+#                  (packaging/check-windows-package.sh does, under wine)
 #   windows-test - builds the tests too and runs them under wine with ctest
 # Extra CMake arguments come from $CMAKE_ARGS.
 set -e
@@ -14,6 +16,14 @@ BUILD_DIR="${BUILD_DIR:-build-windows}"
 # from Debian; makensis from nsis.
 sh tools/install-missing.sh cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-translations-l10n \
     g++-mingw-w64-x86-64-posix wine wine64 nsis xz-utils
+if [ "$what" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    # The installer itself is a 32-bit program: wine needs its 32-bit half,
+    # which Debian keeps in its i386 architecture.
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    $SUDO dpkg --add-architecture i386
+    $SUDO apt-get update -q
+fi
+if [ "$what" = windows ]; then sh tools/install-missing.sh wine32:i386; fi
 qt="$(sh tools/windows/qt-mingw.sh)"
 
 case "$what" in

@@ -1,5 +1,6 @@
 #include "resultsexport.h"
 
+#include "freedspace.h"
 #include "pathform.h"
 #include "pathnames.h"
 #include "resultsmodel.h"
@@ -79,16 +80,21 @@ QByteArray exportCsv(const QList<ExportRow> &rows)
 QByteArray exportJson(const QList<ExportRow> &rows, bool sameNameOnly)
 {
     QList<ResultGroupPaths> groups;
-    qint64 duplicateBytes = 0;
+    // As the window counts it: a link or a file's second name frees nothing.
+    QList<QList<DupEntry>> members;
     for (const ExportRow &row : rows) {
-        if (groups.size() < row.group)
+        if (groups.size() < row.group) {
             groups.append(ResultGroupPaths());
-        else
-            duplicateBytes += qMax<qint64>(0, row.entry.size);
+            members.append(QList<DupEntry>());
+        }
+        members.last().append(row.entry);
         groups.last().paths.append(row.entry.path);
         groups.last().locked.append(row.locked);
         groups.last().files.append(ResultFile{row.entry.size, row.entry.mtime, row.entry.links});
     }
+    qint64 duplicateBytes = 0;
+    for (const QList<DupEntry> &group : members)
+        duplicateBytes += groupFreeableBytes(group);
     QJsonObject summary{{"groups", double(groups.size())}, {"files", double(rows.size())}};
     // Files that only share a name are not known to be space to free.
     if (sameNameOnly)

@@ -218,25 +218,21 @@ void TestResultsExport::jsonFilesAsDupscanWrites()
     QList<ExportRow> rows{{1, fileEntry("/v/movie.mkv", true, 20, 1800000000), true},
                           {1, fileEntry("/w/a-link.mkv", false, 20, 0), false}};
     rows[1].entry.links = 3;
-    const QJsonObject group = QJsonDocument::fromJson(exportJson(rows))
-                                  .object()
-                                  .value("groups")
-                                  .toArray()
-                                  .at(0)
-                                  .toObject();
-    QCOMPARE(group.value("paths").toArray(), QJsonArray({"/v/movie.mkv", "/w/a-link.mkv"}));
+    const QJsonObject document = QJsonDocument::fromJson(exportJson(rows)).object();
+    const QJsonObject group = document.value("groups").toArray().at(0).toObject();
+    const QString movie = QDir::toNativeSeparators("/v/movie.mkv");
+    const QString link = QDir::toNativeSeparators("/w/a-link.mkv");
+    QCOMPARE(group.value("paths").toArray(), QJsonArray({movie, link}));
     QCOMPARE(group.value("locked").toArray(), QJsonArray({true, false}));
     QCOMPARE(group.value("size").toInteger(), qint64(20));
     const QJsonArray files{
-        QJsonObject{{"path", "/v/movie.mkv"},
-                    {"size", 20},
-                    {"modified", "2027-01-15T16:00:00+08:00"},
-                    {"links", 1}},
-        QJsonObject{{"path", "/w/a-link.mkv"},
-                    {"size", 20},
-                    {"modified", "1970-01-01T08:00:00+08:00"},
-                    {"links", 3}}};
+        QJsonObject{
+            {"path", movie}, {"size", 20}, {"modified", "2027-01-15T16:00:00+08:00"}, {"links", 1}},
+        QJsonObject{
+            {"path", link}, {"size", 20}, {"modified", "1970-01-01T08:00:00+08:00"}, {"links", 3}}};
     QCOMPARE(group.value("files").toArray(), files);
+    // The copy keeps other names: moving it would free nothing.
+    QCOMPARE(document.value("summary").toObject().value("duplicateBytes").toInteger(), qint64(0));
 }
 
 void TestResultsExport::formatOfTheName_data()

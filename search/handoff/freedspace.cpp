@@ -13,12 +13,13 @@ qint64 groupFreeableBytes(const QList<DupEntry> &shownMembers)
 {
     if (shownMembers.size() < 2)
         return 0;
+    // The first copy stays, unless one frees nothing anyway: that one stays.
+    qint64 kept = spaceFreedByMove(shownMembers.first());
     qint64 total = 0;
-    qint64 least = spaceFreedByMove(shownMembers.first());
     for (const DupEntry &entry : shownMembers) {
-        const qint64 freed = spaceFreedByMove(entry);
-        total += freed;
-        least = std::min(least, freed);
+        total += spaceFreedByMove(entry);
+        if (entry.isSymbolicLink || entry.links > 1)
+            kept = 0;
     }
-    return total - least;
+    return total - kept;
 }

@@ -10,9 +10,9 @@
 // for a symbolic link, or for a file that keeps another name (a hard link).
 qint64 spaceFreedByMove(const DupEntry &entry);
 
-// The bytes a group's shown members free beyond the one copy kept. The copy
-// kept is the one whose move would free least, so a member that frees
-// nothing is kept rather than counted.
+// The bytes a group's shown members free beyond the one copy kept: the
+// first, unless a member is a link or has further names, which is then the
+// one kept, as its move would free nothing.
 qint64 groupFreeableBytes(const QList<DupEntry> &shownMembers);
 
 #endif

@@ -231,8 +231,9 @@ void TestResultsExport::jsonFilesAsDupscanWrites()
         QJsonObject{
             {"path", link}, {"size", 20}, {"modified", "1970-01-01T08:00:00+08:00"}, {"links", 3}}};
     QCOMPARE(group.value("files").toArray(), files);
-    // The copy keeps other names: moving it would free nothing.
-    QCOMPARE(document.value("summary").toObject().value("duplicateBytes").toInteger(), qint64(0));
+    // The copy keeps other names: it is the one kept, and the movie's move
+    // frees its bytes.
+    QCOMPARE(document.value("summary").toObject().value("duplicateBytes").toInteger(), qint64(20));
 }
 
 void TestResultsExport::formatOfTheName_data()

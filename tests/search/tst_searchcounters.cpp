@@ -306,13 +306,13 @@ void TestSearchCounters::completedSearch_data()
     QTest::newRow("compFirst by digest")
         << "compFirst" << true << true << qint64(7) << 4 * 100 + 3 * block << qint64(1) << qint64(2)
         << qint64(100);
-    // Names big1.bin, lonely.dat and same1.txt recur; nothing is read. The
-    // copy a group keeps is the one that frees least: lonely.dat of 55 bytes,
-    // and first/same1.txt, which keeps its other name zlink.txt.
+    // Names big1.bin, lonely.dat and same1.txt recur; nothing is read. A
+    // group keeps its first copy, or first/same1.txt, which keeps its other
+    // name zlink.txt and so frees nothing.
     QTest::newRow("compAll by name") << "compAll" << false << true << qint64(0) << qint64(0)
-                                     << qint64(3) << qint64(6) << qint64(20000 + 77 + 100);
+                                     << qint64(3) << qint64(6) << qint64(20000 + 55 + 100);
     QTest::newRow("compFirst by name") << "compFirst" << false << true << qint64(0) << qint64(0)
-                                       << qint64(3) << qint64(6) << qint64(20000 + 77 + 100);
+                                       << qint64(3) << qint64(6) << qint64(20000 + 55 + 100);
 }
 
 void TestSearchCounters::completedSearch()

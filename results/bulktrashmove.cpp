@@ -64,7 +64,7 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
             const BulkMoveFile &file = files.at(next);
             const QList<DupEntry> &groupKept = kept.at(file.group);
             if (!anyStillAsSearched(groupKept)) {
-                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}};
+                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}, {}};
                 continue;
             }
             // A file changed since the search stays whatever it now holds;
@@ -75,7 +75,7 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
                 if (match == Match::Stopped)
                     break;
                 if (match == Match::Different) {
-                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}};
+                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}, {}};
                     continue;
                 }
                 relied << QList<DupEntry>{matched};
@@ -116,21 +116,23 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
         QElapsedTimer took;
         took.start();
         QList<BinnedFile> binned;
-        const QList<bool> moved = moveAllToRecycleBin(paths, &binned, mayMove);
+        QStringList whyNot;
+        const QList<bool> moved = moveAllToRecycleBin(paths, &binned, mayMove, &whyNot);
         QList<BulkFileResult> results;
         for (qsizetype k = 0; k < sends.size(); ++k) {
             const DupEntry &entry = files.at(sends.at(k)).entry;
             if (moved.value(k))
-                results << BulkFileResult{sends.at(k), BulkFileOutcome::Moved, binned.value(k)};
+                results << BulkFileResult{sends.at(k), BulkFileOutcome::Moved, binned.value(k), {}};
             // The bin would not take it before its turn came: gone or changed
             // since the search, or failed.
             else if (!asked.at(k))
                 results << BulkFileResult{sends.at(k),
                                           isStillAsSearched(entry) ? BulkFileOutcome::Failed
                                                                    : BulkFileOutcome::Changed,
-                                          {}};
+                                          {},
+                                          whyNot.value(k)};
             else
-                results << BulkFileResult{sends.at(k), refused.at(k), {}};
+                results << BulkFileResult{sends.at(k), refused.at(k), {}, whyNot.value(k)};
         }
         calls.decided(results);
         sendsNow =

@@ -31,6 +31,7 @@ struct BulkFileResult
     int index = -1;
     BulkFileOutcome outcome = BulkFileOutcome::NotReached;
     BinnedFile binned; // where a moved file lies in the bin
+    QString whyNot;    // why the bin did not take a file that Failed
 };
 
 struct BulkMoveCalls

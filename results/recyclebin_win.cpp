@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <qt_windows.h>
+
+#include <vector>
 #include <sherrors.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -267,17 +269,22 @@ bool isTheFolder(HANDLE folder, const QString &realFolder)
         || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
-    std::wstring path(MAX_PATH, L'\0');
-    for (int tries = 0; tries < 2; ++tries) {
-        const DWORD length = GetFinalPathNameByHandleW(folder, path.data(), DWORD(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return false;
-        if (length < path.size())
-            return sameWindowsPath(QString::fromWCharArray(path.data(), int(length)), realFolder);
-        path.resize(length + 1);
-    }
-    return false;
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(folder, path.data(), DWORD(path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length > 0 && length < path.size())
+        return sameWindowsPath(QString::fromWCharArray(path.data(), int(length)), realFolder);
+    // wine names no path past MAX_PATH that way, but gives the path on the
+    // volume, which the folder was opened on through its own drive.
+    if (realFolder.size() < 2 || realFolder.at(1) != QLatin1Char(':'))
+        return false;
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 65536);
+    auto *name = reinterpret_cast<FILE_NAME_INFO *>(buffer.data());
+    if (!GetFileInformationByHandleEx(folder, FileNameInfo, name, DWORD(buffer.size())))
+        return false;
+    return sameWindowsPath(
+        QString::fromWCharArray(name->FileName, int(name->FileNameLength / sizeof(wchar_t))),
+        realFolder.mid(2));
 }
 
 } // namespace

@@ -326,6 +326,9 @@ void TestRecycleBin::failedMoveSaysWhy_data()
 // A move that leaves the file says why, in the words of the notice.
 void TestRecycleBin::failedMoveSaysWhy()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: the shell's bin is tested in tst_shellbin");
+#else
     QFETCH(QString, change);
     QFETCH(QString, why);
     const QString root = sandbox->makeFolder("why-" + change);
@@ -360,6 +363,7 @@ void TestRecycleBin::failedMoveSaysWhy()
     QCOMPARE(whyNot, why);
     QCOMPARE(contentOf(path), QByteArray("stays"));
     QCOMPARE(folderEntries(sandbox->workDir()), QStringList());
+#endif
 }
 
 void TestRecycleBin::restorePutsBackAndDropsRecord()

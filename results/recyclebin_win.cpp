@@ -165,11 +165,15 @@ QString shellReasonText(HRESULT result)
 // The drive's kind, as the shell sees it: a share is on the network.
 UINT driveTypeOf(const QString &nativePath)
 {
-    if (nativePath.startsWith(QLatin1String("\\\\")))
+    if (nativePath.startsWith(QLatin1String("\\\\?\\UNC\\"), Qt::CaseInsensitive))
         return DRIVE_REMOTE;
-    if (nativePath.size() < 2 || nativePath.at(1) != QLatin1Char(':'))
+    const QString path =
+        nativePath.startsWith(QLatin1String("\\\\?\\")) ? nativePath.mid(4) : nativePath;
+    if (path.startsWith(QLatin1String("\\\\")))
+        return DRIVE_REMOTE;
+    if (path.size() < 2 || path.at(1) != QLatin1Char(':'))
         return DRIVE_UNKNOWN;
-    const QString root = nativePath.left(2) + QLatin1Char('\\');
+    const QString root = path.left(2) + QLatin1Char('\\');
     return GetDriveTypeW(reinterpret_cast<const wchar_t *>(root.utf16()));
 }
 
@@ -186,11 +190,6 @@ bool recycle(const QString &nativePath, QString *pathInBin, QString *whyNot)
         return false;
     default:
         break;
-    }
-    // The shell takes no longer path.
-    if (nativePath.size() >= MAX_PATH) {
-        *whyNot = commonReasonText(CommonReason::NameTooLong);
-        return false;
     }
     const HRESULT apartment =
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -223,16 +222,19 @@ bool recycle(const QString &nativePath, QString *pathInBin, QString *whyNot)
     BOOL aborted = FALSE;
     if (SUCCEEDED(result) && FAILED(operation.object->GetAnyOperationsAborted(&aborted)))
         aborted = FALSE;
+    const HRESULT failure = FAILED(result) ? result : sink.object->deleteResult;
     if (sink.object->refusedToDelete)
         *whyNot = noBinText();
-    else if (FAILED(result))
-        *whyNot = shellReasonText(result);
-    else if (FAILED(sink.object->deleteResult))
-        *whyNot = shellReasonText(sink.object->deleteResult);
+    else if (FAILED(failure))
+        *whyNot = shellReasonText(failure);
     else if (aborted)
         *whyNot = QStringLiteral("移动被取消");
     else
         *pathInBin = QDir::fromNativeSeparators(sink.object->pathInBin);
+    // The file was there: a shell that cannot reach a path past MAX_PATH
+    // says it is not.
+    if (nativePath.size() >= MAX_PATH && *whyNot == commonReasonText(CommonReason::NotFound))
+        *whyNot = commonReasonText(CommonReason::NameTooLong);
     return whyNot->isEmpty();
 }
 

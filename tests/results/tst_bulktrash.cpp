@@ -589,6 +589,7 @@ void TestBulkTrash::fullDiskCountsEachFileAsFailed()
     BulkTrashTally failed{0, 0, 0, 2, fileOfRow(2), 0};
     failed.firstFailedWhy = QStringLiteral("磁盘空间不足");
     QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary(failed));
+    QVERIFY(notices.seen.value(1).contains(QStringLiteral("，原因：磁盘空间不足")));
     const QList<TrashedFile> trashed = trashedFiles(disk.path() + "/data/Trash");
     QCOMPARE(trashed.size(), 1);
     QCOMPARE(trashed.first().originalPath, fileOfRow(1));

@@ -6,6 +6,7 @@
 #include "resultsmodel.h"
 #include "resultsview.h"
 #include "shellbinrecord.h"
+#include "systemreason.h"
 #include "testsandbox.h"
 
 #include <QDir>
@@ -49,6 +50,8 @@ private slots:
     void restoreRefuses();
     void driveWithoutBinIsRefusedFirst_data();
     void driveWithoutBinIsRefusedFirst();
+    void shellFailuresReadAsTheirReason_data();
+    void shellFailuresReadAsTheirReason();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -605,6 +608,35 @@ void TestShellBin::driveWithoutBinIsRefusedFirst()
     QFile kept(folder + "/副本.txt");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("stays"));
+#endif
+}
+
+void TestShellBin::shellFailuresReadAsTheirReason_data()
+{
+    QTest::addColumn<qint64>("result");
+    QTest::addColumn<QString>("why");
+#ifdef Q_OS_WIN
+    QTest::newRow("access denied") << qint64(E_ACCESSDENIED) << QStringLiteral("没有权限");
+    QTest::newRow("a Windows error")
+        << qint64(HRESULT_FROM_WIN32(ERROR_DISK_FULL)) << QStringLiteral("磁盘空间不足");
+    QTest::newRow("name too long") << qint64(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
+                                   << QStringLiteral("文件名或路径过长");
+    // A code with the customer bit set: no system has words for it.
+    QTest::newRow("unknown") << qint64(qint32(0xA0FF1234u))
+                             << QStringLiteral("错误代码 0xa0ff1234");
+#else
+    QTest::newRow("Windows only") << qint64(0) << QString();
+#endif
+}
+
+void TestShellBin::shellFailuresReadAsTheirReason()
+{
+#ifndef Q_OS_WIN
+    QSKIP("the shell's codes are Windows'");
+#else
+    QFETCH(qint64, result);
+    QFETCH(QString, why);
+    QCOMPARE(hresultReasonText(long(result)), why);
 #endif
 }
 

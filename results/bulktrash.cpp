@@ -60,7 +60,9 @@ QString bulkTrashSummary(const BulkTrashTally &tally)
                      .arg(countText(tally.notSameContent));
     QString failed = QStringLiteral("失败：%1 个文件").arg(countText(tally.failed));
     if (tally.failed > 0)
-        failed += QStringLiteral("（首个：%1）").arg(shownPath(tally.firstFailed));
+        failed += tally.firstFailedWhy.isEmpty()
+            ? QStringLiteral("（首个：%1）").arg(shownPath(tally.firstFailed))
+            : QStringLiteral("（首个：%1，原因：%2）").arg(shownPath(tally.firstFailed), tally.firstFailedWhy);
     lines << failed;
     if (tally.notReached > 0)
         lines << QStringLiteral("已终止：其余 %1 个文件未移动").arg(countText(tally.notReached));

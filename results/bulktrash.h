@@ -39,6 +39,8 @@ struct BulkTrashTally
     // Groups that only share a name: left where they are, because their
     // content equals no file their group keeps.
     int notSameContent = 0;
+    // Why the bin did not take the first that failed, when the system said.
+    QString firstFailedWhy = QString();
 };
 
 // "将 N 个未锁定的文件（共 X）移入回收站？每组至少保留一个文件。"; for groups

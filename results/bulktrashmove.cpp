@@ -65,7 +65,7 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
             const BulkMoveFile &file = files.at(next);
             const QList<DupEntry> &groupKept = kept.at(file.group);
             if (!anyStillAsSearched(groupKept)) {
-                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}};
+                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}, {}};
                 continue;
             }
             // A file changed since the search stays whatever it now holds;
@@ -76,7 +76,7 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
                 if (match == Match::Stopped)
                     break;
                 if (match == Match::Different) {
-                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}};
+                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}, {}};
                     continue;
                 }
                 relied << QList<DupEntry>{matched};
@@ -121,7 +121,8 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
         QElapsedTimer took;
         took.start();
         QList<BinnedFile> binned;
-        const QList<bool> moved = moveAllToRecycleBin(paths, &binned, mayMove);
+        QStringList whyNot;
+        const QList<bool> moved = moveAllToRecycleBin(paths, &binned, mayMove, &whyNot);
         QList<BulkFileResult> results;
         for (qsizetype k = 0; k < sends.size(); ++k) {
             const DupEntry &entry = files.at(sends.at(k)).entry;
@@ -134,9 +135,11 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
                 results << BulkFileResult{sends.at(k),
                                           isStillAsSearched(entry) ? BulkFileOutcome::Failed
                                                                    : BulkFileOutcome::Changed,
-                                          {}};
+                                          {},
+                                          0,
+                                          whyNot.value(k)};
             else
-                results << BulkFileResult{sends.at(k), refused.at(k), {}};
+                results << BulkFileResult{sends.at(k), refused.at(k), {}, 0, whyNot.value(k)};
         }
         calls.decided(results);
         sendsNow =

@@ -33,6 +33,7 @@ struct BulkFileResult
     BinnedFile binned; // where a moved file lies in the bin
     // What a move gave back to the disk, judged right before it.
     qint64 freedBytes = 0;
+    QString whyNot;    // why the bin did not take a file that Failed
 };
 
 struct BulkMoveCalls

@@ -19,8 +19,9 @@ struct BinnedFile
 // user can restore it. True only when it is there with the bin's record of
 // where it came from; otherwise the file stays where it was. The only way
 // the program disposes of a file: it never copies and deletes, and never
-// deletes. Ends in bounded time either way.
-bool moveToRecycleBin(const QString &path, BinnedFile *binned = nullptr);
+// deletes. Ends in bounded time either way. whyNot, when the file stayed,
+// says why as the user reads it: the system's reason where it gave one.
+bool moveToRecycleBin(const QString &path, BinnedFile *binned = nullptr, QString *whyNot = nullptr);
 
 // moveToRecycleBin for each of paths, in order; an element of the result
 // (and of binned) for each path. The bin's records of a batch are made
@@ -29,10 +30,11 @@ bool moveToRecycleBin(const QString &path, BinnedFile *binned = nullptr);
 // one flush per batch instead of one per file. mayMove, when given, is asked
 // on the calling thread right before each file is moved, with its index in
 // paths: false leaves that file where it is (its record goes) and the batch
-// goes on with the next.
+// goes on with the next. whyNot holds an element for each path: why it
+// stayed, empty for a file that went or that the gate kept.
 using BinMoveGate = std::function<bool(qsizetype index)>;
 QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned = nullptr,
-                                const BinMoveGate &mayMove = {});
+                                const BinMoveGate &mayMove = {}, QStringList *whyNot = nullptr);
 
 // Whether restoreFromRecycleBin is built for this platform.
 bool canRestoreFromRecycleBin();

@@ -4,6 +4,7 @@
 #include "pathpieces.h"
 #include "pathstatus.h"
 #include "renamenoreplace.h"
+#include "systemreason.h"
 #include "trashinforecord.h"
 #include "trashlocation.h"
 
@@ -212,7 +213,32 @@ struct PendingMove
     std::unique_ptr<Descriptor> infos;
     std::unique_ptr<Descriptor> from;
     std::unique_ptr<Descriptor> recordFile; // open until flushed
+    QString whyNot;                         // why it stays, once it does
 };
+
+// Where no trash can be used for the file's folder.
+QString noBinText()
+{
+    return QStringLiteral("此位置没有可用的回收站");
+}
+
+// Says why the move stays undone, from errno as the failed call left it;
+// false, for the caller to return.
+bool failWith(PendingMove *move, int error)
+{
+    move->whyNot = error != 0 ? errnoReasonText(error) : QStringLiteral("未知原因");
+    return false;
+}
+
+// The same for the file itself, which may have gone since it was found.
+bool fileFailed(PendingMove *move, int error)
+{
+    if (error == ENOENT || error == ENOTDIR) {
+        move->whyNot = commonReasonText(CommonReason::NotFound);
+        return false;
+    }
+    return failWith(move, error);
+}
 
 // What a move of path needs: the file checked, its trash found, the
 // folders opened and its record composed.
@@ -221,27 +247,34 @@ bool setUpMove(const QString &path, PendingMove *move)
     // Reached as the search reached it, also past the length of one call;
     // the toolkit serves only to take the path apart.
     if (path.isEmpty() || !pathStatus(path).isFile())
-        return false;
+        return fileFailed(move, ENOENT);
     const QFileInfo info(path);
     move->realFolder = realFolderPath(info.absolutePath());
     if (move->realFolder.isEmpty())
-        return false;
+        return failWith(move, errno);
     const TrashFolder trash = trashFolderFor(move->realFolder);
-    if (trash.path.isEmpty())
+    if (trash.path.isEmpty()) {
+        move->whyNot = noBinText();
         return false;
+    }
     move->trashPath = trash.path;
     move->files = std::make_unique<Descriptor>(openFolder(trash.path + "/files"));
+    if (!move->files->isOpen())
+        return failWith(move, errno);
     move->infos = std::make_unique<Descriptor>(openFolder(trash.path + "/info"));
+    if (!move->infos->isOpen())
+        return failWith(move, errno);
     move->from = std::make_unique<Descriptor>(openFolder(move->realFolder));
-    if (!move->files->isOpen() || !move->infos->isOpen() || !move->from->isOpen())
-        return false;
+    if (!move->from->isOpen())
+        return failWith(move, errno);
     move->originalPath = info.absoluteFilePath();
     move->name = QFile::encodeName(info.fileName());
     // The file itself, or a link to one (the walk follows links): what
     // renameIntoBin checks it moved.
-    if (::fstatat(move->from->get(), move->name.constData(), &move->seen, AT_SYMLINK_NOFOLLOW) != 0
-        || !(S_ISREG(move->seen.st_mode) || S_ISLNK(move->seen.st_mode)))
-        return false;
+    if (::fstatat(move->from->get(), move->name.constData(), &move->seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return fileFailed(move, errno);
+    if (!(S_ISREG(move->seen.st_mode) || S_ISLNK(move->seen.st_mode)))
+        return fileFailed(move, ENOENT);
     const QString realPath = move->realFolder == QLatin1String("/")
         ? "/" + info.fileName()
         : move->realFolder + "/" + info.fileName();
@@ -255,10 +288,11 @@ bool setUpMove(const QString &path, PendingMove *move)
 // another, anything else fails.
 bool reserveName(PendingMove *move, int firstAttempt)
 {
+    int lastError = EEXIST;
     for (int attempt = firstAttempt; attempt < nameAttempts; ++attempt) {
         const QByteArray candidate = nameInBin(move->name, attempt, move->limit);
         if (candidate.isEmpty())
-            return false;
+            return failWith(move, ENAMETOOLONG);
         struct stat taken;
         if (::fstatat(move->files->get(), candidate.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
@@ -271,6 +305,7 @@ bool reserveName(PendingMove *move, int firstAttempt)
             move->recordFile = std::make_unique<Descriptor>(fd);
             return true;
         }
+        lastError = error;
         if (error == EEXIST)
             continue;
         // A file system whose limit is below what it says.
@@ -278,9 +313,9 @@ bool reserveName(PendingMove *move, int firstAttempt)
             move->limit = qMin<int>(move->limit, int(infoName.size())) - 16;
             continue;
         }
-        return false;
+        return failWith(move, error);
     }
-    return false;
+    return failWith(move, lastError);
 }
 
 void dropRecord(PendingMove *move)
@@ -301,12 +336,14 @@ void flushRecords(std::vector<PendingMove> *moves)
         if (!move.ready)
             continue;
         if (::fdatasync(move.recordFile->get()) != 0 || !move.recordFile->close()) {
+            failWith(&move, errno);
             dropRecord(&move);
             continue;
         }
         move.recordFile.reset();
         struct stat folder;
         if (::fstat(move.infos->get(), &folder) != 0) {
+            failWith(&move, errno);
             dropRecord(&move);
             continue;
         }
@@ -321,9 +358,12 @@ void flushRecords(std::vector<PendingMove> *moves)
     for (const Descriptor *folder : folders) {
         if (::fsync(folder->get()) == 0)
             continue;
+        const int error = errno;
         for (PendingMove &move : *moves) {
-            if (move.ready && move.infos.get() == folder)
+            if (move.ready && move.infos.get() == folder) {
+                failWith(&move, error);
                 dropRecord(&move);
+            }
         }
     }
 }
@@ -355,12 +395,15 @@ bool renameIntoBin(PendingMove *move)
             if (renameAtWithoutReplacing(move->files->get(), move->candidate.constData(),
                                          move->from->get(), move->name.constData()))
                 dropRecord(move);
+            move->whyNot = QStringLiteral("文件在移动时被其他程序替换了");
             return false;
         }
         const int error = errno;
         // The record names a file that never came.
         dropRecord(move);
-        if (error != EEXIST || !reserveName(move, move->attempt + 1))
+        if (error != EEXIST)
+            return fileFailed(move, error);
+        if (!reserveName(move, move->attempt + 1))
             return false;
         move->ready = true;
         std::vector<PendingMove> one;
@@ -374,21 +417,27 @@ bool renameIntoBin(PendingMove *move)
 
 } // namespace
 
-bool moveToRecycleBin(const QString &path, BinnedFile *binned)
+bool moveToRecycleBin(const QString &path, BinnedFile *binned, QString *whyNot)
 {
     QList<BinnedFile> went;
-    const bool moved = moveAllToRecycleBin({path}, binned ? &went : nullptr).value(0);
+    QStringList why;
+    const bool moved =
+        moveAllToRecycleBin({path}, binned ? &went : nullptr, {}, whyNot ? &why : nullptr).value(0);
     if (binned && moved)
         *binned = went.first();
+    if (whyNot)
+        *whyNot = why.value(0);
     return moved;
 }
 
 QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned,
-                                const BinMoveGate &mayMove)
+                                const BinMoveGate &mayMove, QStringList *whyNot)
 {
     QList<bool> moved(paths.size(), false);
     if (binned)
         *binned = QList<BinnedFile>(paths.size());
+    if (whyNot)
+        *whyNot = QStringList(paths.size(), QString());
     // A part at a time, each file holding four descriptors until it goes.
     for (qsizetype first = 0; first < paths.size(); first += movesPerFlush) {
         const qsizetype count = qMin<qsizetype>(movesPerFlush, paths.size() - first);
@@ -400,14 +449,20 @@ QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *bin
         flushRecords(&part);
         for (qsizetype i = 0; i < count; ++i) {
             PendingMove &move = part[size_t(i)];
-            if (!move.ready)
+            if (!move.ready) {
+                if (whyNot)
+                    (*whyNot)[first + i] = move.whyNot;
                 continue;
+            }
             if (mayMove && !mayMove(first + i)) {
                 dropRecord(&move);
                 continue;
             }
-            if (!renameIntoBin(&move))
+            if (!renameIntoBin(&move)) {
+                if (whyNot)
+                    (*whyNot)[first + i] = move.whyNot;
                 continue;
+            }
             moved[first + i] = true;
             if (binned)
                 (*binned)[first + i] = {move.originalPath,

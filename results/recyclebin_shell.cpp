@@ -3,18 +3,23 @@
 #include <QFile>
 #include <QFileInfo>
 
-// Windows' shell and macOS' Finder keep their own bin and say where the file
-// went; it counts as moved only once it has left its place and lies there.
+// macOS' Finder keeps its own bin and says where the file went; it counts
+// as moved only once it has left its place and lies there.
 
-bool moveToRecycleBin(const QString &path, BinnedFile *binned)
+bool moveToRecycleBin(const QString &path, BinnedFile *binned, QString *whyNot)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         return false;
     const QString original = info.absoluteFilePath();
     QString pathInBin;
-    if (!QFile::moveToTrash(original, &pathInBin))
+    QFile file(original);
+    if (!file.moveToTrash()) {
+        if (whyNot)
+            *whyNot = file.errorString();
         return false;
+    }
+    pathInBin = file.fileName();
     if (QFileInfo::exists(original) || (!pathInBin.isEmpty() && !QFileInfo::exists(pathInBin)))
         return false;
     if (binned)
@@ -24,16 +29,21 @@ bool moveToRecycleBin(const QString &path, BinnedFile *binned)
 
 // The shell keeps its own records: each file is one move there.
 QList<bool> moveAllToRecycleBin(const QStringList &paths, QList<BinnedFile> *binned,
-                                const BinMoveGate &mayMove)
+                                const BinMoveGate &mayMove, QStringList *whyNot)
 {
     QList<bool> moved;
     if (binned)
         binned->clear();
+    if (whyNot)
+        whyNot->clear();
     for (qsizetype i = 0; i < paths.size(); ++i) {
         BinnedFile went;
-        moved << ((!mayMove || mayMove(i)) && moveToRecycleBin(paths.at(i), &went));
+        QString why;
+        moved << ((!mayMove || mayMove(i)) && moveToRecycleBin(paths.at(i), &went, &why));
         if (binned)
             *binned << went;
+        if (whyNot)
+            *whyNot << why;
     }
     return moved;
 }

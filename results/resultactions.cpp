@@ -32,16 +32,24 @@ QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries)
         }
     }
     QList<BinnedFile> binned;
-    const QList<bool> moved = moveAllToRecycleBin(paths, &binned);
+    QStringList whyNot;
+    const QList<bool> moved = moveAllToRecycleBin(paths, &binned, {}, &whyNot);
     for (qsizetype k = 0; k < sent.size(); ++k) {
         if (moved.value(k)) {
             results[sent.at(k)].outcome = RowTrashOutcome::Moved;
             results[sent.at(k)].binned = binned.at(k);
         } else {
             results[sent.at(k)].freedBytes = 0;
+            results[sent.at(k)].whyNot = whyNot.value(k);
         }
     }
     return results;
+}
+
+QString binMoveFailedText(const QString &path, const QString &whyNot)
+{
+    const QString text = QStringLiteral("移入回收站失败：") + shownPath(path);
+    return whyNot.isEmpty() ? text : text + QStringLiteral("（%1）").arg(whyNot);
 }
 
 bool rowGoesAfter(RowTrashOutcome outcome)
@@ -65,8 +73,7 @@ RowTrashResult trashResultRow(ResultsModel &model, int row)
     const DupEntry entry = model.entry(row);
     const RowTrashResult result = trashRowFile(model, row);
     if (result.outcome == RowTrashOutcome::Failed)
-        showNotice(QStringLiteral("温馨提示"),
-                   QStringLiteral("移入回收站失败：") + shownPath(entry.path),
+        showNotice(QStringLiteral("温馨提示"), binMoveFailedText(entry.path, result.whyNot),
                    QStringLiteral("fail"));
     else if (result.outcome == RowTrashOutcome::Changed)
         showNotice(QStringLiteral("温馨提示"),

@@ -23,6 +23,7 @@ struct RowTrashResult
     // What the move gave back to the disk, judged right before it: nothing
     // for a link or a file that keeps another name.
     qint64 freedBytes = 0;
+    QString whyNot;       // why a failed move left the file, as the user reads it
 };
 
 // Sends a row's file to the recycle bin, as its trash button does, without
@@ -38,9 +39,12 @@ bool rowGoesAfter(RowTrashOutcome outcome);
 // sendEntryToBin for the entry of row, then the row hidden when it goes.
 RowTrashResult trashRowFile(ResultsModel &model, int row);
 
-// The trash button's action: trashRowFile; a failed move is told with the
-// notice "移入回收站失败：" and the path, a file changed or gone since the
-// search with "文件在查找之后已更改或已不存在，未移入回收站：" and the path.
+// The trash button's action: trashRowFile; a failed move is told with
+// binMoveFailedText, a file changed or gone since the search with
+// "文件在查找之后已更改或已不存在，未移入回收站：" and the path.
 RowTrashResult trashResultRow(ResultsModel &model, int row);
+
+// "移入回收站失败：PATH（REASON）", the path as shown in the table.
+QString binMoveFailedText(const QString &path, const QString &whyNot);
 
 #endif

@@ -165,8 +165,7 @@ void ResultTrashController::rowMoveEnded(int id, const RowTrashResult &result)
     if (forgotten)
         return;
     if (result.outcome == RowTrashOutcome::Failed)
-        showNotice(noticeTitle, QStringLiteral("移入回收站失败：") + shownPath(path),
-                   QStringLiteral("fail"));
+        showNotice(noticeTitle, binMoveFailedText(path, result.whyNot), QStringLiteral("fail"));
     else if (result.outcome == RowTrashOutcome::Changed)
         showNotice(noticeTitle,
                    QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：")
@@ -308,8 +307,10 @@ void ResultTrashController::bulkDecided(const QList<BulkFileResult> &results)
             ++bulkTally.leftAlone;
             break;
         case BulkFileOutcome::Failed:
-            if (bulkTally.failed == 0)
+            if (bulkTally.failed == 0) {
                 bulkTally.firstFailed = entry.path;
+                bulkTally.firstFailedWhy = result.whyNot;
+            }
             ++bulkTally.failed;
             break;
         case BulkFileOutcome::KeptChanged:

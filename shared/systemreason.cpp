@@ -18,6 +18,10 @@ QString commonReasonText(CommonReason reason)
         return QStringLiteral("文件名或路径过长");
     case CommonReason::FileTooLarge:
         return QStringLiteral("文件过大，超出了系统允许的大小");
+    case CommonReason::NotFound:
+        return QStringLiteral("文件已不存在");
+    case CommonReason::InUse:
+        return QStringLiteral("文件正被其他程序使用");
     }
     return QString();
 }

@@ -7,8 +7,18 @@
 // (read-only, no permission, no space, over quota, name too long, file too
 // large) in Chinese whatever the locale, any other in the system's words.
 
-// The common reasons, worded once for every platform.
-enum class CommonReason { ReadOnly, NoPermission, NoSpace, OverQuota, NameTooLong, FileTooLarge };
+// The common reasons, worded once for every platform. NotFound and InUse
+// are for callers that name them: the codes map to the system's words.
+enum class CommonReason {
+    ReadOnly,
+    NoPermission,
+    NoSpace,
+    OverQuota,
+    NameTooLong,
+    FileTooLarge,
+    NotFound,
+    InUse
+};
 QString commonReasonText(CommonReason reason);
 
 // For an errno value, which the C library sets on every platform.
@@ -18,5 +28,11 @@ QString errnoReasonText(int errnoValue);
 // GetLastError() on Windows, where the toolkit's files fail with those.
 int lastPlatformError();
 QString platformReasonText(int code);
+
+#ifdef Q_OS_WIN
+// For an HRESULT of the shell or of COM: one that wraps a Windows error as
+// that error, any other in the system's words, or its code.
+QString hresultReasonText(long result);
+#endif
 
 #endif

@@ -41,3 +41,21 @@ QString platformReasonText(int code)
     LocalFree(text);
     return reason.isEmpty() ? QStringLiteral("错误代码 %1").arg(code) : reason;
 }
+
+QString hresultReasonText(long result)
+{
+    const HRESULT code = HRESULT(result);
+    if (HRESULT_FACILITY(code) == FACILITY_WIN32)
+        return platformReasonText(int(HRESULT_CODE(code)));
+    if (code == E_ACCESSDENIED)
+        return commonReasonText(CommonReason::NoPermission);
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    QString reason = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed() : QString();
+    LocalFree(text);
+    return reason.isEmpty()
+        ? QStringLiteral("错误代码 0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'))
+        : reason;
+}

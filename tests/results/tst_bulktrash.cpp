@@ -541,13 +541,23 @@ void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
     NoticeBoxes notices;
 
     runBulk();
+    // A row's own button says why as well.
+    trashRowNow(2);
     qputenv("XDG_DATA_HOME", previous);
 
     for (int row = 1; row < 3; ++row) {
         QVERIFY(!table->isRowHidden(row));
         QVERIFY(QFileInfo(fileOfRow(row)).isFile());
     }
-    QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary({0, 0, 0, 2, fileOfRow(1), 0}));
+    // The summary says why the first one stayed: wine's shell has no bin to
+    // move into, and here no bin can be made under a file.
+    BulkTrashTally failed{0, 0, 0, 2, fileOfRow(1), 0};
+    failed.firstFailedWhy = runsUnderWine() ? QStringLiteral("系统的外壳不能把文件移入回收站")
+                                            : QStringLiteral("此位置没有可用的回收站");
+    QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary(failed));
+    QVERIFY(notices.seen.value(1).contains(QStringLiteral("，原因：") + failed.firstFailedWhy));
+    QCOMPARE(notices.seen.value(2), QStringLiteral("fail: 移入回收站失败：") + fileOfRow(2) + "（"
+                                        + failed.firstFailedWhy + "）");
     QVERIFY(!controller->canUndo());
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
 }
@@ -576,7 +586,10 @@ void TestBulkTrash::fullDiskCountsEachFileAsFailed()
         QVERIFY(!table->isRowHidden(row));
         QCOMPARE(contentOf(fileOfRow(row)), "content of row " + QByteArray::number(row));
     }
-    QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary({0, 0, 0, 2, fileOfRow(2), 0}));
+    BulkTrashTally failed{0, 0, 0, 2, fileOfRow(2), 0};
+    failed.firstFailedWhy = QStringLiteral("磁盘空间不足");
+    QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary(failed));
+    QVERIFY(notices.seen.value(1).contains(QStringLiteral("，原因：磁盘空间不足")));
     const QList<TrashedFile> trashed = trashedFiles(disk.path() + "/data/Trash");
     QCOMPARE(trashed.size(), 1);
     QCOMPARE(trashed.first().originalPath, fileOfRow(1));

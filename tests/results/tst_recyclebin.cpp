@@ -4,6 +4,7 @@
 #include "scratchmount.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
+#include "unprivilegedscope.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,8 @@ private slots:
     void entryWithoutRecordIsNeverReplaced();
     void fileStaysWhenNoBinCanBeMade_data();
     void fileStaysWhenNoBinCanBeMade();
+    void failedMoveSaysWhy_data();
+    void failedMoveSaysWhy();
     void restorePutsBackAndDropsRecord();
     void restoreLeavesAlone_data();
     void restoreLeavesAlone();
@@ -304,6 +307,63 @@ void TestRecycleBin::fileStaysWhenNoBinCanBeMade()
     QVERIFY(!moved);
     QCOMPARE(contentOf(path), QByteArray("still here"));
     QCOMPARE(folderEntries(sandbox->workDir()), QStringList());
+}
+
+void TestRecycleBin::failedMoveSaysWhy_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("file in a read-only folder") << "read-only folder"
+                                                << "没有权限";
+    QTest::newRow("read-only bin") << "read-only bin"
+                                   << "没有权限";
+    QTest::newRow("no bin can be made") << "no bin"
+                                        << "此位置没有可用的回收站";
+    QTest::newRow("file gone") << "gone"
+                               << "文件已不存在";
+}
+
+// A move that leaves the file says why, in the words of the notice.
+void TestRecycleBin::failedMoveSaysWhy()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the freedesktop trash: the shell's bin is tested in tst_shellbin");
+#else
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    const QString root = sandbox->makeFolder("why-" + change);
+    const QString folder = root + "/files here";
+    const QString path = folder + "/副本.txt";
+    QVERIFY(writeFile(path, "stays"));
+    const QString dataHome = root + "/data";
+    QVERIFY(QDir().mkpath(dataHome + "/Trash/files"));
+    QVERIFY(QDir().mkpath(dataHome + "/Trash/info"));
+    openUpForOthers(sandbox->root(), dataHome + "/Trash/files");
+    openUpForOthers(sandbox->root(), dataHome + "/Trash/info");
+    openUpForOthers(sandbox->root(), path);
+    if (change == "read-only folder")
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    else if (change == "read-only bin")
+        QCOMPARE(::chmod(QFile::encodeName(dataHome + "/Trash/files").constData(), 0555), 0);
+    else if (change == "no bin")
+        QVERIFY(QDir(dataHome).removeRecursively() && writeFile(dataHome, "not a folder"));
+    DataHomeGuard guard;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(change == "no bin" ? dataHome + "/data" : dataHome));
+    const QString moving = change == "gone" ? folder + "/不在了.txt" : path;
+
+    QString whyNot;
+    bool moved = false;
+    {
+        UnprivilegedScope unprivileged;
+        moved = moveToRecycleBin(moving, nullptr, &whyNot);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+
+    QVERIFY(!moved);
+    QCOMPARE(whyNot, why);
+    QCOMPARE(contentOf(path), QByteArray("stays"));
+    QCOMPARE(folderEntries(sandbox->workDir()), QStringList());
+#endif
 }
 
 void TestRecycleBin::restorePutsBackAndDropsRecord()

@@ -441,9 +441,14 @@ void TestResultActions::trashHidesOnlyWhatWent()
         inBin = inBin || file.originalPath == path;
     QCOMPARE(inBin, binUsable);
 #endif
+    // A failed move says why: under wine the shell has no bin to move into,
+    // here no bin can be made under a file.
+    const QString why = runsUnderWine() ? QStringLiteral("系统的外壳不能把文件移入回收站")
+                                        : QStringLiteral("此位置没有可用的回收站");
     QCOMPARE(notices.seenTexts(),
              binUsable ? QStringList()
-                       : QStringList({QStringLiteral("移入回收站失败：") + shownPath(path)}));
+                       : QStringList({QStringLiteral("移入回收站失败：") + shownPath(path)
+                                      + QStringLiteral("（%1）").arg(why)}));
     if (!binUsable)
         QCOMPARE(notices.seenTitles(), QStringList({"温馨提示"}));
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());

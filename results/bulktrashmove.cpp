@@ -65,7 +65,7 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
             const BulkMoveFile &file = files.at(next);
             const QList<DupEntry> &groupKept = kept.at(file.group);
             if (!anyStillAsSearched(groupKept)) {
-                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}, {}};
+                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}, 0, {}};
                 continue;
             }
             // A file changed since the search stays whatever it now holds;
@@ -76,7 +76,7 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
                 if (match == Match::Stopped)
                     break;
                 if (match == Match::Different) {
-                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}, {}};
+                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}, 0, {}};
                     continue;
                 }
                 relied << QList<DupEntry>{matched};
@@ -127,8 +127,8 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
         for (qsizetype k = 0; k < sends.size(); ++k) {
             const DupEntry &entry = files.at(sends.at(k)).entry;
             if (moved.value(k))
-                results << BulkFileResult{sends.at(k), BulkFileOutcome::Moved, binned.value(k),
-                                          freed.at(k)};
+                results << BulkFileResult{
+                    sends.at(k), BulkFileOutcome::Moved, binned.value(k), freed.at(k), {}};
             // The bin would not take it before its turn came: gone or changed
             // since the search, or failed.
             else if (!asked.at(k))

@@ -1,6 +1,7 @@
 // The main window through a screen reader and the keyboard: names of the
 // tables, of the settings dialog's extension fields, the text of the
 // progress bar, and Delete in the folder table.
+#include "fileshowcatcher.h"
 #include "filesystemfixtures.h"
 #include "mainwindow.h"
 #include "menuwalk.h"
@@ -365,6 +366,8 @@ void TestWindowAccess::menuItemsPressedOnTheBus()
 
     UrlCatcher desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openUrl");
+    // "打开文件夹" asks the file manager to show the file selected in it.
+    FileShowCatcher fileManager;
     QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
     QVERIFY(application);
     const int windows = application->childCount();
@@ -386,7 +389,8 @@ void TestWindowAccess::menuItemsPressedOnTheBus()
     QCOMPARE(application->childCount(), windows);
 
     if (tag == "open folder") {
-        QTRY_COMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(root + "/B")});
+        QTRY_COMPARE(fileManager.files.size(), 1);
+        QCOMPARE(QFileInfo(fileManager.files.first()).path(), root + "/B");
     } else if (tag == "undo") {
         QTRY_VERIFY_WITH_TIMEOUT(!driver.controllerBusy() && QFileInfo::exists(second), 30000);
         QTRY_VERIFY(!results->isRowHidden(1));

@@ -290,7 +290,7 @@ void TestFolderList::rowNumbersCountShownRows()
     removeButton(2)->click();
     QCOMPARE(shownNumbers(), (QStringList{"1", "2"}));
     QCOMPARE(table()->rowCount(), 4);
-    QCOMPARE(table()->item(3, 0)->text(), d);
+    QCOMPARE(table()->item(3, 0)->text(), QDir::toNativeSeparators(d));
     QCOMPARE(table()->model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("2"));
     window->findChild<QPushButton *>("clearBtn")->setEnabled(true);
     window->findChild<QPushButton *>("clearBtn")->click();

@@ -556,8 +556,9 @@ void TestBulkTrash::binThatCannotBeSetUpFailsEachFile()
                                             : QStringLiteral("此位置没有可用的回收站");
     QCOMPARE(notices.seen.value(1), "fail: " + bulkTrashSummary(failed));
     QVERIFY(notices.seen.value(1).contains(QStringLiteral("，原因：") + failed.firstFailedWhy));
-    QCOMPARE(notices.seen.value(2), QStringLiteral("fail: 移入回收站失败：") + fileOfRow(2) + "（"
-                                        + failed.firstFailedWhy + "）");
+    QCOMPARE(notices.seen.value(2),
+             QStringLiteral("fail: 移入回收站失败：") + QDir::toNativeSeparators(fileOfRow(2))
+                 + "（" + failed.firstFailedWhy + "）");
     QVERIFY(!controller->canUndo());
     QVERIFY(folderEntries(sandbox->workDir()).isEmpty());
 }

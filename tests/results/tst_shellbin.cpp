@@ -603,7 +603,8 @@ void TestShellBin::driveWithoutBinIsRefusedFirst()
     const RowTrashResult result = trashResultRow(*table.resultsModel(), 0);
     QCOMPARE(result.outcome, RowTrashOutcome::Failed);
     QCOMPARE(notices.seenTexts(),
-             QStringList({QStringLiteral("移入回收站失败：") + path + "（" + why + "）"}));
+             QStringList({QStringLiteral("移入回收站失败：") + QDir::toNativeSeparators(path) + "（"
+                          + why + "）"}));
     QVERIFY(!table.isRowHidden(0));
     QFile kept(folder + "/副本.txt");
     QVERIFY(kept.open(QIODevice::ReadOnly));

@@ -296,7 +296,7 @@ void TestDupscan::jsonFiles()
     const QJsonArray groups = QJsonDocument::fromJson(run.out).object().value("groups").toArray();
     QCOMPARE(groups.size(), 1);
     const QJsonObject group = groups[0].toObject();
-    const QStringList paths{root + "/linked/a", root + "/linked/b"};
+    const QStringList paths{shown(root + "/linked/a"), shown(root + "/linked/b")};
     QCOMPARE(group.value("paths").toArray().toVariantList(),
              QVariantList(paths.begin(), paths.end()));
     QCOMPARE(group.value("size").toInteger(), qint64(11));
@@ -362,7 +362,8 @@ void TestDupscan::narrowedByOptions()
     QCOMPARE(run.status, 0);
     QStringList lines;
     for (const QString &line : QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts))
-        lines << QString(line).replace('\t', ' ').replace(root + "/range/", QString());
+        lines << QDir::fromNativeSeparators(QString(line).replace('\t', ' '))
+                     .replace(root + "/range/", QString());
     QCOMPARE(lines, found);
 }
 

@@ -7,6 +7,19 @@ namespace {
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack.
 const DWORD diskQuotaExceeded = 1295;
 
+// The system's own text for a code, in the user's language; empty if none.
+QString systemMessage(DWORD code)
+{
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const QString message =
+        length > 0 ? QString::fromWCharArray(text, int(length)).trimmed() : QString();
+    LocalFree(text);
+    return message;
+}
+
 } // namespace
 
 int lastPlatformError()
@@ -33,12 +46,7 @@ QString platformReasonText(int code)
     default:
         break;
     }
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed() : QString();
-    LocalFree(text);
+    const QString reason = systemMessage(DWORD(code));
     return reason.isEmpty() ? QStringLiteral("错误代码 %1").arg(code) : reason;
 }
 
@@ -49,12 +57,7 @@ QString hresultReasonText(long result)
         return platformReasonText(int(HRESULT_CODE(code)));
     if (code == E_ACCESSDENIED)
         return commonReasonText(CommonReason::NoPermission);
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed() : QString();
-    LocalFree(text);
+    const QString reason = systemMessage(DWORD(code));
     return reason.isEmpty()
         ? QStringLiteral("错误代码 0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'))
         : reason;

@@ -1,6 +1,6 @@
 #include "programstart.h"
 
-#include "descriptors.h"
+#include "descriptorlimit.h"
 #include "writelimit.h"
 
 void prepareProcess()

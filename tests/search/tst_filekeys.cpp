@@ -1,7 +1,7 @@
 #include "filefacts.h"
 #include "filesystemfixtures.h"
 #include "fileidentity.h"
-#include "dirlisting.h"
+#include "folderscan.h"
 #include "filekey.h"
 #include "foldervisits.h"
 #include "folderwalk.h"

@@ -1,4 +1,4 @@
-#include "dirlisting.h"
+#include "folderscan.h"
 #include "filesystemfixtures.h"
 #include "folderwalk.h"
 #include "nameorder.h"

@@ -3,7 +3,7 @@
 
 #include "dupscanmain.h"
 
-#include "descriptors.h"
+#include "descriptorlimit.h"
 #include "folderargs.h"
 #include "interrupts.h"
 #include "pathform.h"

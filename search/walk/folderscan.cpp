@@ -1,4 +1,4 @@
-#include "dirlisting.h"
+#include "folderscan.h"
 
 #include "fileidentity.h"
 #include "listingnames.h"

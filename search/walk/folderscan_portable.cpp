@@ -1,6 +1,6 @@
 // The folder listing where the Linux calls of folderscan_linux.cpp are
 // missing: the whole listing is made by the toolkit in read().
-#include "dirlisting.h"
+#include "folderscan.h"
 
 #include "testhooks.h"
 

@@ -1,6 +1,6 @@
 // The folder listing on Linux: statx gives birth times and the device
 // numbers are taken apart by makedev, both Linux's own.
-#include "dirlisting.h"
+#include "folderscan.h"
 
 #include "descriptors.h"
 #include "fileidentity.h"

@@ -1,7 +1,7 @@
 #ifndef WALKRULES_H
 #define WALKRULES_H
 
-#include "dirlisting.h"
+#include "folderscan.h"
 #include "walkfilter.h"
 
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 // Where the system's listing gives no status of a folder itself (all but
 // Linux): a folder's identity read through the toolkit and the platform's
 // fileIdentity, and no limit on the length of the paths followed.
-#include "dirlisting.h"
+#include "folderscan.h"
 
 #include "fileidentity.h"
 

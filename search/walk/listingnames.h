@@ -1,7 +1,7 @@
 #ifndef LISTINGNAMES_H
 #define LISTINGNAMES_H
 
-#include "dirlisting.h"
+#include "folderscan.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

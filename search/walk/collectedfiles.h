@@ -2,7 +2,7 @@
 #define COLLECTEDFILES_H
 
 #include "contentreader.h"
-#include "dirlisting.h"
+#include "folderscan.h"
 
 #include <QByteArray>
 #include <QString>

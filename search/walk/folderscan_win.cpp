@@ -2,7 +2,7 @@
 // times and attributes of every entry from the folder itself, so listing a
 // folder opens none of its files. A file's readability and identity are
 // found out later, and only for the files that need them (openListedFiles).
-#include "dirlisting.h"
+#include "folderscan.h"
 
 #include "fileidentity.h"
 #include "fileidentity_win.h"

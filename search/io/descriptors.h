@@ -8,9 +8,7 @@
 // Open files are a limited resource of the process. A search that runs out of
 // them must wait for one, never leave a file out as if it were unreadable.
 
-// Raises the soft limit on open files to the hard limit, where the platform
-// has such limits. Called once at start-up.
-void raiseDescriptorLimit();
+#include "descriptorlimit.h"
 
 // How many more files the process may open now; a large number where the
 // platform sets no such limit.

@@ -1,5 +1,5 @@
-#ifndef DIRLISTING_H
-#define DIRLISTING_H
+#ifndef FOLDERSCAN_H
+#define FOLDERSCAN_H
 
 #include "fileidentity.h"
 #include "walkfilter.h"

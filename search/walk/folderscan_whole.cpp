@@ -1,7 +1,7 @@
 // What the listings made whole in read() share (Windows and the toolkit's):
 // there is nothing for other threads to examine, and the listing read is
 // handed over as it stands.
-#include "dirlisting.h"
+#include "folderscan.h"
 
 FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
                        const std::atomic<bool> &stop)

@@ -87,6 +87,99 @@ void answerNotices(QString *last)
     box->buttons().first()->click();
 }
 
+// Writes the pairs under root, "a" the first folder and "b" the copies, and
+// shows them in model; copies gets the paths of the copies. False when a
+// file cannot be written.
+bool fillPairs(const QString &root, int pairs, ResultsModel *model, QStringList *copies)
+{
+    QList<DupEntry> entries;
+    for (int pair = 0; pair < pairs; ++pair) {
+        for (const char *side : {"a", "b"}) {
+            const QString path = root + QStringLiteral("/%1/f%2").arg(side).arg(pair);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)
+                || file.write("pair " + QByteArray::number(pair)) <= 0)
+                return false;
+            file.close();
+            entries << entryOfFile(path, *side == 'a');
+            if (*side == 'b')
+                *copies << path;
+        }
+    }
+    model->insertEntries(0, entries);
+    return true;
+}
+
+// The event loop's stalls from the press on, and when the move ended after it.
+struct PressFigures
+{
+    StallMeter meter{5};
+    QElapsedTimer sincePress;
+    double endMs = -1;
+};
+
+// Notes the end of the move after the press, and presses "终止" (or lets go
+// of the move and destroys it, as the window's end does) when press fires.
+void connectPress(QTimer *press, QObject *context,
+                  std::unique_ptr<ResultTrashController> &controller, const Options &options,
+                  PressFigures *figures)
+{
+    QObject::connect(controller.get(), &ResultTrashController::busyChanged, context,
+                     [figures](bool busy) {
+                         if (!busy && pressed.load() && figures->endMs < 0) {
+                             figures->endMs = double(figures->sincePress.nsecsElapsed()) / 1e6;
+                             figures->meter.stop();
+                         }
+                     });
+    press->setSingleShot(true);
+    press->setInterval(options.stopAfterMs);
+    QObject::connect(press, &QTimer::timeout, context, [&controller, &options, figures] {
+        figures->sincePress.start();
+        figures->meter.start();
+        pressed = true;
+        if (!options.quit) {
+            controller->stop();
+            return;
+        }
+        controller->forget();
+        controller.reset();
+        figures->endMs = double(figures->sincePress.nsecsElapsed()) / 1e6;
+    });
+}
+
+// Serves the event loop until the press and the move's end, then, for a
+// move that still has its controller, until its closing notice.
+void waitForTheEnd(const std::unique_ptr<ResultTrashController> &controller, const QString &closing)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while ((!pressed.load() || (controller && controller->isBusy())) && guard.elapsed() < 600000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (controller) {
+        // The closing notice.
+        QElapsedTimer wait;
+        wait.start();
+        while (closing.isEmpty() && wait.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void printFigures(const Options &options, const PressFigures &figures, const QStringList &copies,
+                  const QString &closing)
+{
+    int inPlace = 0;
+    for (const QString &copy : copies)
+        inPlace += QFile::exists(copy) ? 1 : 0;
+    std::printf("trashstop: %d pairs, %d ms per move, %s %d ms into the move\n", options.pairs,
+                options.delayMs, options.quit ? "window's end" : "终止", options.stopAfterMs);
+    std::printf("  longest stall after the press: %.1f ms\n", figures.meter.longestMs());
+    std::printf("  move ended %.1f ms after the press\n", figures.endMs);
+    std::printf("  moves started before the press: %d, after it: %d; copies still in place: %d\n",
+                movesStarted.load() - startedAfterPress.load(), startedAfterPress.load(), inPlace);
+    if (!closing.isEmpty())
+        std::printf("  closing notice: %s\n", qPrintable(QString(closing).replace('\n', " / ")));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,22 +205,9 @@ int main(int argc, char **argv)
     ResultsView table;
     ResultsModel *model = table.resultsModel();
     auto controller = std::make_unique<ResultTrashController>(model, nullptr);
-    QList<DupEntry> entries;
     QStringList copies;
-    for (int pair = 0; pair < options.pairs; ++pair) {
-        for (const char *side : {"a", "b"}) {
-            const QString path = root.path() + QStringLiteral("/%1/f%2").arg(side).arg(pair);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly)
-                || file.write("pair " + QByteArray::number(pair)) <= 0)
-                return 1;
-            file.close();
-            entries << entryOfFile(path, *side == 'a');
-            if (*side == 'b')
-                copies << path;
-        }
-    }
-    model->insertEntries(0, entries);
+    if (!fillPairs(root.path(), options.pairs, model, &copies))
+        return 1;
     table.resize(1100, 700);
     table.show();
     QApplication::processEvents();
@@ -141,56 +221,14 @@ int main(int argc, char **argv)
     hookDelayMs = options.delayMs;
     setBinMoveHook(&slowMove);
 
-    StallMeter meter(5);
-    QElapsedTimer sincePress;
-    double endMs = -1;
-    QObject::connect(controller.get(), &ResultTrashController::busyChanged, &table, [&](bool busy) {
-        if (!busy && pressed.load() && endMs < 0) {
-            endMs = double(sincePress.nsecsElapsed()) / 1e6;
-            meter.stop();
-        }
-    });
+    PressFigures figures;
     QTimer press;
-    press.setSingleShot(true);
-    press.setInterval(options.stopAfterMs);
-    QObject::connect(&press, &QTimer::timeout, &table, [&] {
-        sincePress.start();
-        meter.start();
-        pressed = true;
-        if (!options.quit) {
-            controller->stop();
-            return;
-        }
-        controller->forget();
-        controller.reset();
-        endMs = double(sincePress.nsecsElapsed()) / 1e6;
-    });
-
+    connectPress(&press, &table, controller, options, &figures);
     controller->trashUnlocked();
     press.start();
-    QElapsedTimer guard;
-    guard.start();
-    while ((!pressed.load() || (controller && controller->isBusy())) && guard.elapsed() < 600000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (controller) {
-        // The closing notice.
-        QElapsedTimer wait;
-        wait.start();
-        while (closing.isEmpty() && wait.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    meter.stop();
+    waitForTheEnd(controller, closing);
+    figures.meter.stop();
     setBinMoveHook(nullptr);
-    int inPlace = 0;
-    for (const QString &copy : std::as_const(copies))
-        inPlace += QFile::exists(copy) ? 1 : 0;
-    std::printf("trashstop: %d pairs, %d ms per move, %s %d ms into the move\n", options.pairs,
-                options.delayMs, options.quit ? "window's end" : "终止", options.stopAfterMs);
-    std::printf("  longest stall after the press: %.1f ms\n", meter.longestMs());
-    std::printf("  move ended %.1f ms after the press\n", endMs);
-    std::printf("  moves started before the press: %d, after it: %d; copies still in place: %d\n",
-                movesStarted.load() - startedAfterPress.load(), startedAfterPress.load(), inPlace);
-    if (!closing.isEmpty())
-        std::printf("  closing notice: %s\n", qPrintable(QString(closing).replace('\n', " / ")));
+    printFigures(options, figures, copies, closing);
     return 0;
 }

@@ -1,14 +1,9 @@
-#include "fileentry.h"
 #include "filesystemfixtures.h"
-#include "modalanswerer.h"
 #include "recyclebin.h"
-#include "resultactions.h"
-#include "resultsmodel.h"
-#include "resultsview.h"
-#include "searchedfile.h"
 #include "shellbinrecord.h"
 #include "systemreason.h"
 #include "testsandbox.h"
+#include "winedrive.h"
 
 #include <QDir>
 #include <QFile>
@@ -468,97 +463,6 @@ void TestShellBin::restoreRefuses()
 #endif
 }
 
-#ifdef Q_OS_WIN
-namespace {
-
-// wine's mount manager, as its drive settings use it: the drive letter
-// with its type and the host folder it shows, or none to take it away.
-struct WineUnixDrive
-{
-    ULONG size;
-    ULONG type;
-    ULONG fsType;
-    DWORD serial;
-    ULONGLONG unixDevice;
-    WCHAR letter;
-    USHORT mountPointOffset;
-    USHORT deviceOffset;
-    USHORT labelOffset;
-};
-const DWORD defineUnixDrive =
-    CTL_CODE(0x6d, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
-
-bool defineWineDrive(wchar_t letter, UINT type, const QByteArray &hostFolder)
-{
-    const HANDLE manager =
-        CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (manager == INVALID_HANDLE_VALUE)
-        return false;
-    QByteArray request(sizeof(WineUnixDrive), '\0');
-    if (!hostFolder.isEmpty())
-        request += hostFolder + '\0';
-    auto *drive = reinterpret_cast<WineUnixDrive *>(request.data());
-    drive->size = ULONG(request.size());
-    drive->type = type;
-    drive->letter = wchar_t(towlower(letter));
-    drive->mountPointOffset = hostFolder.isEmpty() ? 0 : USHORT(sizeof(WineUnixDrive));
-    DWORD returned = 0;
-    const bool done = DeviceIoControl(manager, defineUnixDrive, request.data(),
-                                      DWORD(request.size()), nullptr, 0, &returned, nullptr);
-    CloseHandle(manager);
-    return done;
-}
-
-// The host's path of a folder under wine.
-QByteArray hostPathOf(const QString &path)
-{
-    using ToUnix = char *(CDECL *)(const wchar_t *);
-    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void *>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix)
-        return {};
-    const QString native = QDir::toNativeSeparators(path);
-    char *unixPath = toUnix(reinterpret_cast<const wchar_t *>(native.utf16()));
-    if (!unixPath)
-        return {};
-    const QByteArray result(unixPath);
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return result;
-}
-
-// A drive letter of wine's prefix, mapped for the test's life.
-class WineDrive
-{
-public:
-    WineDrive(UINT type, const QString &folder)
-    {
-        const DWORD used = GetLogicalDrives();
-        for (wchar_t candidate = L'T'; candidate > L'D'; --candidate) {
-            if (!(used & (1u << (candidate - L'A')))) {
-                letter = candidate;
-                break;
-            }
-        }
-        const QByteArray host = hostPathOf(folder);
-        mapped = letter && !host.isEmpty() && defineWineDrive(letter, type, host);
-    }
-    ~WineDrive()
-    {
-        if (mapped)
-            defineWineDrive(letter, DRIVE_NO_ROOT_DIR, {});
-    }
-    bool isMapped() const { return mapped; }
-    QString root() const { return QString(QChar(letter)) + ":/"; }
-
-private:
-    wchar_t letter = 0;
-    bool mapped = false;
-};
-
-} // namespace
-#endif
-
 void TestShellBin::driveWithoutBinIsRefusedFirst_data()
 {
     QTest::addColumn<uint>("type");
@@ -597,31 +501,6 @@ void TestShellBin::driveWithoutBinIsRefusedFirst()
     QVERIFY(!moveToRecycleBin(path, nullptr, &whyNot));
     QCOMPARE(whyNot, why);
     QVERIFY(QFileInfo(folder + "/副本.txt").isFile());
-
-    // The row's move looks at the file as the search saw it. wine's mapped
-    // network drive has been seen, on a loaded machine, to answer a second
-    // look at a file just written otherwise than the first; the row is made
-    // from a look that a fresh one agrees with.
-    DupEntry entry = entryOfFile(path, false);
-    QDeadlineTimer settled(10000);
-    while (!isStillAsSearched(entry) && !settled.hasExpired()) {
-        QTest::qWait(100);
-        entry = entryOfFile(path, false);
-    }
-    if (!isStillAsSearched(entry))
-        QSKIP("wine's mapped drive gives this file no settled status");
-    ResultsView table;
-    table.resultsModel()->insertEntries(0, {entry});
-    ModalAnswerer notices;
-    const RowTrashResult result = trashResultRow(*table.resultsModel(), 0);
-    QCOMPARE(result.outcome, RowTrashOutcome::Failed);
-    QCOMPARE(notices.seenTexts(),
-             QStringList({QStringLiteral("移入回收站失败：") + QDir::toNativeSeparators(path) + "（"
-                          + why + "）"}));
-    QVERIFY(!table.isRowHidden(0));
-    QFile kept(folder + "/副本.txt");
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("stays"));
 #endif
 }
 
@@ -654,5 +533,5 @@ void TestShellBin::shellFailuresReadAsTheirReason()
 #endif
 }
 
-QTEST_MAIN(TestShellBin)
+QTEST_GUILESS_MAIN(TestShellBin)
 #include "tst_shellbin.moc"

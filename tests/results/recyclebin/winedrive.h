@@ -1,0 +1,30 @@
+#ifndef WINEDRIVE_H
+#define WINEDRIVE_H
+
+#include <QString>
+
+// A drive letter of wine's prefix, mapped for the object's life to a folder
+// through wine's mount manager, as its drive settings map one: a network or
+// removable drive that a test can write files to. Only Windows under wine
+// maps one (winedrive_win.cpp); elsewhere isMapped() is false and the tests
+// that need one skip.
+class WineDrive
+{
+public:
+    // type: a drive type as GetDriveTypeW answers it (DRIVE_REMOTE,
+    // DRIVE_REMOVABLE).
+    WineDrive(unsigned int type, const QString &folder);
+    // Takes the letter away again.
+    ~WineDrive();
+    WineDrive(const WineDrive &) = delete;
+    WineDrive &operator=(const WineDrive &) = delete;
+
+    bool isMapped() const { return mapped; }
+    QString root() const { return QString(QChar(letter)) + QStringLiteral(":/"); }
+
+private:
+    char16_t letter = 0;
+    bool mapped = false;
+};
+
+#endif

@@ -9,6 +9,7 @@
 #include "shellbinrecord.h"
 #include "systemreason.h"
 #include "testsandbox.h"
+#include "trashnotices.h"
 
 #include <QDir>
 #include <QFile>

@@ -302,6 +302,7 @@ void TestResultsModel::everyChangeKeepsTheModelWhole()
 
     // Files to the bin and back: hidden, then shown again.
     const QPersistentModelIndex binned = model.index(5, ResultsModel::PathColumn);
+    const QPersistentModelIndex aCopy = model.index(3, ResultsModel::LockColumn);
     model.setInBin(5, true, 100);
     model.setRowsHidden({3, 5}, true);
     QCOMPARE(model.isHidden(5), true);
@@ -314,7 +315,8 @@ void TestResultsModel::everyChangeKeepsTheModelWhole()
     QVERIFY(binned.isValid());
     QCOMPARE(model.entry(binned.row()).path, QString("/d/b/1"));
     QVERIFY(model.isInBin(binned.row()));
-    model.setRowsHidden({binned.row(), model.rowCount() - 1}, false);
+    QCOMPARE(model.entry(aCopy.row()).path, QString("/d/a/1"));
+    model.setRowsHidden({binned.row(), aCopy.row()}, false);
     model.setInBin(binned.row(), false);
     // Rows put in while another order shows go back to the search's first.
     model.insertEntries(model.rowCount(), groupOf("e", 2, 7));

@@ -68,7 +68,8 @@ void BulkTrashRun::start()
 {
     job = std::make_unique<BinJob>(
         this,
-        [this, files = files, kept = kept, sameNameOnly = sameNameOnly](const BinJob::Link &link) {
+        [this, files = files, kept = std::exchange(kept, {}),
+         sameNameOnly = sameNameOnly](const BinJob::Link &link) {
             BulkMoveCalls calls;
             calls.stopRequested = [&link] { return link.stopRequested(); };
             calls.reached = [this, &link](int index) {

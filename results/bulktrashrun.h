@@ -69,7 +69,8 @@ private:
     bool forgotten = false;
 
     // Per file its row and entry, in the move's order, each with its group's
-    // kept files, and the rows of those groups.
+    // kept files (handed to the move as it starts), and the rows of those
+    // groups.
     QList<BulkMoveFile> files;
     QList<QList<DupEntry>> kept;
     QList<QPersistentModelIndex> rows;

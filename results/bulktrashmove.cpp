@@ -48,6 +48,107 @@ Match matchContent(const DupEntry &file, const QList<DupEntry> &kept, const Bulk
     return Match::Different;
 }
 
+// Files sent to the bin together, with what each relies on: the kept
+// files, one of which must still be in place at its move. Files whose move
+// can no longer go are decided before the batch is sent.
+struct Batch
+{
+    QList<BulkFileResult> early;
+    QList<int> sends;
+    QList<QList<DupEntry>> relied;
+};
+
+// Takes files from next on, up to sendsNow of them to send.
+Batch takeBatch(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> &kept,
+                bool sameNameOnly, const BulkMoveCalls &calls, int sendsNow, int *next)
+{
+    Batch batch;
+    while (*next < files.size() && batch.sends.size() < sendsNow && !calls.stopRequested()) {
+        const BulkMoveFile &file = files.at(*next);
+        const QList<DupEntry> &groupKept = kept.at(file.group);
+        if (!anyStillAsSearched(groupKept)) {
+            batch.early << BulkFileResult{(*next)++, BulkFileOutcome::KeptChanged, {}, 0, {}};
+            continue;
+        }
+        // A file changed since the search stays whatever it now holds;
+        // the check at its move says so without reading it.
+        if (sameNameOnly && isStillAsSearched(file.entry)) {
+            DupEntry matched;
+            const Match match = matchContent(file.entry, groupKept, calls, &matched);
+            if (match == Match::Stopped)
+                break;
+            if (match == Match::Different) {
+                batch.early << BulkFileResult{
+                    (*next)++, BulkFileOutcome::NotSameContent, {}, 0, {}};
+                continue;
+            }
+            batch.relied << QList<DupEntry>{matched};
+        } else {
+            batch.relied << groupKept;
+        }
+        batch.sends << (*next)++;
+    }
+    return batch;
+}
+
+// Sends the batch's files to the bin in one call, each looked at again
+// right before its own move.
+QList<BulkFileResult> sendBatch(const QList<BulkMoveFile> &files, const Batch &batch,
+                                const BulkMoveCalls &calls)
+{
+    const QList<int> &sends = batch.sends;
+    QStringList paths;
+    for (const int index : sends)
+        paths << files.at(index).entry.path;
+    QList<BulkFileOutcome> refused(sends.size(), BulkFileOutcome::Failed);
+    QList<bool> asked(sends.size(), false);
+    QList<qint64> freed(sends.size(), 0);
+    const BinMoveGate mayMove = [&](qsizetype k) {
+        asked[k] = true;
+        // Looked at on this thread right before the file's own move: the
+        // kept file may have gone or changed since the file was taken.
+        if (calls.stopRequested()) {
+            refused[k] = BulkFileOutcome::NotReached;
+            return false;
+        }
+        calls.reached(sends.at(k));
+        if (!isStillAsSearched(files.at(sends.at(k)).entry)) {
+            refused[k] = BulkFileOutcome::Changed;
+            return false;
+        }
+        if (!anyStillAsSearched(batch.relied.at(k))) {
+            refused[k] = BulkFileOutcome::KeptChanged;
+            return false;
+        }
+        // A second name of the file, or a link to it, keeps its bytes on
+        // the disk: told by what the path is now, before it goes.
+        freed[k] = spaceFreedNow(files.at(sends.at(k)).entry);
+        return true;
+    };
+    QList<BinnedFile> binned;
+    QStringList whyNot;
+    const QList<bool> moved = moveAllToRecycleBin(paths, &binned, mayMove, &whyNot);
+    QList<BulkFileResult> results;
+    for (qsizetype k = 0; k < sends.size(); ++k) {
+        const DupEntry &entry = files.at(sends.at(k)).entry;
+        if (moved.value(k))
+            results << BulkFileResult{
+                sends.at(k), BulkFileOutcome::Moved, binned.value(k), freed.at(k), {}};
+        // The bin would not take it before its turn came: gone or changed
+        // since the search, or failed.
+        else if (!asked.at(k))
+            results << BulkFileResult{sends.at(k),
+                                      isStillAsSearched(entry) ? BulkFileOutcome::Failed
+                                                               : BulkFileOutcome::Changed,
+                                      {},
+                                      0,
+                                      whyNot.value(k)};
+        else
+            results << BulkFileResult{sends.at(k), refused.at(k), {}, 0, whyNot.value(k)};
+    }
+    return results;
+}
+
 } // namespace
 
 void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> &kept,
@@ -56,93 +157,16 @@ void runBulkMove(const QList<BulkMoveFile> &files, const QList<QList<DupEntry>> 
     int next = 0;
     int sendsNow = sendsAtFirst;
     while (next < files.size() && !calls.stopRequested()) {
-        QList<BulkFileResult> early;
-        QList<int> sends;
-        // What each file sent relies on: the kept files, one of which must
-        // still be in place at its move.
-        QList<QList<DupEntry>> relied;
-        while (next < files.size() && sends.size() < sendsNow && !calls.stopRequested()) {
-            const BulkMoveFile &file = files.at(next);
-            const QList<DupEntry> &groupKept = kept.at(file.group);
-            if (!anyStillAsSearched(groupKept)) {
-                early << BulkFileResult{next++, BulkFileOutcome::KeptChanged, {}, 0, {}};
-                continue;
-            }
-            // A file changed since the search stays whatever it now holds;
-            // the check at its move says so without reading it.
-            if (sameNameOnly && isStillAsSearched(file.entry)) {
-                DupEntry matched;
-                const Match match = matchContent(file.entry, groupKept, calls, &matched);
-                if (match == Match::Stopped)
-                    break;
-                if (match == Match::Different) {
-                    early << BulkFileResult{next++, BulkFileOutcome::NotSameContent, {}, 0, {}};
-                    continue;
-                }
-                relied << QList<DupEntry>{matched};
-            } else {
-                relied << groupKept;
-            }
-            sends << next++;
-        }
-        if (!early.isEmpty())
-            calls.decided(early);
-        if (sends.isEmpty())
+        const Batch batch = takeBatch(files, kept, sameNameOnly, calls, sendsNow, &next);
+        if (!batch.early.isEmpty())
+            calls.decided(batch.early);
+        if (batch.sends.isEmpty())
             continue;
-
-        QStringList paths;
-        for (const int index : std::as_const(sends))
-            paths << files.at(index).entry.path;
-        QList<BulkFileOutcome> refused(sends.size(), BulkFileOutcome::Failed);
-        QList<bool> asked(sends.size(), false);
-        QList<qint64> freed(sends.size(), 0);
-        const BinMoveGate mayMove = [&](qsizetype k) {
-            asked[k] = true;
-            // Looked at on this thread right before the file's own move: the
-            // kept file may have gone or changed since the file was taken.
-            if (calls.stopRequested()) {
-                refused[k] = BulkFileOutcome::NotReached;
-                return false;
-            }
-            calls.reached(sends.at(k));
-            if (!isStillAsSearched(files.at(sends.at(k)).entry)) {
-                refused[k] = BulkFileOutcome::Changed;
-                return false;
-            }
-            if (!anyStillAsSearched(relied.at(k))) {
-                refused[k] = BulkFileOutcome::KeptChanged;
-                return false;
-            }
-            // A second name of the file, or a link to it, keeps its bytes on
-            // the disk: told by what the path is now, before it goes.
-            freed[k] = spaceFreedNow(files.at(sends.at(k)).entry);
-            return true;
-        };
         QElapsedTimer took;
         took.start();
-        QList<BinnedFile> binned;
-        QStringList whyNot;
-        const QList<bool> moved = moveAllToRecycleBin(paths, &binned, mayMove, &whyNot);
-        QList<BulkFileResult> results;
-        for (qsizetype k = 0; k < sends.size(); ++k) {
-            const DupEntry &entry = files.at(sends.at(k)).entry;
-            if (moved.value(k))
-                results << BulkFileResult{
-                    sends.at(k), BulkFileOutcome::Moved, binned.value(k), freed.at(k), {}};
-            // The bin would not take it before its turn came: gone or changed
-            // since the search, or failed.
-            else if (!asked.at(k))
-                results << BulkFileResult{sends.at(k),
-                                          isStillAsSearched(entry) ? BulkFileOutcome::Failed
-                                                                   : BulkFileOutcome::Changed,
-                                          {},
-                                          0,
-                                          whyNot.value(k)};
-            else
-                results << BulkFileResult{sends.at(k), refused.at(k), {}, 0, whyNot.value(k)};
-        }
-        calls.decided(results);
-        sendsNow =
-            took.elapsed() > slowFileMsecs * sends.size() ? 1 : qMin(sendsAtMost, sendsNow * 2);
+        calls.decided(sendBatch(files, batch, calls));
+        sendsNow = took.elapsed() > slowFileMsecs * batch.sends.size()
+            ? 1
+            : qMin(sendsAtMost, sendsNow * 2);
     }
 }

@@ -14,13 +14,6 @@ class QObject;
 // unless `context` is gone by then. One file per platform.
 bool showInFileManager(const QString &file, QObject *context, std::function<void()> refused);
 
-#ifdef Q_OS_WIN
-// Explorer's command line for the file: /select,"C:\a b\c.txt", the path in
-// Windows form in quotes after the comma; in one pair of quotes as a whole,
-// as QProcess would write it, Explorer does not read it.
-QString explorerSelectArguments(const QString &file);
-#endif
-
 // Where tests stand in for the file manager, which would open windows:
 // when set, showInFileManager asks it instead and returns its answer.
 using FileShowHook = std::function<bool(const QString &file)>;

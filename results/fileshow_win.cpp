@@ -1,5 +1,6 @@
 #include "fileshow.h"
 
+#include "explorerselect.h"
 #include "fileshowhook.h"
 #include "pathform.h"
 

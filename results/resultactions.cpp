@@ -1,13 +1,9 @@
 #include "resultactions.h"
 
 #include "linkstatus.h"
-#include "notice.h"
-#include "pathform.h"
 #include "recyclebin.h"
 #include "resultsmodel.h"
 #include "searchedfile.h"
-
-#include <QFileInfo>
 
 RowTrashResult sendEntryToBin(const DupEntry &entry)
 {
@@ -20,7 +16,6 @@ QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries)
     QStringList paths;
     QList<qsizetype> sent;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        results[i].originalPath = QFileInfo(entries.at(i).path).absoluteFilePath();
         // A copy known to be one when the search compared it may since have
         // been written to, or replaced by another file.
         results[i].outcome =
@@ -46,12 +41,6 @@ QList<RowTrashResult> sendEntriesToBin(const QList<DupEntry> &entries)
     return results;
 }
 
-QString binMoveFailedText(const QString &path, const QString &whyNot)
-{
-    const QString text = QStringLiteral("移入回收站失败：") + shownPath(path);
-    return whyNot.isEmpty() ? text : text + QStringLiteral("（%1）").arg(whyNot);
-}
-
 bool rowGoesAfter(RowTrashOutcome outcome)
 {
     // A file left in its place keeps its row for the user.
@@ -65,20 +54,5 @@ RowTrashResult trashRowFile(ResultsModel &model, int row)
         model.setInBin(row, result.outcome == RowTrashOutcome::Moved, result.freedBytes);
         model.setRowHidden(row, true);
     }
-    return result;
-}
-
-RowTrashResult trashResultRow(ResultsModel &model, int row)
-{
-    const DupEntry entry = model.entry(row);
-    const RowTrashResult result = trashRowFile(model, row);
-    if (result.outcome == RowTrashOutcome::Failed)
-        showNotice(QStringLiteral("温馨提示"), binMoveFailedText(entry.path, result.whyNot),
-                   QStringLiteral("fail"));
-    else if (result.outcome == RowTrashOutcome::Changed)
-        showNotice(QStringLiteral("温馨提示"),
-                   QStringLiteral("文件在查找之后已更改或已不存在，未移入回收站：")
-                       + shownPath(entry.path),
-                   QStringLiteral("information"));
     return result;
 }

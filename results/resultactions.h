@@ -18,12 +18,11 @@ enum class RowTrashOutcome {
 struct RowTrashResult
 {
     RowTrashOutcome outcome = RowTrashOutcome::Failed;
-    QString originalPath; // absolute
-    BinnedFile binned;    // where a moved file lies in the bin
+    BinnedFile binned; // where a moved file lies in the bin
     // What the move gave back to the disk, judged right before it: nothing
     // for a link or a file that keeps another name.
     qint64 freedBytes = 0;
-    QString whyNot;       // why a failed move left the file, as the user reads it
+    QString whyNot; // why a failed move left the file, as the user reads it
 };
 
 // Sends a row's file to the recycle bin, as its trash button does, without
@@ -38,13 +37,5 @@ bool rowGoesAfter(RowTrashOutcome outcome);
 
 // sendEntryToBin for the entry of row, then the row hidden when it goes.
 RowTrashResult trashRowFile(ResultsModel &model, int row);
-
-// The trash button's action: trashRowFile; a failed move is told with
-// binMoveFailedText, a file changed or gone since the search with
-// "文件在查找之后已更改或已不存在，未移入回收站：" and the path.
-RowTrashResult trashResultRow(ResultsModel &model, int row);
-
-// "移入回收站失败：PATH（REASON）", the path as shown in the table.
-QString binMoveFailedText(const QString &path, const QString &whyNot);
 
 #endif

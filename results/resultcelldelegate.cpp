@@ -3,6 +3,7 @@
 #include "celllabel.h"
 #include "celllook.h"
 #include "cellwidget.h"
+#include "columntexts.h"
 #include "pathelide.h"
 #include "resultsmodel.h"
 
@@ -266,20 +267,20 @@ QWidget *ResultCellDelegate::prototype(Kind kind, const QModelIndex &index) cons
             timeLabel->setAlignment(Qt::AlignCenter);
             timeLabel->setTextFormat(Qt::PlainText);
             // Named, a text change tells no screen reader about a hidden label.
-            timeLabel->setAccessibleName(QStringLiteral("修改时间"));
+            timeLabel->setAccessibleName(timeColumnText());
             timeLabel->setParent(view->viewport());
             timeLabel->hide();
         }
         return timeLabel;
     case Details:
         if (!detailsCell)
-            detailsCell = makeButtonCell(QStringLiteral("查看"), true, true);
+            detailsCell = makeButtonCell(detailsButtonText(), true, true);
         return detailsCell;
     case Trash: {
         const bool enabled = index.data(ResultsModel::TrashEnabledRole).toBool();
         QWidget *&cell = trashCells[enabled ? 1 : 0];
         if (!cell)
-            cell = makeButtonCell(QStringLiteral("移入回收站"), false, enabled);
+            cell = makeButtonCell(trashButtonText(), false, enabled);
         return cell;
     }
     default:
@@ -295,7 +296,7 @@ QLabel *ResultCellDelegate::nameLabel(const QString &colour) const
         label->setAlignment(Qt::AlignCenter);
         label->setTextFormat(Qt::PlainText);
         label->setStyleSheet("background-color:" + colour + ";");
-        label->setAccessibleName(QStringLiteral("文件名"));
+        label->setAccessibleName(fileNameColumnText());
         label->setParent(view->viewport());
         label->hide();
     }

@@ -5,12 +5,12 @@
 #include "resultsexport.h"
 #include "resultsmodel.h"
 #include "resultstable.h"
+#include "savedialogextension.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace {
 
@@ -30,18 +30,6 @@ ExportFormat otherThan(ExportFormat format)
 bool endsWithExtension(const QString &name, ExportFormat format)
 {
     return name.endsWith(extensionOf(format), Qt::CaseInsensitive);
-}
-
-// The save dialog of the Windows shell, not the toolkit's own, is the one
-// that adds extensions.
-bool nativeDialogAddsExtension()
-{
-#ifdef Q_OS_WIN
-    return QGuiApplication::platformName() == QLatin1String("windows")
-        && !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
-#else
-    return false;
-#endif
 }
 
 } // namespace
@@ -104,7 +92,7 @@ void ResultExportAction::exportResults()
         return;
     const ExportTarget target =
         exportTargetFor(chosen, filter == jsonFilter ? ExportFormat::Json : ExportFormat::Csv,
-                        nativeDialogAddsExtension());
+                        saveDialogAddsExtension());
     const QString &path = target.path;
     const QByteArray bytes = target.format == ExportFormat::Json
         ? exportJson(rows, results->sameNameOnly())

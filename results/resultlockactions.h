@@ -29,7 +29,6 @@ public:
 
     // For the menu, in order: the submenu, then the two folder items.
     QList<QAction *> menuActions() const;
-    QMenu *ruleMenu() const { return rules.get(); }
 
     // The first folder of the search whose rows the table shows.
     void setFirstFolder(const QString &folder) { firstFolder = folder; }

@@ -1,5 +1,6 @@
 #include "resultsexport.h"
 
+#include "columntexts.h"
 #include "freedspace.h"
 #include "pathform.h"
 #include "pathnames.h"
@@ -57,9 +58,9 @@ QList<ExportRow> shownRowsForExport(const ResultsModel &model)
 
 QByteArray exportCsv(const QList<ExportRow> &rows)
 {
-    const QStringList header = {QStringLiteral("组"),       QStringLiteral("路径"),
-                                QStringLiteral("文件名"),   QStringLiteral("大小"),
-                                QStringLiteral("修改时间"), QStringLiteral("锁定")};
+    const QStringList header = {QStringLiteral("组"), QStringLiteral("路径"),
+                                fileNameColumnText(), QStringLiteral("大小"),
+                                timeColumnText(),     lockColumnText()};
     QByteArray csv("\xEF\xBB\xBF");
     QList<QByteArray> fields;
     for (const QString &name : header)

@@ -1,6 +1,7 @@
 #include "resultsmodel.h"
 
 #include "celllabel.h"
+#include "columntexts.h"
 #include "freedspace.h"
 #include "pathnames.h"
 #include "pathform.h"
@@ -140,11 +141,11 @@ QVariant ResultsModel::cellData(const Row &row, int rowNumber, int column, int r
         return {};
     case DetailsColumn:
         if (role == Qt::AccessibleTextRole)
-            return QStringLiteral("查看");
+            return detailsButtonText();
         return {};
     case TrashColumn:
         if (role == Qt::AccessibleTextRole)
-            return QStringLiteral("移入回收站");
+            return trashButtonText();
         // Why the button is off, where the pointer and a screen reader find it.
         if (role == Qt::AccessibleDescriptionRole)
             return row.locked ? lockedWhy : QStringLiteral("可用");
@@ -166,13 +167,13 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case LockColumn:
-        return QStringLiteral("锁定");
+        return lockColumnText();
     case PathColumn:
         return QStringLiteral("路径（双击或右键打开）");
     case NameColumn:
-        return QStringLiteral("文件名");
+        return fileNameColumnText();
     case TimeColumn:
-        return QStringLiteral("修改时间");
+        return timeColumnText();
     case DetailsColumn:
         return QStringLiteral("详细信息");
     case TrashColumn:

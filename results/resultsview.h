@@ -22,16 +22,14 @@ public:
     explicit ResultsView(QWidget *parent = nullptr);
 
     ResultsModel *resultsModel() const { return rows; }
-    ResultCellDelegate *cellDelegate() const { return cells; }
     int rowCount() const;
 
     // Where the lock box, details or trash button of (row, column) is drawn,
     // in viewport coordinates; empty for the other cells and rows not there.
     QRect controlRect(int row, int column) const;
 
-    // Clicked, pressed a key in, scrolled or wheeled since it was last emptied.
-    bool touched() const { return userTouched; }
-    // Rows going in must not move what the user sees: touched, with the
+    // Rows going in must not move what the user sees: clicked, pressed a
+    // key in, scrolled or wheeled since it was last emptied, with the
     // keyboard focus, or with the pointer over the rows.
     bool holdsStill() const;
     // The row whose place on screen rows going in keep: the one under the

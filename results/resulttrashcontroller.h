@@ -1,34 +1,31 @@
 #ifndef RESULTTRASHCONTROLLER_H
 #define RESULTTRASHCONTROLLER_H
 
-#include "binjob.h"
-#include "bulktrash.h"
-#include "bulktrashmove.h"
-#include "dupentry.h"
-#include "resultactions.h"
 #include "trashundo.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QPersistentModelIndex>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 
-#include <list>
 #include <memory>
 
+class BulkTrashRun;
 class QAction;
 class ResultsModel;
+class RowTrashQueue;
+class TrashUndoSteps;
 
 // Every move of result files to the bin, and the taking back of them step
-// after step: a row's trash button, "将所有未锁定的文件移入回收站" and
-// "撤销上次移入回收站". Each button press and each bulk move is one step; undo
+// after step: a row's trash button (RowTrashQueue),
+// "将所有未锁定的文件移入回收站" (BulkTrashRun) and "撤销上次移入回收站"
+// (TrashUndoSteps). Each button press and each bulk move is one step; undo
 // takes back the last one, then the one before, up to 100. The window puts
 // the two actions into the path cell's menu and itself (Ctrl+Z), says when a
 // search is active, shows the progress text while busy and lets "终止" stop.
 // The files are looked at and moved on threads of their own (BinJob): a
-// slow disk holds them, never the window.
+// slow disk holds them, never the window. One bulk move or undo runs at a
+// time; trash button presses may go beside it.
 class ResultTrashController : public QObject
 {
     Q_OBJECT
@@ -73,32 +70,13 @@ signals:
 private:
     enum class Job { None, Bulk, Undo };
 
-    // One row's trash button press on its way, or waiting for the one before.
-    struct RowMove
-    {
-        int id = 0;
-        QPersistentModelIndex row;
-        DupEntry entry;
-        bool forgotten = false;
-        std::unique_ptr<BinJob> job;
-    };
-
-    void updateActions();
-    void updateBusy();
+    bool canStartJob() const;
     void setJob(Job running);
-    void pushUndoStep(const QList<TrashedRow> &step);
-    void startNextRowMove();
-    void dropWaitingRowMoves();
-    void rowMoveEnded(int id, const RowTrashResult &result);
-    void bulkReached(int index);
-    void bulkDecided(const QList<BulkFileResult> &results);
-    void finishBulk();
-    void undoRestored(int index, RestoreOutcome outcome);
-    void finishUndo(bool stopped);
-    void holdRows(const QList<QPersistentModelIndex> &rows, bool hold);
-    void flipRow(const QPersistentModelIndex &row);
-    void flipRowsNowAndThen();
-    void flipRows();
+    void rowFileWent(const TrashedRow &trashed);
+    void bulkEnded(const QList<TrashedRow> &step);
+    void undoEnded(const QString &closing);
+    void updateBusy();
+    void updateActions();
 
     // Whether the rows are still there to act on.
     bool hasTable() const { return !model.isNull(); }
@@ -106,40 +84,14 @@ private:
     QPointer<ResultsModel> model;
     QAction *bulkAction = nullptr;
     QAction *undo = nullptr;
-    // What each move sent to the bin, the last one last, to be taken back.
-    QList<QList<TrashedRow>> undoSteps;
-    // What the running move or undo leaves to be taken back.
-    QList<TrashedRow> building;
+    std::unique_ptr<TrashUndoSteps> undoSteps;
+    std::unique_ptr<BulkTrashRun> bulk;
+    std::unique_ptr<RowTrashQueue> rowMoves;
+    Job job = Job::None;
     bool searchActive = false;
     bool busyTold = false;
     bool lockNoticeDue = false;
-
-    Job job = Job::None;
-    std::unique_ptr<BinJob> running;
-    bool stopping = false;
-    // forget() came while the job ran: what it did cannot be taken back.
-    bool jobForgotten = false;
-
-    std::list<RowMove> rowMoves;
-    int lastRowMoveId = 0;
-
-    // The running bulk move: per file its row and entry, in the move's order,
-    // and the rows of their groups, whose locks wait for its end.
-    QList<QPersistentModelIndex> bulkRows;
-    QList<DupEntry> bulkEntries;
-    QList<QPersistentModelIndex> bulkHeld;
-    int bulkDone = 0;
-    int bulkAt = 0;
-    BulkTrashTally bulkTally;
-
-    QList<TrashedRow> undoRows;
-    int undoDone = 0;
-    UndoTally undoTally;
     QString note;
-    // Rows whose files went or came back, hidden or shown a batch at a time:
-    // each change makes the table lay out again.
-    QList<QPersistentModelIndex> rowsToFlip;
-    QElapsedTimer sinceFlip;
 };
 
 #endif

@@ -5,11 +5,6 @@
 
 #include <QStringList>
 
-RestoreOutcome restoreTrashedFile(const TrashedRow &trashed)
-{
-    return restoreBinnedFile(trashed.binned);
-}
-
 RestoreOutcome restoreBinnedFile(const BinnedFile &binned)
 {
     runBinRestoreHook(binned.originalPath);

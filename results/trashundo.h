@@ -14,10 +14,8 @@ struct TrashedRow
     BinnedFile binned;
 };
 
-// Puts the file back where it was, never over what holds its name now; its
-// row is for the caller to show again.
-RestoreOutcome restoreTrashedFile(const TrashedRow &trashed);
-// The same for the file alone, on any thread.
+// Puts the file back where it was, never over what holds its name now, on
+// any thread; its row is for the caller to show again.
 RestoreOutcome restoreBinnedFile(const BinnedFile &binned);
 
 struct UndoTally

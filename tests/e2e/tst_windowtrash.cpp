@@ -5,7 +5,6 @@
 #include "resulttrashcontroller.h"
 #include "searchsettings.h"
 #include "searchclock.h"
-#include "slicedrun.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
 #include "windowdriver.h"
@@ -93,7 +92,6 @@ private:
     QString secondCopy(WindowDriver &driver) const;
 
     std::unique_ptr<TestSandbox> sandbox;
-    int defaultSliceBudget = 0;
 };
 
 void TestWindowTrash::initTestCase()
@@ -109,13 +107,11 @@ void TestWindowTrash::initTestCase()
     // The search leaves out files younger than two seconds; age these instead
     // of waiting.
     SearchClock::setOffsetMsecs(10000);
-    defaultSliceBudget = SlicedRun::sliceBudgetMsecs();
 }
 
 void TestWindowTrash::cleanup()
 {
     QFile::remove(searchSettingsFileName());
-    SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
 }
 
 QAction *TestWindowTrash::action(MainWindow &window, const QString &text) const

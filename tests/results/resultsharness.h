@@ -5,6 +5,7 @@
 #include "resultactions.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
+#include "trashnotices.h"
 
 #include <QList>
 #include <QPair>

@@ -10,7 +10,6 @@
 #include "resulttrashcontroller.h"
 #include "scratchmount.h"
 #include "lockrules.h"
-#include "slicedrun.h"
 #include "testsandbox.h"
 #include "trashedfile.h"
 
@@ -140,20 +139,17 @@ private:
     std::unique_ptr<ResultTrashController> controller;
     QStringList files;
     int fixtureCount = 0;
-    int defaultSliceBudget = 0;
 };
 
 void TestBulkTrash::initTestCase()
 {
     sandbox = std::make_unique<TestSandbox>();
-    defaultSliceBudget = SlicedRun::sliceBudgetMsecs();
 }
 
 void TestBulkTrash::cleanup()
 {
     controller.reset();
     table.reset();
-    SlicedRun::setSliceBudgetMsecs(defaultSliceBudget);
 }
 
 void TestBulkTrash::buildTable(const QString &layout, const QString &inFolder,
@@ -502,8 +498,6 @@ void TestBulkTrash::sameNameOnlyMovesOnlyEqualContent()
     qint64 sentBytes = 0;
     for (const int row : sent)
         sentBytes += contents.at(row).size();
-    // A piece of each file per slice: large comparisons go on over many.
-    SlicedRun::setSliceBudgetMsecs(0);
     NoticeBoxes notices;
 
     runBulk();

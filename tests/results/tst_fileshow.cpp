@@ -1,6 +1,7 @@
 // "打开文件夹" with the file selected: on Linux the session's file manager
 // over D-Bus, here a stand-in on a bus of the test's own; on Windows
 // Explorer's command line.
+#include "explorerselect.h"
 #include "fileshow.h"
 #include "filesystemfixtures.h"
 #include "localopen.h"

@@ -9,6 +9,7 @@
 #include "resultstable.h"
 #include "resultsview.h"
 #include "testsandbox.h"
+#include "trashnotices.h"
 #include "urlcatcher.h"
 #include "trashedfile.h"
 

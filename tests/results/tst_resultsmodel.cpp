@@ -6,6 +6,8 @@
 #include "resultsmodel.h"
 #include "resultsview.h"
 
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -40,6 +42,29 @@ QString hiddenRows(const ResultsModel &model, const ResultsView &view)
     return text;
 }
 
+// A group of files of one size, its head first.
+QList<DupEntry> groupOf(const QString &name, int files, qint64 size)
+{
+    QList<DupEntry> entries;
+    for (int member = 0; member < files; ++member) {
+        DupEntry entry = makeEntry(QStringLiteral("/d/%1/%2").arg(name).arg(member), member == 0);
+        entry.size = size;
+        entries << entry;
+    }
+    return entries;
+}
+
+// The first letter of each group head's folder, in row order.
+QString headsOf(const ResultsModel &model)
+{
+    QString heads;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.entry(row).isFirst)
+            heads += model.entry(row).path.at(3);
+    }
+    return heads;
+}
+
 } // namespace
 
 class TestResultsModel : public QObject
@@ -55,6 +80,7 @@ private slots:
     void coloursGoOnUntilCleared();
     void rowNumbersCountShownRows_data();
     void rowNumbersCountShownRows();
+    void everyChangeKeepsTheModelWhole();
 };
 
 void TestResultsModel::batchPutsRowsWhereSingleRowsGo_data()
@@ -248,6 +274,81 @@ void TestResultsModel::rowNumbersCountShownRows()
         QCOMPARE(headerChanges.last().at(0).value<Qt::Orientation>(), Qt::Vertical);
         QCOMPARE(headerChanges.last().at(2).toInt(), model.rowCount() - 1);
     }
+}
+
+// Qt's model tester checks every signal the model sends and the model
+// after it (counts, indexes, parents, data by role, persistent indexes over
+// a new order), and ends the test at the first fault.
+void TestResultsModel::everyChangeKeepsTheModelWhole()
+{
+    ResultsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    // Groups as a search hands them over: one at a time, then a batch, then
+    // a group put in above the others.
+    model.insertEntries(0, groupOf("a", 2, 10));
+    model.beginBatch();
+    for (const DupEntry &entry : groupOf("b", 3, 100) + groupOf("c", 2, 50))
+        model.addEntry(model.entryCount(), entry);
+    model.endBatch();
+    model.insertEntries(0, groupOf("d", 2, 1));
+    QCOMPARE(headsOf(model), QString("dabc"));
+
+    // Locks, by the model's call and by the view's check box.
+    model.setLocks({{1, true}, {3, true}, {4, true}});
+    QVERIFY(
+        model.setData(model.index(2, ResultsModel::LockColumn), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!model.isLocked(2));
+
+    // Files to the bin and back: hidden, then shown again.
+    const QPersistentModelIndex binned = model.index(5, ResultsModel::PathColumn);
+    const QPersistentModelIndex aCopy = model.index(3, ResultsModel::LockColumn);
+    model.setInBin(5, true, 100);
+    model.setRowsHidden({3, 5}, true);
+    QCOMPARE(model.isHidden(5), true);
+
+    // By the space the shown rows free: b (one copy of 100 beside its head),
+    // c (50), d (1), a (nothing: its head alone is shown); the row in the
+    // bin goes with its group.
+    model.setOrder(ResultOrder::FreeableSpace);
+    QCOMPARE(headsOf(model), QString("bcda"));
+    QVERIFY(binned.isValid());
+    QCOMPARE(model.entry(binned.row()).path, QString("/d/b/1"));
+    QVERIFY(model.isInBin(binned.row()));
+    QCOMPARE(model.entry(aCopy.row()).path, QString("/d/a/1"));
+    model.setRowsHidden({binned.row(), aCopy.row()}, false);
+    model.setInBin(binned.row(), false);
+    // Rows put in while another order shows go back to the search's first.
+    model.insertEntries(model.rowCount(), groupOf("e", 2, 7));
+    QCOMPARE(model.order(), ResultOrder::Search);
+    QCOMPARE(headsOf(model), QString("dabce"));
+    model.setOrder(ResultOrder::FreeableSpace);
+    model.setOrder(ResultOrder::Search);
+    QCOMPARE(headsOf(model), QString("dabce"));
+    QCOMPARE(model.entry(binned.row()).path, QString("/d/b/1"));
+
+    // A new search: every row goes, the colours go on.
+    model.setOrder(ResultOrder::FreeableSpace);
+    model.removeAll();
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!binned.isValid());
+    model.insertEntries(0, groupOf("f", 3, 5));
+
+    // "清空" during a search: rows still to come point past the end and may
+    // have no head of their own.
+    model.clear();
+    model.beginBatch();
+    model.addEntry(4, makeEntry("/d/g/1", false));
+    model.addEntry(5, makeEntry("/d/g/2", false));
+    model.endBatch();
+    model.insertEntries(model.rowCount(), groupOf("h", 2, 30));
+    model.setRowsHidden({0, 1, 2, 3}, true);
+    model.setOrder(ResultOrder::FreeableSpace);
+    QCOMPARE(model.entry(0).path, QString("/d/g/1"));
+    model.setRowsHidden({0, 1, 2, 3}, false);
+    model.setOrder(ResultOrder::Search);
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
 }
 
 QTEST_MAIN(TestResultsModel)

@@ -2,6 +2,7 @@
 #include "filesystemfixtures.h"
 #include "modalanswerer.h"
 #include "resultactions.h"
+#include "trashnotices.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
 #include "searchedfile.h"

@@ -1,0 +1,6 @@
+#include "savedialogextension.h"
+
+bool saveDialogAddsExtension()
+{
+    return false;
+}

@@ -29,10 +29,4 @@ QString errnoReasonText(int errnoValue);
 int lastPlatformError();
 QString platformReasonText(int code);
 
-#ifdef Q_OS_WIN
-// For an HRESULT of the shell or of COM: one that wraps a Windows error as
-// that error, any other in the system's words, or its code.
-QString hresultReasonText(long result);
-#endif
-
 #endif

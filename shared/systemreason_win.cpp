@@ -1,4 +1,4 @@
-#include "systemreason.h"
+#include "systemreason_win.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include "renamenoreplace.h"
 #include "shellbinrecord.h"
-#include "systemreason.h"
+#include "systemreason_win.h"
 
 #include <QDir>
 #include <QFile>

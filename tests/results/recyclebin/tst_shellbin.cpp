@@ -2,6 +2,7 @@
 #include "recyclebin.h"
 #include "shellbinrecord.h"
 #include "systemreason.h"
+#include "systemreason_win.h"
 #include "testsandbox.h"
 #include "winedrive.h"
 

@@ -6,17 +6,15 @@
 
 namespace {
 
-SearchProgress progressOf(const WorkerFind &worker, bool sameNameOnly)
+SearchProgress progressOf(const SearchFigures &figures, bool sameNameOnly)
 {
     SearchProgress progress;
-    progress.stage = worker.stage();
-    progress.filesCollected = worker.filesCollected();
-    // The read bytes only grow and never pass the total; read before it,
-    // they stay within it.
-    progress.bytesDigested = worker.bytesDigested();
-    progress.bytesToDigest = worker.bytesToDigest();
-    progress.groupsStored = worker.groupsStored();
-    progress.filesStored = worker.filesStored();
+    progress.stage = figures.stage;
+    progress.filesCollected = figures.filesCollected;
+    progress.bytesDigested = figures.bytesDigested;
+    progress.bytesToDigest = figures.bytesToDigest;
+    progress.groupsStored = figures.groupsStored;
+    progress.filesStored = figures.filesStored;
     progress.sameNameOnly = sameNameOnly;
     return progress;
 }
@@ -194,10 +192,11 @@ void SearchSession::finish(Release release)
         : run.rowCapReached                    ? SearchOutcome::RowCapReached
         : worker->stopRequested()              ? SearchOutcome::Stopped
                                                : SearchOutcome::Completed;
-    run.end.unreadable = worker->filesUnreadable();
-    run.end.undecodable = worker->namesUndecodable();
-    run.end.unreadableFolders = worker->foldersUnreadable();
-    run.end.justCreated = worker->itemsJustCreated();
+    const SearchFigures figures = worker->figures();
+    run.end.unreadable = figures.filesUnreadable;
+    run.end.undecodable = figures.namesUndecodable;
+    run.end.unreadableFolders = figures.foldersUnreadable;
+    run.end.justCreated = figures.itemsJustCreated;
     WorkerFind *ended = worker;
     worker = nullptr;
     if (release == Release::Wait) {
@@ -215,7 +214,7 @@ void SearchSession::showProgress()
 {
     if (!worker || run.phase == SearchPhase::Stopping || run.end.rowsForgotten)
         return;
-    SearchProgress progress = progressOf(*worker, run.sameNameOnly);
+    SearchProgress progress = progressOf(worker->figures(), run.sameNameOnly);
     // The engine sorts again after its digests; the text never steps back.
     if (int(progress.stage) < int(run.shownStage))
         progress.stage = run.shownStage;

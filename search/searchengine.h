@@ -5,39 +5,44 @@
 #include "contentreader.h"
 #include "filegroups.h"
 #include "groupingstage.h"
+#include "searchmode.h"
+#include "stage.h"
 #include "walkfilter.h"
 
 #include <QStringList>
 
 #include <atomic>
-#include <initializer_list>
 #include <vector>
 
-class SearchStep;
 struct SearchCounters;
 struct SearchSettings;
 
-// A search as a list of stages over groups of files, each stage working on
-// less: collect walks the folders (walk), groups the files by size (size)
-// and drops second paths of one physical file (second paths); findGroups
-// then splits the groups by content (sample, small runs, heads, stripes) or
-// makes them by name (names); storeGroups hands out the pairs and groups
-// found, in collection order (grouping). Each returns false when the stop
-// flag ended it.
+// A search as one list of stages over groups of files, each stage working on
+// less, run in order by one driver: the collection walks the folders (walk,
+// then the unopened files), groups the files by size (size) and drops second
+// paths of one physical file (second paths); the comparison then splits the
+// groups by content (sample, small runs, heads, stripes) or makes them by
+// name (names); grouping hands out the pairs and groups found, in collection
+// order. Once the collection is complete, the first folder's end is known:
+// where no file can head a group (none collected, or none in the first
+// folder of a first-folder comparison), nothing after it runs.
 class SearchEngine
 {
 public:
     SearchEngine(const SearchSettings &settings, const std::atomic<bool> &stop,
                  SearchCounters *counters);
 
+    // The whole search, every stage in turn; notice and store are the
+    // grouping's (see GroupingStage). Returns false when the stop flag
+    // ended it.
+    bool run(const QStringList &folders, SearchMode mode, const GroupingStage::Notice &notice,
+             const GroupingStage::Store &store);
+
+    // The same stages in two parts, for tests: the collection, then the
+    // comparison alone with firstFolderEnd (in a first-folder comparison the
+    // end of the first folder's files in collection order, else -1).
     bool collect(const QStringList &folders);
-    // boundary: in a first-folder comparison the number of files of the first
-    // folder (only groups that cross it matter), else -1.
-    bool findGroups(qsizetype boundary);
-    // firstCount: in a first-folder comparison the number of files of the
-    // first folder, else -1.
-    bool storeGroups(qsizetype firstCount, bool depthAll, const GroupingStage::Notice &notice,
-                     const GroupingStage::Store &store) const;
+    bool findGroups(qsizetype firstFolderEnd);
 
     const CollectedFiles &files() const { return collected; }
     // The groups of equal keys found, each of two files or more.
@@ -50,9 +55,15 @@ public:
     bool unchangedSinceCompared(qsizetype pos, qint32 *links = nullptr) const;
 
 private:
-    bool runStages(std::initializer_list<SearchStep *> stages, qsizetype boundary);
+    class StageList;
+
+    StageContext newContext();
+    // Readies the comparison for the stages after the collection.
+    void beginComparison(StageContext *context, qsizetype firstFolderEnd);
+    bool runStages(const std::vector<Stage *> &stages, const StageContext &context);
 
     const bool byDigest;
+    const bool depthAll;
     const WalkFilter filter;
     const int threads;
     const std::atomic<bool> &stop;

@@ -13,7 +13,7 @@
 WorkerFind::WorkerFind(QObject *parent)
     : QThread(parent)
     , settings(loadSearchSettings())
-    , mode(QStringLiteral("compAll"))
+    , mode(SearchMode::AllFolders)
 {
     qRegisterMetaType<MysignalRetType>("MysignalRetType");
 }
@@ -33,7 +33,11 @@ void WorkerFind::setDirPaths(const QStringList &paths)
 
 void WorkerFind::setMode(const QString &newMode)
 {
-    mode = newMode;
+    SearchMode named;
+    if (searchModeFromName(newMode, &named))
+        mode = named;
+    else
+        mode.reset();
 }
 
 void WorkerFind::setSettings(const SearchSettings &newSettings)
@@ -75,61 +79,14 @@ SearchStage WorkerFind::stage() const
     return SearchStage(counters.stage.load(std::memory_order_relaxed));
 }
 
-qint64 WorkerFind::filesCollected() const
+SearchFigures WorkerFind::figures() const
 {
-    return counters.filesCollected.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::filesDigested() const
-{
-    return counters.filesDigested.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::filesUnreadable() const
-{
-    return counters.filesUnreadable.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::namesUndecodable() const
-{
-    return counters.namesUndecodable.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::foldersUnreadable() const
-{
-    return counters.foldersUnreadable.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::itemsJustCreated() const
-{
-    return counters.itemsJustCreated.load(std::memory_order_relaxed);
-}
-
-qint64 WorkerFind::bytesToDigest() const
-{
-    return counters.bytesToDigest.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::bytesDigested() const
-{
-    return counters.bytesDigested.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::groupsStored() const
-{
-    return counters.groupsStored.load(std::memory_order_relaxed);
-}
-qint64 WorkerFind::filesStored() const
-{
-    return counters.filesStored.load(std::memory_order_relaxed);
-}
-
-qint64 WorkerFind::duplicateBytesStored() const
-{
-    return counters.duplicateBytesStored.load(std::memory_order_relaxed);
-}
-
-qint64 WorkerFind::stageMsecs(SearchStage stage) const
-{
-    return counters.stageMsecs[size_t(stage)].load(std::memory_order_relaxed);
+    return counters.figures();
 }
 
 void WorkerFind::run()
 {
-    if (mode != QLatin1String("compAll") && mode != QLatin1String("compFirst")) {
+    if (!mode) {
         endUnknownMode();
         return;
     }
@@ -139,10 +96,7 @@ void WorkerFind::run()
     {
         const ResourceStopScope bound(ResourceStop{&stopFlag, &outOfMemory});
         try {
-            if (mode == QLatin1String("compAll"))
-                runCompAll();
-            else
-                runCompFirst();
+            search(*mode);
             return;
         } catch (const std::bad_alloc &) {
             stopForLackOfMemory();
@@ -173,48 +127,20 @@ void WorkerFind::endUnknownMode()
     sendRet(QStringLiteral("End Signal"), QString());
 }
 
-void WorkerFind::runCompAll()
+// Each group is stored at once, with the notices of the grouping between.
+void WorkerFind::search(SearchMode searchMode)
 {
     sendRet(QStringLiteral("progress"), QString());
     {
         SearchEngine engine(settings, stopFlag, &counters);
-        const bool ready = !stopRequested() && engine.collect(dirPaths) && engine.findGroups(-1);
-        if (ready && !stopRequested() && engine.files().count() > 0)
-            groupAll(engine);
+        if (!stopRequested())
+            engine.run(
+                dirPaths, searchMode, [this] { sendRet(QStringLiteral("progress"), QString()); },
+                [&](const std::vector<qint32> &group, const std::vector<qint32> &links) {
+                    storeGroup(engine, group, links);
+                });
     }
     finish();
-}
-
-void WorkerFind::runCompFirst()
-{
-    sendRet(QStringLiteral("progress"), QString());
-    {
-        SearchEngine engine(settings, stopFlag, &counters);
-        bool ready = !stopRequested() && engine.collect(dirPaths);
-        const qsizetype firstCount =
-            ready && !engine.files().folderEnds.empty() ? engine.files().folderEnds[0] : 0;
-        ready = ready && firstCount > 0 && engine.findGroups(firstCount);
-        if (ready && !stopRequested())
-            groupFirst(engine, firstCount);
-    }
-    finish();
-}
-
-// The pass with no first folder: every file against every later one.
-void WorkerFind::groupAll(const SearchEngine &engine)
-{
-    groupFirst(engine, -1);
-}
-
-// The first folder's files against those of the other folders only; each
-// group is stored at once, with the notices of the pass between.
-void WorkerFind::groupFirst(const SearchEngine &engine, qsizetype firstCount)
-{
-    engine.storeGroups(
-        firstCount, settings.depthAll, [this] { sendRet(QStringLiteral("progress"), QString()); },
-        [&](const std::vector<qint32> &group, const std::vector<qint32> &links) {
-            storeGroup(engine, group, links);
-        });
 }
 
 void WorkerFind::storeGroup(const SearchEngine &engine, const std::vector<qint32> &group,

@@ -3,6 +3,7 @@
 
 #include "dupentry.h"
 #include "searchcounters.h"
+#include "searchmode.h"
 #include "searchsettings.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class SearchEngine;
@@ -45,26 +47,10 @@ public:
     // what it has taken gets each entry once and never half a group.
     QList<DupEntry> entriesFrom(qsizetype first) const;
 
-    // Progress figures, cheap to read from any thread while the search runs.
+    // Where the search is, cheap to read from any thread while it runs.
     SearchStage stage() const;
-    qint64 filesCollected() const;
-    qint64 filesDigested() const;
-    // Files left out: unreadable, gone or changed during the search.
-    qint64 filesUnreadable() const;
-    // Files and folders left out because their names cannot be decoded.
-    qint64 namesUndecodable() const;
-    // Folders whose listing the system refused or broke off.
-    qint64 foldersUnreadable() const;
-    // Files and folders left out as born in the last two seconds (a folder
-    // counts once, whatever it holds).
-    qint64 itemsJustCreated() const;
-    qint64 bytesToDigest() const;
-    qint64 bytesDigested() const; // all content read, samples included
-    qint64 groupsStored() const;
-    qint64 filesStored() const;
-    // The size of the stored files that are not group heads.
-    qint64 duplicateBytesStored() const;
-    qint64 stageMsecs(SearchStage stage) const;
+    // Its figures so far, cheap to read from any thread while it runs.
+    SearchFigures figures() const;
 
 signals:
     void signalRet(MysignalRetType);
@@ -74,11 +60,8 @@ protected:
 
 private:
     void sendRet(const QString &type, const QString &msg);
-    void runCompAll();
-    void runCompFirst();
+    void search(SearchMode searchMode);
     void endUnknownMode();
-    void groupAll(const SearchEngine &engine);
-    void groupFirst(const SearchEngine &engine, qsizetype firstCount);
     // Stores head and members (positions, in the order to store) at once, so
     // a batch take sees a group whole or not at all.
     void storeGroup(const SearchEngine &engine, const std::vector<qint32> &group,
@@ -89,7 +72,8 @@ private:
     std::atomic<bool> outOfMemory{false};
     SearchSettings settings;
     QStringList dirPaths;
-    QString mode;
+    // Empty for a mode string that names none.
+    std::optional<SearchMode> mode;
     QList<DupEntry> results;
     mutable std::mutex resultsMutex;
     SearchCounters counters;

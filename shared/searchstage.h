@@ -1,6 +1,8 @@
 #ifndef SEARCHSTAGE_H
 #define SEARCHSTAGE_H
 
+#include <cstring>
+
 // The stages of one search, in the order they run: what the engine reports
 // and the window's texts name. Plain C++, so the engine can use it without
 // standing on the window's parts.
@@ -15,5 +17,39 @@ enum class SearchStage : int {
 };
 
 constexpr int searchStageCount = int(SearchStage::Finished) + 1;
+
+// The stage's key in the tools' output and on their command lines.
+constexpr const char *searchStageKey(SearchStage stage)
+{
+    switch (stage) {
+    case SearchStage::NotStarted:
+        return "start";
+    case SearchStage::Walking:
+        return "walk";
+    case SearchStage::Sorting:
+        return "sort";
+    case SearchStage::Sampling:
+        return "sample";
+    case SearchStage::Digesting:
+        return "digest";
+    case SearchStage::Grouping:
+        return "group";
+    case SearchStage::Finished:
+        return "end";
+    }
+    return "?";
+}
+
+// The stage whose key is key; false when none is.
+inline bool searchStageFromKey(const char *key, SearchStage *stage)
+{
+    for (int s = 0; s < searchStageCount; ++s) {
+        if (std::strcmp(key, searchStageKey(SearchStage(s))) == 0) {
+            *stage = SearchStage(s);
+            return true;
+        }
+    }
+    return false;
+}
 
 #endif

@@ -70,7 +70,7 @@ bool parse(const QStringList &args, Options *options)
         else if (arg == QLatin1String("--delay") && hasValue)
             options->delayMs = args[++i].toInt(&ok);
         else if (arg == QLatin1String("--stage") && hasValue)
-            ok = stageFromName(args[++i], &options->stage);
+            ok = searchStageFromKey(args[++i].toUtf8().constData(), &options->stage);
         else if (arg == QLatin1String("--verbose"))
             options->verbose = true;
         else if (arg == QLatin1String("--trim"))
@@ -114,7 +114,9 @@ QString stageTimes(const WindowSearchRun &run)
     QStringList parts;
     for (SearchStage stage : {SearchStage::Walking, SearchStage::Sorting, SearchStage::Sampling,
                               SearchStage::Digesting, SearchStage::Grouping})
-        parts << QStringLiteral("%1 %2").arg(QLatin1String(stageName(stage))).arg(run.stageMsecs[size_t(stage)]);
+        parts << QStringLiteral("%1 %2")
+                     .arg(QLatin1String(searchStageKey(stage)))
+                     .arg(run.stageMsecs[size_t(stage)]);
     return parts.join(QLatin1Char(' ')) + QStringLiteral(" ms");
 }
 
@@ -220,23 +222,34 @@ int runStop(WindowSearch &search, const Options &options)
             ++missed;
             say(QStringLiteral("stop run %1: the search ended (%2 ms) before it was %3 ms into "
                                "stage %4; nothing pressed")
-                    .arg(rep).arg(run.wallMs, 0, 'f', 0).arg(options.delayMs)
-                    .arg(QLatin1String(stageName(options.stage))));
+                    .arg(rep)
+                    .arg(run.wallMs, 0, 'f', 0)
+                    .arg(options.delayMs)
+                    .arg(QLatin1String(searchStageKey(options.stage))));
             continue;
         }
         latencies.push_back(run.stopLatencyMs);
         say(QStringLiteral("stop run %1: pressed %2 ms into the search, %3 ms into %4; ended "
                            "%5 ms later; longest stall %6 ms; %7 rows (%8)")
-                .arg(rep).arg(run.stopAtMs, 0, 'f', 0).arg(run.stageAgeMs, 0, 'f', 0)
-                .arg(QLatin1String(stageName(options.stage))).arg(run.stopLatencyMs, 0, 'f', 1)
-                .arg(search.meter().longestMs(), 0, 'f', 1).arg(run.rows).arg(stageTimes(run)));
+                .arg(rep)
+                .arg(run.stopAtMs, 0, 'f', 0)
+                .arg(run.stageAgeMs, 0, 'f', 0)
+                .arg(QLatin1String(searchStageKey(options.stage)))
+                .arg(run.stopLatencyMs, 0, 'f', 1)
+                .arg(search.meter().longestMs(), 0, 'f', 1)
+                .arg(run.rows)
+                .arg(stageTimes(run)));
         sayLongStalls(search.meter());
     }
     const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     say(QStringLiteral("stop summary %1+%2: %3 stops, median %4 ms, max %5 ms%6")
-            .arg(QLatin1String(stageName(options.stage))).arg(options.delayMs)
-            .arg(latencies.size()).arg(median(latencies), 0, 'f', 1).arg(worst, 0, 'f', 1)
-            .arg(missed ? QStringLiteral(", %1 runs ended before the press").arg(missed) : QString()));
+            .arg(QLatin1String(searchStageKey(options.stage)))
+            .arg(options.delayMs)
+            .arg(latencies.size())
+            .arg(median(latencies), 0, 'f', 1)
+            .arg(worst, 0, 'f', 1)
+            .arg(missed ? QStringLiteral(", %1 runs ended before the press").arg(missed)
+                        : QString()));
     return latencies.empty() ? 1 : 0;
 }
 

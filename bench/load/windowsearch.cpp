@@ -15,31 +15,19 @@
 #include "resultsview.h"
 #include <QTimer>
 
-namespace {
-
-struct StageName
+// What one run keeps while its event loop runs.
+struct WindowSearch::RunState
 {
-    SearchStage stage;
-    const char *name;
+    WindowSearchRun result;
+    // Written on the worker thread as it sends its end notice; read on the
+    // GUI thread only after that notice has been handled.
+    std::shared_ptr<SearchFigures> endFigures = std::make_shared<SearchFigures>();
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 stageSeenNs = -1;
+    qint64 stopAtNs = -1;
+    QTimer stopPoll;
 };
-
-constexpr StageName stageNames[] = {
-    {SearchStage::NotStarted, "start"}, {SearchStage::Walking, "walk"},
-    {SearchStage::Sorting, "sort"},     {SearchStage::Sampling, "sample"},
-    {SearchStage::Digesting, "digest"}, {SearchStage::Grouping, "group"},
-    {SearchStage::Finished, "end"},
-};
-
-// Written on the worker thread as it sends its end notice; read on the GUI
-// thread only after that notice has been handled.
-struct EndFigures
-{
-    qint64 filesCollected = 0;
-    qint64 filesStored = 0;
-    std::array<qint64, searchStageCount> stageMsecs{};
-};
-
-} // namespace
 
 double WindowSearch::clearAndRelist()
 {
@@ -58,26 +46,6 @@ double WindowSearch::clearAndRelist()
     return ms;
 }
 
-const char *stageName(SearchStage stage)
-{
-    for (const StageName &s : stageNames) {
-        if (s.stage == stage)
-            return s.name;
-    }
-    return "?";
-}
-
-bool stageFromName(const QString &name, SearchStage *stage)
-{
-    for (const StageName &s : stageNames) {
-        if (name == QLatin1String(s.name)) {
-            *stage = s.stage;
-            return true;
-        }
-    }
-    return false;
-}
-
 WindowSearch::WindowSearch()
     : mainWindow(std::make_unique<MainWindow>())
     , answerer(std::make_unique<ModalAnswerer>())
@@ -89,7 +57,8 @@ WindowSearch::WindowSearch()
     stallMeter->setProbe([this] {
         const ResultsView *table = driver->results();
         return QStringLiteral("%1, %2 rows")
-            .arg(QLatin1String(currentWorker ? stageName(currentWorker->stage()) : "no search"))
+            .arg(
+                QLatin1String(currentWorker ? searchStageKey(currentWorker->stage()) : "no search"))
             .arg(table ? table->rowCount() : -1);
     });
 }
@@ -106,94 +75,94 @@ bool WindowSearch::addFolder(const QString &folder)
     return true;
 }
 
+// Presses "停止" once the search has been in stopStage for stopDelayMs.
+void WindowSearch::pollForStop(RunState &state, SearchStage stopStage, int stopDelayMs)
+{
+    QPushButton *stopBtn = driver->button("stopBtn");
+    state.stopPoll.setTimerType(Qt::PreciseTimer);
+    state.stopPoll.setInterval(1);
+    QObject::connect(&state.stopPoll, &QTimer::timeout, &state.loop,
+                     [this, &state, stopStage, stopDelayMs, stopBtn] {
+                         if (!currentWorker)
+                             return;
+                         const qint64 now = state.clock.nsecsElapsed();
+                         if (currentWorker->stage() != stopStage)
+                             return;
+                         if (state.stageSeenNs < 0)
+                             state.stageSeenNs = now;
+                         if (now - state.stageSeenNs < qint64(stopDelayMs) * 1000000
+                             || !stopBtn->isEnabled())
+                             return;
+                         state.stopPoll.stop();
+                         state.result.stopClicked = true;
+                         state.result.stageAgeMs = (now - state.stageSeenNs) / 1e6;
+                         state.stopAtNs = state.clock.nsecsElapsed();
+                         stopBtn->click();
+                     });
+}
+
+// Presses "查找" and follows the worker the window made to its end.
+void WindowSearch::startSearch(RunState &state, SearchStage stopStage)
+{
+    ProcMemory::resetPeak();
+    state.clock.start();
+    driver->button("runBtn")->click();
+    currentWorker = driver->runningWorker();
+    if (!currentWorker) {
+        state.loop.quit();
+        return;
+    }
+    QObject::connect(
+        currentWorker, &WorkerFind::signalRet, currentWorker,
+        [worker = currentWorker.data(), figures = state.endFigures](const MysignalRetType &ret) {
+            if (ret.type == QLatin1String("End Signal"))
+                *figures = worker->figures();
+        },
+        Qt::DirectConnection);
+    // Sent from the worker's destructor, which the window runs while it
+    // handles the end notice.
+    QObject::connect(currentWorker, &QObject::destroyed, &state.loop, [&state] {
+        const qint64 now = state.clock.nsecsElapsed();
+        state.result.ended = true;
+        state.result.wallMs = now / 1e6;
+        if (state.stopAtNs >= 0) {
+            state.result.stopAtMs = state.stopAtNs / 1e6;
+            state.result.stopLatencyMs = (now - state.stopAtNs) / 1e6;
+        }
+        state.loop.quit();
+    });
+    if (stopStage != SearchStage::NotStarted)
+        state.stopPoll.start();
+}
+
 WindowSearchRun WindowSearch::run(SearchStage stopStage, int stopDelayMs, int timeoutMs)
 {
-    WindowSearchRun result;
-    auto figures = std::make_shared<EndFigures>();
+    RunState state;
     const int noticesBefore = answerer->seenCount();
-    QPushButton *runBtn = driver->button("runBtn");
-    QPushButton *stopBtn = driver->button("stopBtn");
-
-    QEventLoop loop;
-    QElapsedTimer clock;
-    qint64 stageSeenNs = -1;
-    qint64 stopAtNs = -1;
-
-    QTimer stopPoll;
-    stopPoll.setTimerType(Qt::PreciseTimer);
-    stopPoll.setInterval(1);
-    QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
-        if (!currentWorker)
-            return;
-        const qint64 now = clock.nsecsElapsed();
-        if (currentWorker->stage() != stopStage)
-            return;
-        if (stageSeenNs < 0)
-            stageSeenNs = now;
-        if (now - stageSeenNs < qint64(stopDelayMs) * 1000000 || !stopBtn->isEnabled())
-            return;
-        stopPoll.stop();
-        result.stopClicked = true;
-        result.stageAgeMs = (now - stageSeenNs) / 1e6;
-        stopAtNs = clock.nsecsElapsed();
-        stopBtn->click();
-    });
+    pollForStop(state, stopStage, stopDelayMs);
 
     QProgressBar *bar = driver->progress();
     const QMetaObject::Connection barFull =
-        QObject::connect(bar, &QProgressBar::valueChanged, &loop, [&](int value) {
-            if (value == bar->maximum() && result.barFullMs < 0 && clock.isValid())
-                result.barFullMs = clock.nsecsElapsed() / 1e6;
+        QObject::connect(bar, &QProgressBar::valueChanged, &state.loop, [&](int value) {
+            if (value == bar->maximum() && state.result.barFullMs < 0 && state.clock.isValid())
+                state.result.barFullMs = state.clock.nsecsElapsed() / 1e6;
         });
 
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    QTimer::singleShot(0, &loop, [&] {
-        ProcMemory::resetPeak();
-        clock.start();
-        runBtn->click();
-        currentWorker = driver->runningWorker();
-        if (!currentWorker) {
-            loop.quit();
-            return;
-        }
-        QObject::connect(
-            currentWorker, &WorkerFind::signalRet, currentWorker,
-            [worker = currentWorker.data(), figures](const MysignalRetType &ret) {
-                if (ret.type != QLatin1String("End Signal"))
-                    return;
-                figures->filesCollected = worker->filesCollected();
-                figures->filesStored = worker->filesStored();
-                for (int s = 0; s < searchStageCount; ++s)
-                    figures->stageMsecs[size_t(s)] = worker->stageMsecs(SearchStage(s));
-            },
-            Qt::DirectConnection);
-        // Sent from the worker's destructor, which the window runs while it
-        // handles the end notice.
-        QObject::connect(currentWorker, &QObject::destroyed, &loop, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            result.ended = true;
-            result.wallMs = now / 1e6;
-            if (stopAtNs >= 0) {
-                result.stopAtMs = stopAtNs / 1e6;
-                result.stopLatencyMs = (now - stopAtNs) / 1e6;
-            }
-            loop.quit();
-        });
-        if (stopStage != SearchStage::NotStarted)
-            stopPoll.start();
-    });
+    QTimer::singleShot(timeoutMs, &state.loop, &QEventLoop::quit);
+    QTimer::singleShot(0, &state.loop, [&] { startSearch(state, stopStage); });
 
     stallMeter->start();
-    loop.exec();
+    state.loop.exec();
     stallMeter->stop();
-    stopPoll.stop();
+    state.stopPoll.stop();
     QObject::disconnect(barFull);
     currentWorker.clear();
 
+    WindowSearchRun &result = state.result;
     result.peakResidentBytes = ProcMemory::peakResidentBytes();
-    result.filesCollected = figures->filesCollected;
-    result.filesStored = figures->filesStored;
-    result.stageMsecs = figures->stageMsecs;
+    result.filesCollected = state.endFigures->filesCollected;
+    result.filesStored = state.endFigures->filesStored;
+    result.stageMsecs = state.endFigures->stageMsecs;
     result.rows = driver->results()->rowCount();
     result.notices = answerer->seenCount() - noticesBefore;
     return result;

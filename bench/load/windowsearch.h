@@ -59,6 +59,11 @@ public:
     double clearAndRelist();
 
 private:
+    struct RunState;
+
+    void pollForStop(RunState &state, SearchStage stopStage, int stopDelayMs);
+    void startSearch(RunState &state, SearchStage stopStage);
+
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ModalAnswerer> answerer;
     std::unique_ptr<WindowDriver> driver;
@@ -68,8 +73,5 @@ private:
     QPointer<WorkerFind> currentWorker;
     QStringList folders;
 };
-
-const char *stageName(SearchStage stage);
-bool stageFromName(const QString &name, SearchStage *stage);
 
 #endif

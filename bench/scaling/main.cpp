@@ -49,10 +49,10 @@ int main(int argc, char *argv[])
         const qint64 micros = clock.nsecsElapsed() / 1000;
         const qint64 cpu = processMicros() - cpuBefore;
         std::printf("%lld %lld %lld", static_cast<long long>(micros), static_cast<long long>(cpu),
-                    static_cast<long long>(worker.filesCollected()));
+                    static_cast<long long>(worker.figures().filesCollected));
         for (const SearchStage stage : {SearchStage::Walking, SearchStage::Sorting, SearchStage::Sampling,
                                         SearchStage::Digesting, SearchStage::Grouping})
-            std::printf(" %lld", static_cast<long long>(worker.stageMsecs(stage)));
+            std::printf(" %lld", static_cast<long long>(worker.figures().msecsIn(stage)));
         std::printf("\n");
     }
     return 0;

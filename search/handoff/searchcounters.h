@@ -1,6 +1,7 @@
 #ifndef SEARCHCOUNTERS_H
 #define SEARCHCOUNTERS_H
 
+#include "searchfigures.h"
 #include "searchstage.h"
 
 #include <QtGlobal>
@@ -33,6 +34,31 @@ struct SearchCounters
     void add(std::atomic<qint64> &counter, qint64 amount)
     {
         counter.fetch_add(amount, std::memory_order_relaxed);
+    }
+
+    SearchFigures figures() const
+    {
+        const auto read = [](const std::atomic<qint64> &counter) {
+            return counter.load(std::memory_order_relaxed);
+        };
+        SearchFigures f;
+        f.stage = SearchStage(stage.load(std::memory_order_relaxed));
+        f.filesCollected = read(filesCollected);
+        f.filesDigested = read(filesDigested);
+        f.filesUnreadable = read(filesUnreadable);
+        f.namesUndecodable = read(namesUndecodable);
+        f.foldersUnreadable = read(foldersUnreadable);
+        f.itemsJustCreated = read(itemsJustCreated);
+        // The read bytes only grow and never pass the total: read before
+        // it, they stay within it.
+        f.bytesDigested = read(bytesDigested);
+        f.bytesToDigest = read(bytesToDigest);
+        f.groupsStored = read(groupsStored);
+        f.filesStored = read(filesStored);
+        f.duplicateBytesStored = read(duplicateBytesStored);
+        for (size_t s = 0; s < stageMsecs.size(); ++s)
+            f.stageMsecs[s] = read(stageMsecs[s]);
+        return f;
     }
 };
 

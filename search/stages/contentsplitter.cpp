@@ -88,7 +88,7 @@ ContentSplitter::Group ContentSplitter::takeTask(const Task &task)
     size = task.size;
     rangeEnd = task.to;
     countsFiles = task.countsFiles;
-    boundary = task.boundary;
+    firstFolderEnd = task.firstFolderEnd;
     const qsizetype count = task.end - task.begin;
     // One piece each: every file is opened once anyway.
     keepOpen = task.to - task.from > pieceSize && count <= openLimit;
@@ -184,7 +184,7 @@ bool ContentSplitter::readPiece(Member &member, qint64 offset, qint64 length, ch
 
 bool ContentSplitter::canMatch(const Group &group) const
 {
-    return canHoldPair(group.size(), boundary,
+    return canHoldPair(group.size(), firstFolderEnd,
                        [&](size_t i) { return members[size_t(group[i])].pos; });
 }
 

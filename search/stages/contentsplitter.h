@@ -37,7 +37,7 @@ public:
         qint64 to = 0;
         // In a first-folder comparison the number of files of the first
         // folder (only sets with files on both sides are followed), else -1.
-        qsizetype boundary = -1;
+        qsizetype firstFolderEnd = -1;
         // Set when another range of the same files has shown that none match.
         const std::atomic<bool> *abandon = nullptr;
         // The first range of these files read here: it counts them as
@@ -93,7 +93,7 @@ private:
     qint64 size = 0;
     qint64 rangeEnd = 0;
     bool countsFiles = true; // the first range read here counts its files as digested or unreadable
-    qsizetype boundary = -1;
+    qsizetype firstFolderEnd = -1;
     bool keepOpen = false;
     qsizetype openLimit = maxOpenFiles; // files kept open at once, the folder aside
     const std::vector<ContentReader::Stamp> *stamps = nullptr;

@@ -1,28 +1,65 @@
 #include "groupingstage.h"
 
-#include "searchengine.h"
+#include "collectedfiles.h"
 
 #include <algorithm>
+#include <utility>
 
-GroupingStage::GroupingStage(const SearchEngine &engine, qsizetype firstCount, bool depthAll,
-                             const std::atomic<bool> &stop, SearchCounters *counters)
-    : groups(engine.groups())
+namespace {
+
+// One pass of the grouping stage over the positions, with what it has
+// stored and looked at so far.
+class GroupingPass
+{
+public:
+    GroupingPass(const FileGroups &groups, qsizetype fileCount, qsizetype firstFolderEnd,
+                 bool depthAll, const MemberLooks::Check &check, const std::atomic<bool> &stop,
+                 SearchCounters *counters);
+
+    void run(const GroupingStage::Notice &notice, const GroupingStage::Store &store);
+
+private:
+    // The index in the groups' member list of the first file that the file
+    // at pos pairs with, or the end of its group.
+    qint32 firstPartner(qint32 pos, qint32 group) const;
+    void lookAhead(qsizetype begin, qsizetype end);
+    void pairAt(qint32 pos, const GroupingStage::Store &store);
+
+    const FileGroups &groups;
+    const bool depthAll;
+    const std::atomic<bool> &stop;
+    qsizetype noticeEnd = 0; // notices come over positions [0, noticeEnd)
+    qsizetype headEnd = 0;   // heads are at positions [0, headEnd)
+    qint32 farFrom = 0;      // no file pairs with one below this
+    MemberLooks looks;
+    std::vector<qint32> groupOf;  // per position, its group or -1
+    std::vector<bool> stored;     // per position
+    std::vector<qint32> listedIn; // per group, the last stretch that looked ahead at it
+    qint32 stretch = 0;
+    std::vector<qint32> asked;
+    std::vector<qint32> group;
+    std::vector<qint32> groupLinks;
+};
+
+GroupingPass::GroupingPass(const FileGroups &groups, qsizetype fileCount, qsizetype firstFolderEnd,
+                           bool depthAll, const MemberLooks::Check &check,
+                           const std::atomic<bool> &stop, SearchCounters *counters)
+    : groups(groups)
     , depthAll(depthAll)
     , stop(stop)
-    , looks(engine, counters, stop)
-    , groupOf(size_t(engine.files().count()), -1)
-    , stored(size_t(engine.files().count()), false)
-    , listedIn(size_t(engine.groups().count()), -1)
+    , looks(check, fileCount, counters, stop)
+    , groupOf(size_t(fileCount), -1)
+    , stored(size_t(fileCount), false)
+    , listedIn(size_t(groups.count()), -1)
 {
-    const qsizetype total = engine.files().count();
-    if (firstCount < 0) {
-        noticeEnd = total;
+    if (firstFolderEnd < 0) {
+        noticeEnd = fileCount;
         // The last file has none beyond it.
-        headEnd = total - 1;
+        headEnd = fileCount - 1;
     } else {
-        noticeEnd = firstCount;
-        headEnd = total > firstCount ? firstCount : 0;
-        farFrom = qint32(firstCount);
+        noticeEnd = firstFolderEnd;
+        headEnd = fileCount > firstFolderEnd ? firstFolderEnd : 0;
+        farFrom = qint32(firstFolderEnd);
     }
     for (qsizetype g = 0; g < groups.count(); ++g) {
         for (const qint32 *pos = groups.first(g); pos != groups.last(g); ++pos)
@@ -30,7 +67,7 @@ GroupingStage::GroupingStage(const SearchEngine &engine, qsizetype firstCount, b
     }
 }
 
-qint32 GroupingStage::firstPartner(qint32 pos, qint32 g) const
+qint32 GroupingPass::firstPartner(qint32 pos, qint32 g) const
 {
     const qint32 *first = groups.first(g);
     const qint32 *last = groups.last(g);
@@ -39,7 +76,7 @@ qint32 GroupingStage::firstPartner(qint32 pos, qint32 g) const
 
 // The files the pass asks about at the heads [begin, end): each head and the
 // first file it pairs with, or all of them, each group once a stretch.
-void GroupingStage::lookAhead(qsizetype begin, qsizetype end)
+void GroupingPass::lookAhead(qsizetype begin, qsizetype end)
 {
     ++stretch;
     for (qsizetype pos = begin; pos < end; ++pos) {
@@ -61,7 +98,7 @@ void GroupingStage::lookAhead(qsizetype begin, qsizetype end)
     looks.lookAhead(&asked);
 }
 
-void GroupingStage::pairAt(qint32 pos, const Store &store)
+void GroupingPass::pairAt(qint32 pos, const GroupingStage::Store &store)
 {
     const qint32 g = groupOf[size_t(pos)];
     if (g < 0 || stored[size_t(pos)])
@@ -93,7 +130,7 @@ void GroupingStage::pairAt(qint32 pos, const Store &store)
     store(group, groupLinks);
 }
 
-void GroupingStage::run(const Notice &notice, const Store &store)
+void GroupingPass::run(const GroupingStage::Notice &notice, const GroupingStage::Store &store)
 {
     const qsizetype step = noticeEnd / 8;
     qsizetype counter = 0;
@@ -113,4 +150,22 @@ void GroupingStage::run(const Notice &notice, const Store &store)
             lookAhead(pos, std::min(headEnd, pos + step + 1 - counter));
         pairAt(qint32(pos), store);
     }
+}
+
+} // namespace
+
+GroupingStage::GroupingStage(bool depthAll, MemberLooks::Check check, Notice notice, Store store)
+    : depthAll(depthAll)
+    , check(std::move(check))
+    , notice(std::move(notice))
+    , store(std::move(store))
+{
+}
+
+FileGroups GroupingStage::run(const StageContext &context, FileGroups groups, FileGroups *found)
+{
+    GroupingPass pass(*found, context.files->count(), context.firstFolderEnd, depthAll, check,
+                      *context.stop, context.counters);
+    pass.run(notice, store);
+    return groups;
 }

@@ -2,16 +2,12 @@
 #define GROUPINGSTAGE_H
 
 #include "memberlooks.h"
+#include "stage.h"
 
 #include <QtGlobal>
 
-#include <atomic>
 #include <functional>
 #include <vector>
-
-class FileGroups;
-class SearchEngine;
-struct SearchCounters;
 
 // The last stage of a search: walks the positions in collection order, as a
 // comparison of every file with every one beyond it would, and stores each
@@ -26,7 +22,7 @@ struct SearchCounters;
 // comparison counts as no member of its group. After each notice, the files
 // the pass will ask about until the next one are looked at on all threads
 // at once.
-class GroupingStage
+class GroupingStage : public Stage
 {
 public:
     using Notice = std::function<void()>;
@@ -35,35 +31,22 @@ public:
     using Store =
         std::function<void(const std::vector<qint32> &group, const std::vector<qint32> &links)>;
 
-    // firstCount: in a first-folder comparison the number of files of the
-    // first folder, else -1. depthAll: a head takes every file it pairs
-    // with, else only the first.
-    GroupingStage(const SearchEngine &engine, qsizetype firstCount, bool depthAll,
-                  const std::atomic<bool> &stop, SearchCounters *counters);
+    // depthAll: a head takes every file it pairs with, else only the first.
+    // check: whether a file is still the one compared. notice is called
+    // where the notices of the pass come, store with each group found.
+    GroupingStage(bool depthAll, MemberLooks::Check check, Notice notice, Store store);
 
-    void run(const Notice &notice, const Store &store);
+    SearchStage mark() const override { return SearchStage::Grouping; }
+    // Stores the pairs and groups of found (the groups told alike for good),
+    // pairing them as the context's first folder's end says; gives groups
+    // back as they came.
+    FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
 
 private:
-    // The index in the groups' member list of the first file that the file
-    // at pos pairs with, or the end of its group.
-    qint32 firstPartner(qint32 pos, qint32 group) const;
-    void lookAhead(qsizetype begin, qsizetype end);
-    void pairAt(qint32 pos, const Store &store);
-
-    const FileGroups &groups;
     const bool depthAll;
-    const std::atomic<bool> &stop;
-    qsizetype noticeEnd = 0; // notices come over positions [0, noticeEnd)
-    qsizetype headEnd = 0;   // heads are at positions [0, headEnd)
-    qint32 farFrom = 0;      // no file pairs with one below this
-    MemberLooks looks;
-    std::vector<qint32> groupOf;  // per position, its group or -1
-    std::vector<bool> stored;     // per position
-    std::vector<qint32> listedIn; // per group, the last stretch that looked ahead at it
-    qint32 stretch = 0;
-    std::vector<qint32> asked;
-    std::vector<qint32> group;
-    std::vector<qint32> groupLinks;
+    const MemberLooks::Check check;
+    const Notice notice;
+    const Store store;
 };
 
 #endif

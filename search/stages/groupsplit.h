@@ -37,13 +37,14 @@ struct KeyedMember
 // one group and one key that can hold a pair, and skip(first, last) for the
 // others.
 template <typename Key, typename Take, typename Skip>
-void forEachKeyRun(const std::vector<KeyedMember<Key>> &sorted, qsizetype boundary, Take take,
+void forEachKeyRun(const std::vector<KeyedMember<Key>> &sorted, qsizetype firstFolderEnd, Take take,
                    Skip skip)
 {
     forEachEqualRun(
         sorted, [](const KeyedMember<Key> &a, const KeyedMember<Key> &b) { return sameKey(a, b); },
         [&](size_t begin, size_t end) {
-            if (canHoldPair(end - begin, boundary, [&](size_t i) { return sorted[begin + i].pos; }))
+            if (canHoldPair(end - begin, firstFolderEnd,
+                            [&](size_t i) { return sorted[begin + i].pos; }))
                 take(begin, end);
             else
                 skip(begin, end);

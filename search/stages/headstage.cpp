@@ -61,7 +61,7 @@ FileGroups HeadStage::run(const StageContext &context, FileGroups groups, FileGr
     parallelSort(context.threads, &heads, std::less<KeyedMember<ContentReader::Digest>>());
     FileGroups rest;
     forEachKeyRun(
-        heads, context.boundary,
+        heads, context.firstFolderEnd,
         [&](size_t begin, size_t end) {
             FileGroups *to =
                 sizeOf[size_t(heads[begin].group)] <= ContentSplitter::pieceSize ? found : &rest;

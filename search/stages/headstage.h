@@ -1,7 +1,7 @@
 #ifndef HEADSTAGE_H
 #define HEADSTAGE_H
 
-#include "searchstep.h"
+#include "stage.h"
 
 // Digests the first piece of every file (all of a file no larger than one
 // piece), in collection order on all threads, and splits the groups by it.
@@ -10,10 +10,9 @@
 // and stamp are taken as they are. Files no
 // larger than a piece are done: their groups are found. Files that cannot be
 // read leave their group.
-class HeadStage : public SearchStep
+class HeadStage : public Stage
 {
 public:
-    const char *name() const override { return "heads"; }
     SearchStage mark() const override { return SearchStage::Digesting; }
     FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
 };

@@ -23,20 +23,20 @@ void forEachEqualRun(const std::vector<Entry> &sorted, SameKey sameKey, Take tak
 }
 
 // Whether count files of equal keys can hold a reported pair: two files at
-// all, or in a first-folder comparison (boundary, the number of files of the
-// first folder, not negative) one on each side of the boundary. posOf(i) is
-// the position of the i-th of them.
+// all, or in a first-folder comparison (firstFolderEnd, the end of the first
+// folder's files in collection order, not negative) one on each side of it.
+// posOf(i) is the position of the i-th of them.
 template <typename PosOf>
-bool canHoldPair(size_t count, qsizetype boundary, PosOf posOf)
+bool canHoldPair(size_t count, qsizetype firstFolderEnd, PosOf posOf)
 {
     if (count < 2)
         return false;
-    if (boundary < 0)
+    if (firstFolderEnd < 0)
         return true;
     bool inFirst = false;
     bool inOthers = false;
     for (size_t i = 0; i < count; ++i) {
-        if (posOf(i) < boundary)
+        if (posOf(i) < firstFolderEnd)
             inFirst = true;
         else
             inOthers = true;

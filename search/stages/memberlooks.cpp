@@ -2,7 +2,6 @@
 
 #include "parallelrun.h"
 #include "searchcounters.h"
-#include "searchengine.h"
 
 #include <algorithm>
 
@@ -14,21 +13,20 @@ constexpr qsizetype lookChunk = 64;
 
 } // namespace
 
-MemberLooks::MemberLooks(const SearchEngine &engine, SearchCounters *counters,
+MemberLooks::MemberLooks(const Check &check, qsizetype fileCount, SearchCounters *counters,
                          const std::atomic<bool> &stop)
-    : engine(engine)
+    : check(check)
     , counters(counters)
     , stop(stop)
     , threads(searchThreadCount())
-    , looks(size_t(engine.files().count()), Look::NotYet)
+    , looks(size_t(fileCount), Look::NotYet)
     , links(looks.size(), 1)
 {
 }
 
 MemberLooks::Look MemberLooks::lookAt(qint32 pos)
 {
-    return engine.unchangedSinceCompared(pos, &links[size_t(pos)]) ? Look::Unchanged
-                                                                   : Look::Changed;
+    return check(pos, &links[size_t(pos)]) ? Look::Unchanged : Look::Changed;
 }
 
 void MemberLooks::lookAhead(std::vector<qint32> *positions)

@@ -4,9 +4,9 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
-class SearchEngine;
 struct SearchCounters;
 
 // The last look at each member of a group before the group is stored: is
@@ -17,7 +17,12 @@ struct SearchCounters;
 class MemberLooks
 {
 public:
-    MemberLooks(const SearchEngine &engine, SearchCounters *counters, const std::atomic<bool> &stop);
+    // Whether the file at pos is still the one compared, as it was then;
+    // *links: the names it has now. Called on any search thread.
+    using Check = std::function<bool(qint32 pos, qint32 *links)>;
+
+    MemberLooks(const Check &check, qsizetype fileCount, SearchCounters *counters,
+                const std::atomic<bool> &stop);
 
     // Looks at the files at positions not looked at yet, in collection
     // order, on all search threads; at no further one once the stop flag is
@@ -35,7 +40,7 @@ private:
 
     Look lookAt(qint32 pos);
 
-    const SearchEngine &engine;
+    const Check &check;
     SearchCounters *counters;
     const std::atomic<bool> &stop;
     const int threads;

@@ -39,7 +39,7 @@ FileGroups NameStage::run(const StageContext &context, FileGroups, FileGroups *f
         return a.hash == b.hash && files.nameAt(a.pos) == files.nameAt(b.pos);
     };
     forEachEqualRun(named, sameName, [&](size_t begin, size_t end) {
-        if (!canHoldPair(end - begin, context.boundary,
+        if (!canHoldPair(end - begin, context.firstFolderEnd,
                          [&](size_t i) { return named[begin + i].pos; }))
             return;
         for (size_t i = begin; i < end; ++i)

@@ -13,7 +13,7 @@ FileGroups SampleStage::run(const StageContext &context, FileGroups groups, File
     SearchCounters *counters = context.counters;
     groups.filter([](qint32) { return true; },
                   [&](const qint32 *first, const qint32 *last) {
-                      return canHoldPair(size_t(last - first), context.boundary,
+                      return canHoldPair(size_t(last - first), context.firstFolderEnd,
                                          [&](size_t i) { return first[i]; });
                   });
     auto sampled = [&](qsizetype g) { return files.fileAt(*groups.first(g)).size > sampleFloor; };
@@ -50,7 +50,7 @@ FileGroups SampleStage::run(const StageContext &context, FileGroups groups, File
             out.addGroup(groups.first(g), groups.last(g));
     }
     forEachKeyRun(
-        members, context.boundary,
+        members, context.firstFolderEnd,
         [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 out.add(members[i].pos);

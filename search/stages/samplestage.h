@@ -1,7 +1,7 @@
 #ifndef SAMPLESTAGE_H
 #define SAMPLESTAGE_H
 
-#include "searchstep.h"
+#include "stage.h"
 
 // Splits each group of files larger than the floor by a sample of their
 // edges, read on all threads in collection order; smaller files would cost
@@ -9,10 +9,9 @@
 // was opened after the walk is split by that sample, not read again. Files
 // that cannot be read leave their group; groups that can no longer hold a
 // pair go.
-class SampleStage : public SearchStep
+class SampleStage : public Stage
 {
 public:
-    const char *name() const override { return "sample"; }
     SearchStage mark() const override { return SearchStage::Sampling; }
     FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
 

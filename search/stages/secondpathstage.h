@@ -1,17 +1,16 @@
 #ifndef SECONDPATHSTAGE_H
 #define SECONDPATHSTAGE_H
 
-#include "searchstep.h"
+#include "stage.h"
 
 // Hard links, links to collected files and folders reached twice give one
 // physical file several paths; only the first in collection order stays.
 // Such paths share their size, so only the files of a group of one size are
 // told apart. The others are taken out of the collected files, which keep
 // their order, and of the groups; groups left with one file go.
-class SecondPathStage : public SearchStep
+class SecondPathStage : public Stage
 {
 public:
-    const char *name() const override { return "second paths"; }
     SearchStage mark() const override { return SearchStage::Sorting; }
     FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
 };

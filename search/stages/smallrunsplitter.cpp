@@ -21,7 +21,7 @@ bool SmallRunSplitter::split(const Run &run, std::vector<ContentReader::Stamp> *
                              FileGroups *sets)
 {
     size = run.size;
-    boundary = run.boundary;
+    firstFolderEnd = run.firstFolderEnd;
     members.clear();
     for (const qint32 *pos = run.begin; pos != run.end; ++pos)
         members.push_back(Member{*pos, -1});
@@ -174,6 +174,6 @@ void SmallRunSplitter::takeSets(const std::vector<Group> &groups, FileGroups *se
 
 bool SmallRunSplitter::canMatch(const Group &group) const
 {
-    return canHoldPair(group.size(), boundary,
+    return canHoldPair(group.size(), firstFolderEnd,
                        [&](size_t i) { return members[size_t(group[i])].pos; });
 }

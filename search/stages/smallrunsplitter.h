@@ -36,7 +36,7 @@ public:
         qint64 size = 0;
         // In a first-folder comparison the number of files of the first
         // folder (only sets with files on both sides are kept), else -1.
-        qsizetype boundary = -1;
+        qsizetype firstFolderEnd = -1;
     };
 
     // Adds to sets every group of two or more files of the run with equal
@@ -73,7 +73,7 @@ private:
     SearchCounters *counters;
     const qsizetype openLimit;
     qint64 size = 0;
-    qsizetype boundary = -1;
+    qsizetype firstFolderEnd = -1;
     std::vector<Member> members;
     // Per member (side by side) or per set found (in turn): bytes read.
     std::vector<QByteArray> contents;

@@ -28,7 +28,8 @@ FileGroups SmallRunStage::run(const StageContext &context, FileGroups groups, Fi
         [&](SmallRunSplitter &splitter, qsizetype i) {
             const qsizetype g = small[size_t(i)];
             const SmallRunSplitter::Run run{groups.first(g), groups.last(g),
-                                            files.fileAt(*groups.first(g)).size, context.boundary};
+                                            files.fileAt(*groups.first(g)).size,
+                                            context.firstFolderEnd};
             splitter.split(run, context.stamps, &alike[size_t(i)]);
         });
     if (context.stopped())

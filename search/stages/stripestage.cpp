@@ -31,7 +31,7 @@ struct StripeRange
 // can still hold a pair. members are the group's positions, ascending; each
 // stripe's groups as split() gives them.
 void intersectStripes(const qint32 *members, size_t count,
-                      const std::vector<const FileGroups *> &stripeSets, qsizetype boundary,
+                      const std::vector<const FileGroups *> &stripeSets, qsizetype firstFolderEnd,
                       FileGroups *sets)
 {
     const size_t k = stripeSets.size();
@@ -60,7 +60,7 @@ void intersectStripes(const qint32 *members, size_t count,
         return std::equal(labelsOf(a), labelsOf(a + 1), labelsOf(b));
     };
     forEachEqualRun(alike, sameLabels, [&](size_t begin, size_t end) {
-        if (!canHoldPair(end - begin, boundary,
+        if (!canHoldPair(end - begin, firstFolderEnd,
                          [&](size_t i) { return members[alike[begin + i]]; }))
             return;
         for (size_t m = begin; m < end; ++m)
@@ -126,7 +126,7 @@ void compareStripes(const StageContext &context, const FileGroups &groups,
             task.size = range.size;
             task.from = stripe.from;
             task.to = stripe.to;
-            task.boundary = context.boundary;
+            task.firstFolderEnd = context.firstFolderEnd;
             task.abandon = striped ? &groupDone[size_t(stripe.group)] : nullptr;
             task.countsFiles = stripe.from == ContentSplitter::pieceSize;
             splitter.checkStampsAgainst(context.stamps);
@@ -154,8 +154,8 @@ FileGroups StripeStage::run(const StageContext &context, FileGroups groups, File
         std::vector<const FileGroups *> stripeSets;
         for (size_t s = range.first; s < range.last; ++s)
             stripeSets.push_back(&stripes[s].alike);
-        intersectStripes(groups.first(g), size_t(groups.sizeOf(g)), stripeSets, context.boundary,
-                         found);
+        intersectStripes(groups.first(g), size_t(groups.sizeOf(g)), stripeSets,
+                         context.firstFolderEnd, found);
     }
     return FileGroups();
 }

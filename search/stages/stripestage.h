@@ -1,16 +1,15 @@
 #ifndef STRIPESTAGE_H
 #define STRIPESTAGE_H
 
-#include "searchstep.h"
+#include "stage.h"
 
 // Compares the rest of each group's files, after the first piece, piece by
 // piece, side by side: in one stripe, or in several when its files are
 // large, so that several threads share it. Files alike in every stripe of
 // their group are alike: their groups are found, and none goes on.
-class StripeStage : public SearchStep
+class StripeStage : public Stage
 {
 public:
-    const char *name() const override { return "stripes"; }
     SearchStage mark() const override { return SearchStage::Digesting; }
     FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
 

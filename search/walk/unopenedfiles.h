@@ -1,7 +1,7 @@
 #ifndef UNOPENEDFILES_H
 #define UNOPENEDFILES_H
 
-#include "searchstep.h"
+#include "stage.h"
 
 #include <QtGlobal>
 
@@ -43,7 +43,7 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
 
 // openListedFiles as the stage after the walk: the files that cannot be
 // read are taken out of the collected files, which keep their order.
-class UnopenedFilesStage : public SearchStep
+class UnopenedFilesStage : public Stage
 {
 public:
     explicit UnopenedFilesStage(bool everyIdentity)
@@ -51,7 +51,6 @@ public:
     {
     }
 
-    const char *name() const override { return "unopened files"; }
     SearchStage mark() const override { return SearchStage::Walking; }
     FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
 

@@ -1,14 +1,14 @@
 #ifndef WALKSTAGE_H
 #define WALKSTAGE_H
 
-#include "searchstep.h"
+#include "stage.h"
 #include "walkfilter.h"
 
 #include <QStringList>
 
 // Walks the folders and collects their files in collection order; gives no
 // groups yet.
-class WalkStage : public SearchStep
+class WalkStage : public Stage
 {
 public:
     WalkStage(const QStringList &folders, const WalkFilter &filter)
@@ -17,7 +17,6 @@ public:
     {
     }
 
-    const char *name() const override { return "walk"; }
     SearchStage mark() const override { return SearchStage::Walking; }
     FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) override;
 

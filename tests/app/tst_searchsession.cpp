@@ -100,7 +100,7 @@ public:
         QObject::connect(
             worker, &WorkerFind::signalRet, worker,
             [this, worker](const MysignalRetType &) {
-                if (worker->groupsStored() == 0 || fired.exchange(true))
+                if (worker->figures().groupsStored == 0 || fired.exchange(true))
                     return;
                 std::unique_lock<std::mutex> lock(mutex);
                 wake.wait(lock, [this] { return released; });

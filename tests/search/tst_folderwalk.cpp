@@ -585,9 +585,9 @@ void TestFolderWalk::overlongPaths()
         worker.start();
         worker.wait();
         // By name all 44 share one of two names.
-        QCOMPARE(worker.groupsStored(), byDigest ? qint64(22) : qint64(2));
-        QCOMPARE(worker.filesStored(), qint64(44));
-        QCOMPARE(worker.filesUnreadable(), qint64(0));
+        QCOMPARE(worker.figures().groupsStored, byDigest ? qint64(22) : qint64(2));
+        QCOMPARE(worker.figures().filesStored, qint64(44));
+        QCOMPARE(worker.figures().filesUnreadable, qint64(0));
         if (byDigest) {
             const QList<DupEntry> results = worker.resultsSnapshot();
             // The deepest pair, whose folder the last level holds.

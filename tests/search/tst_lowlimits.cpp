@@ -526,7 +526,7 @@ void TestLowLimits::allocationFailsOnAHelper()
     QVERIFY(worker.ranOutOfMemory());
     QVERIFY(worker.stopRequested());
     QCOMPARE(endNotices.load(), 1);
-    QCOMPARE(worker.groupsStored(), qint64(0));
+    QCOMPARE(worker.figures().groupsStored, qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestLowLimits)

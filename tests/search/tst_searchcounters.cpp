@@ -28,34 +28,7 @@
 
 namespace {
 
-// The figures at one moment.
-struct Figures
-{
-    SearchStage stage = SearchStage::NotStarted;
-    qint64 filesCollected = 0;
-    qint64 filesDigested = 0;
-    qint64 bytesToDigest = 0;
-    qint64 bytesDigested = 0;
-    qint64 groupsStored = 0;
-    qint64 filesStored = 0;
-    qint64 duplicateBytesStored = 0;
-};
-
-Figures figuresOf(const WorkerFind &worker)
-{
-    Figures f;
-    f.stage = worker.stage();
-    f.filesCollected = worker.filesCollected();
-    f.filesDigested = worker.filesDigested();
-    // The read bytes first: they only grow and never pass the total, so
-    // read before it they stay within it.
-    f.bytesDigested = worker.bytesDigested();
-    f.bytesToDigest = worker.bytesToDigest();
-    f.groupsStored = worker.groupsStored();
-    f.filesStored = worker.filesStored();
-    f.duplicateBytesStored = worker.duplicateBytesStored();
-    return f;
-}
+using Figures = SearchFigures;
 
 // What a watcher thread saw while the search ran.
 struct Watch
@@ -116,7 +89,7 @@ CountedRun countedSearch(const QStringList &folders, const QString &mode,
     // The worker waits in its notice while this runs, so the figures are
     // those of the moment it was sent.
     const NoticeLog log(&worker, [&](WorkerFind *w, int index, const QString &) {
-        run.atNotices.append(figuresOf(*w));
+        run.atNotices.append(w->figures());
         if (onNotice)
             onNotice(w, index);
     });
@@ -127,7 +100,7 @@ CountedRun countedSearch(const QStringList &folders, const QString &mode,
         run.watch.stages.append(last.stage);
         for (bool final = false; !final;) {
             final = ended.load();
-            const Figures now = figuresOf(worker);
+            const Figures now = worker.figures();
             ++run.watch.samples;
             if (now.stage != run.watch.stages.last())
                 run.watch.stages.append(now.stage);
@@ -152,7 +125,7 @@ CountedRun countedSearch(const QStringList &folders, const QString &mode,
     ended = true;
     watcher.join();
     run.notices = log.notices();
-    run.end = figuresOf(worker);
+    run.end = worker.figures();
     run.results = worker.resultsSnapshot();
     return run;
 }
@@ -506,11 +479,11 @@ void TestSearchCounters::filesLeftOutCounted()
         worker.start();
         worker.wait();
     }
-    QCOMPARE(worker.filesCollected(), qint64(2));
-    QCOMPARE(worker.filesUnreadable(), qint64(1));
-    QCOMPARE(worker.namesUndecodable(), undecodable);
-    QCOMPARE(worker.foldersUnreadable(), qint64(0));
-    QCOMPARE(worker.groupsStored(), byDigest ? qint64(1) : qint64(0));
+    QCOMPARE(worker.figures().filesCollected, qint64(2));
+    QCOMPARE(worker.figures().filesUnreadable, qint64(1));
+    QCOMPARE(worker.figures().namesUndecodable, undecodable);
+    QCOMPARE(worker.figures().foldersUnreadable, qint64(0));
+    QCOMPARE(worker.figures().groupsStored, byDigest ? qint64(1) : qint64(0));
 }
 
 namespace {
@@ -573,9 +546,9 @@ void TestSearchCounters::foldersNotListedCounted()
 #ifdef Q_OS_UNIX
     QVERIFY(::chmod(QFile::encodeName(folder + "/sub").constData(), 0755) == 0);
 #endif
-    QCOMPARE(worker.filesStored(), qint64(copiesFound));
-    QCOMPARE(worker.foldersUnreadable(), qint64(foldersUnreadable));
-    QCOMPARE(worker.filesUnreadable(), qint64(0));
+    QCOMPARE(worker.figures().filesStored, qint64(copiesFound));
+    QCOMPARE(worker.figures().foldersUnreadable, qint64(foldersUnreadable));
+    QCOMPARE(worker.figures().filesUnreadable, qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestSearchCounters)

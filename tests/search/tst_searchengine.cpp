@@ -398,10 +398,10 @@ void TestSearchEngine::identitiesThatLie()
     worker.setDirPaths({path(folder)});
     worker.start();
     worker.wait();
-    QCOMPARE(worker.filesCollected(), qint64(42));
-    QCOMPARE(worker.groupsStored(), qint64(21));
-    QCOMPARE(worker.filesStored(), qint64(42));
-    QCOMPARE(worker.filesUnreadable(), qint64(0));
+    QCOMPARE(worker.figures().filesCollected, qint64(42));
+    QCOMPARE(worker.figures().groupsStored, qint64(21));
+    QCOMPARE(worker.figures().filesStored, qint64(42));
+    QCOMPARE(worker.figures().filesUnreadable, qint64(0));
 #endif
 }
 
@@ -495,7 +495,7 @@ void TestSearchEngine::samplesSplitOnlyUnequalFiles()
     worker.wait();
     QCOMPARE(describe(root, worker.resultsSnapshot()), (QStringList{"H decoys/a", "M decoys/d"}));
     // The middle-byte decoy needs the full digest; the edge decoys do not.
-    QCOMPARE(worker.filesDigested(), qint64(3));
+    QCOMPARE(worker.figures().filesDigested, qint64(3));
 }
 
 namespace {
@@ -628,9 +628,9 @@ void TestSearchEngine::unequalFileReadNoFurther()
     worker.start();
     worker.wait();
     QVERIFY(worker.resultsSnapshot().isEmpty());
-    QCOMPARE(worker.filesDigested(), qint64(2));
-    QVERIFY2(worker.bytesDigested() <= 2 * (2 * piece + 2 * ContentReader::edgeSampleSize),
-             qPrintable(QString::number(worker.bytesDigested())));
+    QCOMPARE(worker.figures().filesDigested, qint64(2));
+    QVERIFY2(worker.figures().bytesDigested <= 2 * (2 * piece + 2 * ContentReader::edgeSampleSize),
+             qPrintable(QString::number(worker.figures().bytesDigested)));
     QVERIFY(QDir(path("parting")).removeRecursively());
 }
 
@@ -691,7 +691,7 @@ void TestSearchEngine::largeFilesInStripes_data()
     const qint64 mib = qint64(1) << 20;
     QTest::addColumn<QList<qint64>>("changedAt"); // per file f0, f1, ...: -1 for none
     // The files of the first folder in a first-folder comparison, else -1.
-    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("firstFolderEnd");
     QTest::addColumn<QList<QList<int>>>("sets");
     QTest::newRow("parting at a stripe's first byte")
         << QList<qint64>{-1, 64 * mib, -1, 64 * mib} << -1 << QList<QList<int>>{{0, 2}, {1, 3}};
@@ -711,7 +711,7 @@ void TestSearchEngine::largeFilesInStripes_data()
 void TestSearchEngine::largeFilesInStripes()
 {
     QFETCH(QList<qint64>, changedAt);
-    QFETCH(int, boundary);
+    QFETCH(int, firstFolderEnd);
     QFETCH(QList<QList<int>>, sets);
     const qint64 size = qint64(256) << 20;
     const QString folder = path(QString("stripes/%1").arg(QTest::currentDataTag()));
@@ -731,7 +731,7 @@ void TestSearchEngine::largeFilesInStripes()
     SearchEngine engine(withDepth(true), stop, &counters);
     QVERIFY(engine.collect({folder}));
     QCOMPARE(engine.files().count(), changedAt.size());
-    QVERIFY(engine.findGroups(boundary));
+    QVERIFY(engine.findGroups(firstFolderEnd));
     QCOMPARE(sortedSets(engine.groups()), sets);
     QVERIFY(QDir(folder).removeRecursively());
 }
@@ -744,23 +744,23 @@ void TestSearchEngine::countersAfterSearch()
     byDigest.start();
     byDigest.wait();
     QCOMPARE(byDigest.stage(), SearchStage::Finished);
-    QCOMPARE(byDigest.filesCollected(), qint64(4));
-    QCOMPARE(byDigest.filesDigested(), qint64(3)); // the unique size is never read
-    QCOMPARE(byDigest.groupsStored(), qint64(1));
-    QCOMPARE(byDigest.filesStored(), qint64(3));
-    QCOMPARE(byDigest.duplicateBytesStored(), qint64(8));
-    QVERIFY(byDigest.bytesDigested() >= 12);
-    QVERIFY(byDigest.bytesToDigest() >= 12);
+    QCOMPARE(byDigest.figures().filesCollected, qint64(4));
+    QCOMPARE(byDigest.figures().filesDigested, qint64(3)); // the unique size is never read
+    QCOMPARE(byDigest.figures().groupsStored, qint64(1));
+    QCOMPARE(byDigest.figures().filesStored, qint64(3));
+    QCOMPARE(byDigest.figures().duplicateBytesStored, qint64(8));
+    QVERIFY(byDigest.figures().bytesDigested >= 12);
+    QVERIFY(byDigest.figures().bytesToDigest >= 12);
 
     WorkerFind names;
     names.setSettings(byName(true));
     names.setDirPaths({path("names1"), path("names2")});
     names.start();
     names.wait();
-    QCOMPARE(names.filesCollected(), qint64(4));
-    QCOMPARE(names.filesDigested(), qint64(0));
-    QCOMPARE(names.bytesDigested(), qint64(0));
-    QCOMPARE(names.groupsStored(), qint64(1));
+    QCOMPARE(names.figures().filesCollected, qint64(4));
+    QCOMPARE(names.figures().filesDigested, qint64(0));
+    QCOMPARE(names.figures().bytesDigested, qint64(0));
+    QCOMPARE(names.figures().groupsStored, qint64(1));
 
     // A size that occurs only among the other folders is never read.
     write("sizes1/a", "12345");
@@ -772,8 +772,8 @@ void TestSearchEngine::countersAfterSearch()
     first.setDirPaths({path("sizes1"), path("sizes2")});
     first.start();
     first.wait();
-    QCOMPARE(first.filesCollected(), qint64(3));
-    QCOMPARE(first.bytesDigested(), qint64(0));
+    QCOMPARE(first.figures().filesCollected, qint64(3));
+    QCOMPARE(first.figures().bytesDigested, qint64(0));
     QVERIFY(first.resultsSnapshot().isEmpty());
 }
 
@@ -805,7 +805,7 @@ void TestSearchEngine::stopBeforeAndDuringGrouping()
         const NoticeLog log(&worker);
         worker.start();
         worker.wait();
-        QCOMPARE(worker.filesCollected(), qint64(0));
+        QCOMPARE(worker.figures().filesCollected, qint64(0));
         QCOMPARE(log.faults(), QString());
         run.results = worker.resultsSnapshot();
         run.notices = log.notices();
@@ -837,7 +837,7 @@ void TestSearchEngine::stopDuringDigest()
     std::atomic<bool> done{false};
     std::thread watcher([&] {
         while (!done.load()) {
-            if (worker.stage() == SearchStage::Digesting && worker.bytesDigested() > 0) {
+            if (worker.stage() == SearchStage::Digesting && worker.figures().bytesDigested > 0) {
                 worker.setStopFlag();
                 return;
             }
@@ -849,7 +849,7 @@ void TestSearchEngine::stopDuringDigest()
     done = true;
     watcher.join();
     QVERIFY(worker.stopRequested());
-    QVERIFY(worker.bytesDigested() < 2 * size);
+    QVERIFY(worker.figures().bytesDigested < 2 * size);
     QVERIFY(worker.resultsSnapshot().isEmpty());
     QCOMPARE(log.faults(), QString());
     QCOMPARE(log.notices(), expectedNotices(0));

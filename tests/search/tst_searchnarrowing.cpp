@@ -64,10 +64,10 @@ Finished search(const QStringList &folders, const QString &mode, const SearchSet
     }
     Finished f;
     f.results = worker.resultsSnapshot();
-    f.filesCollected = worker.filesCollected();
-    f.filesUnreadable = worker.filesUnreadable();
-    f.bytesRead = worker.bytesDigested();
-    f.duplicateBytes = worker.duplicateBytesStored();
+    f.filesCollected = worker.figures().filesCollected;
+    f.filesUnreadable = worker.figures().filesUnreadable;
+    f.bytesRead = worker.figures().bytesDigested;
+    f.duplicateBytes = worker.figures().duplicateBytesStored;
     return f;
 }
 

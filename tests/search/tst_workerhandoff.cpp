@@ -49,6 +49,8 @@ private slots:
     void takesDuringSearchSeeWholeGroups();
     void queuedNoticesAndRelease();
     void constructionDefaults();
+    void modes_data();
+    void modes();
 
 private:
     std::unique_ptr<TestSandbox> sandbox;
@@ -62,6 +64,8 @@ void TestWorkerHandoff::initTestCase()
     writeGroups(root + "/take1051", 1051);
     writeGroups(root + "/take1052", 1052);
     writeGroups(root + "/take30", 30);
+    // A copy of take30's first group, f00000 and f00001.
+    QVERIFY(writeFile(root + "/other/copy", "group 0"));
     SearchClock::setOffsetMsecs(10000);
 }
 
@@ -166,6 +170,60 @@ void TestWorkerHandoff::constructionDefaults()
         QCOMPARE(results[i].isFirst, i % 2 == 0);
     freeWorker(worker);
     QFile::remove(searchSettingsFileName());
+}
+
+void TestWorkerHandoff::modes_data()
+{
+    QTest::addColumn<QStringList>("modes"); // given to setMode in turn
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("groups");
+
+    // All together: fifteen groups, the first of three.
+    QTest::newRow("all folders") << QStringList{"compAll"} << 31 << 15;
+    QTest::newRow("none given is all folders") << QStringList{} << 31 << 15;
+    // The first folder against the other: its first file and the copy.
+    QTest::newRow("first folder") << QStringList{"compFirst"} << 2 << 1;
+    QTest::newRow("a mode replaces the one before")
+        << QStringList{"compFirst", "compAll"} << 31 << 15;
+    QTest::newRow("a mode replaces an unknown one") << QStringList{"x", "compFirst"} << 2 << 1;
+    // Anything else is no search: the end notice alone.
+    QTest::newRow("the case differs") << QStringList{"compall"} << -1 << 0;
+    QTest::newRow("empty") << QStringList{""} << -1 << 0;
+    QTest::newRow("a space after") << QStringList{"compFirst "} << -1 << 0;
+    QTest::newRow("an unknown one replaces a mode") << QStringList{"compAll", "all"} << -1 << 0;
+}
+
+void TestWorkerHandoff::modes()
+{
+    QFETCH(QStringList, modes);
+    QFETCH(int, entries);
+    QFETCH(int, groups);
+
+    WorkerFind worker;
+    worker.setSettings(plainSettings());
+    worker.setDirPaths({root + "/take30", root + "/other"});
+    for (const QString &mode : modes)
+        worker.setMode(mode);
+    QStringList received;
+    connect(
+        &worker, &WorkerFind::signalRet, this, [&](MysignalRetType ret) { received << ret.type; },
+        Qt::DirectConnection);
+    worker.start();
+    worker.wait();
+
+    QCOMPARE(worker.stage(), SearchStage::Finished);
+    const QList<DupEntry> results = worker.resultsSnapshot();
+    QCOMPARE(worker.figures().groupsStored, qint64(groups));
+    if (entries < 0) {
+        QCOMPARE(received, QStringList{"End Signal"});
+        QVERIFY(results.isEmpty());
+        QCOMPARE(worker.figures().filesCollected, qint64(0));
+        return;
+    }
+    QCOMPARE(results.size(), entries);
+    QCOMPARE(received.first(), QString("progress"));
+    QCOMPARE(received.last(), QString("End Signal"));
+    QCOMPARE(received.count("End Signal"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerHandoff)

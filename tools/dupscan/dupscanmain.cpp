@@ -8,6 +8,7 @@
 #include "interrupts.h"
 #include "pathform.h"
 #include "resultformat.h"
+#include "searchmode.h"
 #include "searchsettings.h"
 #include "systemreason.h"
 #include "workerfind.h"
@@ -28,23 +29,17 @@
 
 namespace {
 
-struct StageName
-{
-    SearchStage stage;
-    const char *name;
-};
-
-constexpr StageName stageNames[] = {
-    {SearchStage::Walking, "walk"},    {SearchStage::Sorting, "sort"},
-    {SearchStage::Sampling, "sample"}, {SearchStage::Digesting, "digest"},
-    {SearchStage::Grouping, "group"},
-};
+// The stages a search runs through, as the summary lists them and --stop-in
+// names them.
+constexpr SearchStage searchedStages[] = {SearchStage::Walking, SearchStage::Sorting,
+                                          SearchStage::Sampling, SearchStage::Digesting,
+                                          SearchStage::Grouping};
 
 bool stageFromName(const QString &name, SearchStage *stage)
 {
-    for (const StageName &s : stageNames) {
-        if (name == QLatin1String(s.name)) {
-            *stage = s.stage;
+    for (const SearchStage s : searchedStages) {
+        if (name == QLatin1String(searchStageKey(s))) {
+            *stage = s;
             return true;
         }
     }
@@ -80,20 +75,20 @@ const char *const helpText =
     "stops the search and still writes what it found, a second ends dupscan at\n"
     "once, even while a read hangs.";
 
-QJsonObject summaryObject(const WorkerFind &worker, double wall)
+QJsonObject summaryObject(const SearchFigures &figures, double wall)
 {
     QJsonObject stages;
-    for (const StageName &s : stageNames)
-        stages.insert(QLatin1String(s.name), double(worker.stageMsecs(s.stage)));
-    return QJsonObject{{"filesCollected", double(worker.filesCollected())},
-                       {"filesDigested", double(worker.filesDigested())},
-                       {"filesUnreadable", double(worker.filesUnreadable())},
-                       {"foldersUnreadable", double(worker.foldersUnreadable())},
-                       {"namesUndecodable", double(worker.namesUndecodable())},
-                       {"itemsJustCreated", double(worker.itemsJustCreated())},
-                       {"bytesRead", double(worker.bytesDigested())},
-                       {"groups", double(worker.groupsStored())},
-                       {"filesStored", double(worker.filesStored())},
+    for (const SearchStage s : searchedStages)
+        stages.insert(QLatin1String(searchStageKey(s)), double(figures.msecsIn(s)));
+    return QJsonObject{{"filesCollected", double(figures.filesCollected)},
+                       {"filesDigested", double(figures.filesDigested)},
+                       {"filesUnreadable", double(figures.filesUnreadable)},
+                       {"foldersUnreadable", double(figures.foldersUnreadable)},
+                       {"namesUndecodable", double(figures.namesUndecodable)},
+                       {"itemsJustCreated", double(figures.itemsJustCreated)},
+                       {"bytesRead", double(figures.bytesDigested)},
+                       {"groups", double(figures.groupsStored)},
+                       {"filesStored", double(figures.filesStored)},
                        {"wallSeconds", wall},
                        {"stageMsecs", stages}};
 }
@@ -145,100 +140,78 @@ struct Options
     qint64 stopDelayMsecs = 0;
 };
 
-// Reads the command line into *options. Returns the exit status for wrong
-// usage, with its message written, or -1 when the search can go ahead.
-int parseOptions(const QCoreApplication &app, Options *options)
+// The options dupscan takes, besides the help.
+struct OptionSet
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(helpText));
-    parser.addHelpOption();
-    const QCommandLineOption modeOption("mode", "compAll (default) or compFirst.", "mode",
-                                        "compAll");
-    const QCommandLineOption settingsOption(
+    const QCommandLineOption mode{"mode", "compAll (default) or compFirst.", "mode", "compAll"};
+    const QCommandLineOption settings{
         "settings",
         "Search with this set.conf, read as the window reads its own: the first line only, "
         "up to 64 KB; a file that is missing, not a regular file or damaged (no settings "
         "object on its first line) gives the defaults.",
-        "file");
-    const QCommandLineOption nulOption("0", "Entries end with a NUL byte, paths unescaped.");
-    const QCommandLineOption jsonOption("json", "Print one JSON document.");
-    const QCommandLineOption keepGoingOption(
-        "keep-going", "Search the other folders when one cannot be searched.");
-    const QCommandLineOption stopOption(
-        "stop-in",
-        "Ask the search to stop in this stage (walk, sort, sample, digest, "
-        "group), at once or MS milliseconds into it (e.g. walk+100), and "
-        "report how long the stop took.",
-        "stage[+ms]");
-    const QCommandLineOption minSizeOption(
+        "file"};
+    const QCommandLineOption nul{"0", "Entries end with a NUL byte, paths unescaped."};
+    const QCommandLineOption json{"json", "Print one JSON document."};
+    const QCommandLineOption keepGoing{"keep-going",
+                                       "Search the other folders when one cannot be searched."};
+    const QCommandLineOption stop{"stop-in",
+                                  "Ask the search to stop in this stage (walk, sort, sample, "
+                                  "digest, group), at once or MS milliseconds into it (e.g. "
+                                  "walk+100), and report how long the stop took.",
+                                  "stage[+ms]"};
+    const QCommandLineOption minSize{
         "min-size",
         "Leave out files smaller than SIZE: bytes, or a number with K, M or G (1024-based); "
         "0 is no bound. Overrides --settings.",
-        "SIZE");
-    const QCommandLineOption maxSizeOption(
+        "SIZE"};
+    const QCommandLineOption maxSize{
         "max-size",
         "Leave out files larger than SIZE: bytes, or a number with K, M or G (1024-based); "
         "0 is no bound. Overrides --settings.",
-        "SIZE");
-    const QCommandLineOption excludeOption(
+        "SIZE"};
+    const QCommandLineOption exclude{
         "exclude-folder",
         "Do not enter sub-folders of this name or pattern (* and ?), or with a separator "
         "this full path; ignoring case on Windows. May be given more than once; the list "
         "replaces the one of --settings. A folder given to search is always searched.",
-        "PATTERN");
-    parser.addOptions({modeOption, settingsOption, nulOption, jsonOption, keepGoingOption,
-                       stopOption, minSizeOption, maxSizeOption, excludeOption});
-    parser.addPositionalArgument("folders", "The folders to search, the first one first.",
-                                 "folder...");
-    // Not process(): it ends a wrong option with status 1, which here means
-    // results that could not be written.
-    if (!parser.parse(app.arguments())) {
-        std::fprintf(stderr, "dupscan: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(0);
+        "PATTERN"};
 
-    for (const QString &folder : parser.positionalArguments())
-        options->folders.append(folderArgument(folder));
-    options->mode = parser.value(modeOption);
-    if (options->mode != "compAll" && options->mode != "compFirst") {
-        std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n",
-                     qPrintable(options->mode));
-        return 2;
+    void addTo(QCommandLineParser *parser) const
+    {
+        parser->addOptions({mode, settings, nul, json, keepGoing, stop, minSize, maxSize, exclude});
+        parser->addPositionalArgument("folders", "The folders to search, the first one first.",
+                                      "folder...");
     }
-    if (options->folders.isEmpty()) {
-        std::fprintf(stderr, "dupscan: no folder given\n%s", qPrintable(parser.helpText()));
-        return 2;
-    }
-    if (parser.isSet(nulOption) && parser.isSet(jsonOption)) {
-        std::fputs("dupscan: -0 and --json do not go together\n", stderr);
-        return 2;
-    }
-    options->format = parser.isSet(jsonOption) ? ResultFormat::Json
-        : parser.isSet(nulOption)              ? ResultFormat::NulSeparated
-                                               : ResultFormat::Text;
-    if (parser.isSet(settingsOption)) {
-        const QString file = parser.value(settingsOption);
-        if (!QFileInfo(file).isFile())
-            std::fprintf(
-                stderr, "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
-                qUtf8Printable(shownPath(file)));
-        const SettingsReading reading = readSearchSettingsFrom(file);
-        if (reading.damaged)
-            std::fprintf(
-                stderr,
-                "dupscan: %s is damaged (no settings object on its first line, or a line past %lld "
-                "bytes): the defaults apply, as in the window\n",
-                qUtf8Printable(shownPath(file)), static_cast<long long>(settingsLineLimit));
-        options->settings = reading.settings;
-    }
+};
+
+// The settings of --settings, read as the window reads set.conf, into
+// *settings; says so when that gives the defaults.
+void readSettingsFile(const QString &file, SearchSettings *settings)
+{
+    if (!QFileInfo(file).isFile())
+        std::fprintf(stderr,
+                     "dupscan: %s is not a regular file: the defaults apply, as in the window\n",
+                     qUtf8Printable(shownPath(file)));
+    const SettingsReading reading = readSearchSettingsFrom(file);
+    if (reading.damaged)
+        std::fprintf(
+            stderr,
+            "dupscan: %s is damaged (no settings object on its first line, or a line past %lld "
+            "bytes): the defaults apply, as in the window\n",
+            qUtf8Printable(shownPath(file)), static_cast<long long>(settingsLineLimit));
+    *settings = reading.settings;
+}
+
+// --min-size and --max-size into *settings; false, with the message
+// written, for one that is no size or a pair that admits no file.
+bool readSizeBounds(const QCommandLineParser &parser, const OptionSet &set,
+                    SearchSettings *settings)
+{
     const struct
     {
         const QCommandLineOption &option;
         qint64 *bound;
-    } sizeBounds[] = {{minSizeOption, &options->settings.sizeMin},
-                      {maxSizeOption, &options->settings.sizeMax}};
+    } sizeBounds[] = {{set.minSize, &settings->sizeMin}, {set.maxSize, &settings->sizeMax}};
     for (const auto &bound : sizeBounds) {
         if (!parser.isSet(bound.option))
             continue;
@@ -248,27 +221,88 @@ int parseOptions(const QCoreApplication &app, Options *options)
                          "dupscan: --%s \"%s\" is no size: give bytes, or a whole number with "
                          "K, M or G (1024-based)\n",
                          qPrintable(bound.option.names().first()), qUtf8Printable(value));
-            return 2;
+            return false;
         }
     }
-    if (options->settings.sizeMin > 0 && options->settings.sizeMax > 0
-        && options->settings.sizeMax < options->settings.sizeMin) {
+    if (settings->sizeMin > 0 && settings->sizeMax > 0 && settings->sizeMax < settings->sizeMin) {
         std::fputs("dupscan: the largest size is below the smallest: no file would be searched\n",
                    stderr);
-        return 2;
+        return false;
     }
-    if (parser.isSet(excludeOption))
-        options->settings.excludeFolders = parser.values(excludeOption);
-    const QStringList stopParts = parser.value(stopOption).split('+');
+    return true;
+}
+
+// --stop-in into *options; false, with the message written, for a stage
+// that is none.
+bool readStopOption(const QCommandLineParser &parser, const OptionSet &set, Options *options)
+{
+    const QStringList stopParts = parser.value(set.stop).split('+');
     bool delayOk = true;
     if (stopParts.size() > 1)
         options->stopDelayMsecs = stopParts[1].toLongLong(&delayOk);
-    if (parser.isSet(stopOption)
-        && (!delayOk || !stageFromName(stopParts[0], &options->stopStage))) {
-        std::fprintf(stderr, "dupscan: unknown stage %s\n", qPrintable(parser.value(stopOption)));
+    if (parser.isSet(set.stop) && (!delayOk || !stageFromName(stopParts[0], &options->stopStage))) {
+        std::fprintf(stderr, "dupscan: unknown stage %s\n", qPrintable(parser.value(set.stop)));
+        return false;
+    }
+    return true;
+}
+
+// The folders, the mode and the format into *options; false, with the
+// message written, for wrong usage.
+bool readSearchOptions(const QCommandLineParser &parser, const OptionSet &set, Options *options)
+{
+    for (const QString &folder : parser.positionalArguments())
+        options->folders.append(folderArgument(folder));
+    options->mode = parser.value(set.mode);
+    SearchMode mode;
+    if (!searchModeFromName(options->mode, &mode)) {
+        std::fprintf(stderr, "dupscan: unknown mode \"%s\": use compAll or compFirst\n",
+                     qPrintable(options->mode));
+        return false;
+    }
+    if (options->folders.isEmpty()) {
+        std::fprintf(stderr, "dupscan: no folder given\n%s", qPrintable(parser.helpText()));
+        return false;
+    }
+    if (parser.isSet(set.nul) && parser.isSet(set.json)) {
+        std::fputs("dupscan: -0 and --json do not go together\n", stderr);
+        return false;
+    }
+    options->format = parser.isSet(set.json) ? ResultFormat::Json
+        : parser.isSet(set.nul)              ? ResultFormat::NulSeparated
+                                             : ResultFormat::Text;
+    return true;
+}
+
+// Reads the command line into *options. Returns the exit status for wrong
+// usage, with its message written, or -1 when the search can go ahead.
+int parseOptions(const QCoreApplication &app, Options *options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(helpText));
+    parser.addHelpOption();
+    const OptionSet set;
+    set.addTo(&parser);
+    // Not process(): it ends a wrong option with status 1, which here means
+    // results that could not be written.
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "dupscan: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
-    options->keepGoing = parser.isSet(keepGoingOption);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+
+    if (!readSearchOptions(parser, set, options))
+        return 2;
+    if (parser.isSet(set.settings))
+        readSettingsFile(parser.value(set.settings), &options->settings);
+    if (!readSizeBounds(parser, set, &options->settings))
+        return 2;
+    if (parser.isSet(set.exclude))
+        options->settings.excludeFolders = parser.values(set.exclude);
+    if (!readStopOption(parser, set, options))
+        return 2;
+    options->keepGoing = parser.isSet(set.keepGoing);
     return -1;
 }
 
@@ -346,24 +380,24 @@ bool runSearch(WorkerFind *worker, const Options &options, SearchTimes *times)
 
 // The summary line on stderr: the counters, the wall time, each stage's time
 // and, with --stop-in, how long the stop took.
-void printSummary(const WorkerFind &worker, const Options &options, const SearchTimes &times)
+void printSummary(const SearchFigures &figures, const Options &options, const SearchTimes &times)
 {
     QString summary = QString("files collected: %1, files digested: %2, files unreadable: %7, "
                               "folders unreadable: %9, names undecodable: %10, "
                               "items just created: %8, bytes read: %3, "
                               "groups: %4, files stored: %5, wall: %6 s, stages:")
-                          .arg(worker.filesCollected())
-                          .arg(worker.filesDigested())
-                          .arg(worker.bytesDigested())
-                          .arg(worker.groupsStored())
-                          .arg(worker.filesStored())
+                          .arg(figures.filesCollected)
+                          .arg(figures.filesDigested)
+                          .arg(figures.bytesDigested)
+                          .arg(figures.groupsStored)
+                          .arg(figures.filesStored)
                           .arg(times.wallSeconds, 0, 'f', 3)
-                          .arg(worker.filesUnreadable())
-                          .arg(worker.itemsJustCreated())
-                          .arg(worker.foldersUnreadable())
-                          .arg(worker.namesUndecodable());
-    for (const StageName &s : stageNames)
-        summary += QString(" %1 %2 ms").arg(s.name).arg(worker.stageMsecs(s.stage));
+                          .arg(figures.filesUnreadable)
+                          .arg(figures.itemsJustCreated)
+                          .arg(figures.foldersUnreadable)
+                          .arg(figures.namesUndecodable);
+    for (const SearchStage s : searchedStages)
+        summary += QString(" %1 %2 ms").arg(searchStageKey(s)).arg(figures.msecsIn(s));
     if (options.stopStage != SearchStage::NotStarted) {
         if (times.stopAt >= 0 && times.endAt >= 0)
             summary +=
@@ -402,12 +436,14 @@ int searchAndReport(int argc, char *argv[])
         // What it found is not all there is: no results, as when it could
         // not start, but the figures of how far it came.
         std::fputs("dupscan: the system ran out of memory: the search stopped\n", stderr);
-        printSummary(worker, options, times);
+        printSummary(worker.figures(), options, times);
         return 3;
     }
+    // The search has ended: its figures stand still.
+    const SearchFigures figures = worker.figures();
     ResultWriter writer(stdout, options.format);
-    writer.write(worker.resultsSnapshot(), summaryObject(worker, times.wallSeconds));
-    printSummary(worker, options, times);
+    writer.write(worker.resultsSnapshot(), summaryObject(figures, times.wallSeconds));
+    printSummary(figures, options, times);
     if (!writer.succeeded()) {
         const int failure = writer.failure();
         std::fprintf(stderr, "dupscan: the results could not be written in full%s%s\n",

@@ -328,7 +328,7 @@ void TestChangingFiles::changedLateInGrouping()
     QCOMPARE(log.faults(), QString());
     QVERIFY(log.notices().size() > 5);
     QCOMPARE(describe(folder, worker.resultsSnapshot()), expected);
-    QCOMPARE(worker.filesUnreadable(), qint64(1));
+    QCOMPARE(worker.figures().filesUnreadable, qint64(1));
 }
 
 // b changes while the search reads it: the search still ends, and b is never
@@ -361,7 +361,7 @@ void TestChangingFiles::changedWhileDigested()
         &worker, &WorkerFind::finished, &worker, [&] { ended = true; }, Qt::DirectConnection);
     std::thread changer([&] {
         while (!ended.load()
-               && !(worker.stage() == SearchStage::Digesting && worker.bytesDigested() > 0))
+               && !(worker.stage() == SearchStage::Digesting && worker.figures().bytesDigested > 0))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (ended.load())
             return;

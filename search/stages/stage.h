@@ -19,7 +19,7 @@ struct StageContext
     int threads = 1;
     // In a first-folder comparison the number of files of the first folder
     // (only groups with files on both sides can hold a pair), else -1.
-    qsizetype boundary = -1;
+    qsizetype firstFolderEnd = -1;
     const std::atomic<bool> *stop = nullptr;
     SearchCounters *counters = nullptr;
     // Per position, each file as it was first opened for the comparison.
@@ -33,12 +33,11 @@ struct StageContext
 // tell apart further; groups it settles for good go to found. The engine's
 // driver runs the stages in order, checks the stop flag between them, and
 // marks and times each; a stage checks the flag only inside long loops.
-class SearchStep
+class Stage
 {
 public:
-    virtual ~SearchStep() = default;
+    virtual ~Stage() = default;
 
-    virtual const char *name() const = 0;
     virtual SearchStage mark() const = 0;
     virtual FileGroups run(const StageContext &context, FileGroups groups, FileGroups *found) = 0;
 };

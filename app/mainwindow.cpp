@@ -230,7 +230,7 @@ void MainWindow::on_stopBtn_clicked()
     }
     session->stop();
     // Until the search ends: a read in progress finishes first.
-    if (session->phase() == SearchPhase::Stopping)
+    if (session->state() == SessionState::Stopping)
         ui->progressBar->setFormat(stoppingText());
 }
 

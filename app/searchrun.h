@@ -6,8 +6,8 @@
 
 #include <QtGlobal>
 
-// Where the session's search is.
-enum class SearchPhase {
+// The session's state: where its search is.
+enum class SessionState {
     Idle,
     Running,
     // "终止" was pressed: the end notice ends the search at once, and the
@@ -36,7 +36,7 @@ struct SearchRun
 {
     // Tells the notices of this search from those an earlier one left queued.
     quint64 number = 0;
-    SearchPhase phase = SearchPhase::Idle;
+    SessionState state = SessionState::Idle;
     bool sameNameOnly = false;
     // The furthest stage the progress text has shown.
     SearchStage shownStage = SearchStage::NotStarted;
@@ -53,7 +53,7 @@ struct SearchRun
     {
         SearchRun run;
         run.number = number + 1;
-        run.phase = SearchPhase::Running;
+        run.state = SessionState::Running;
         return run;
     }
 };

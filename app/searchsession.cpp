@@ -61,7 +61,7 @@ bool SearchSession::start(const QStringList &folders, const QString &mode)
         // one no notice would ever come and the window would wait for ever.
         delete worker;
         worker = nullptr;
-        run.phase = SearchPhase::Idle;
+        run.state = SessionState::Idle;
         return false;
     }
     progressTimer->start();
@@ -73,12 +73,12 @@ void SearchSession::stop()
     if (!worker)
         return;
     // The search itself has ended; only its last rows are still going in.
-    if (run.phase == SearchPhase::AddingLastRows) {
+    if (run.state == SessionState::AddingLastRows) {
         endWithAllRows();
         return;
     }
     // Until the search ends: a read in progress finishes first.
-    run.phase = SearchPhase::Stopping;
+    run.state = SessionState::Stopping;
     worker->setStopFlag();
 }
 
@@ -86,7 +86,7 @@ void SearchSession::rowsShown()
 {
     run.rowsWaiting = false;
     // Releasing a large search takes a while of its own: on the next turn.
-    if (worker && run.phase == SearchPhase::AddingLastRows)
+    if (worker && run.state == SessionState::AddingLastRows)
         QTimer::singleShot(0, this, &SearchSession::endAddedSearch);
 }
 
@@ -97,7 +97,7 @@ void SearchSession::forgetRows()
     run.rowsWaiting = false;
     run.end.rowsForgotten = true;
     // The end notice was waiting for the rows just dropped.
-    if (run.phase == SearchPhase::AddingLastRows)
+    if (run.state == SessionState::AddingLastRows)
         finish(Release::Wait);
     // Otherwise it runs on, for "终止" to end as any search, but nothing it
     // finds reaches the window: its later rows would look like the results
@@ -121,11 +121,11 @@ void SearchSession::onSignalRet(quint64 searchNumber, const MysignalRetType &ret
     if (ret.type != QLatin1String("progress")) {
         // A stop is answered at once, with every row still waiting; otherwise
         // the search's last rows go in a slice at a time before it ends.
-        if (run.phase == SearchPhase::Stopping) {
+        if (run.state == SessionState::Stopping) {
             endWithAllRows();
             return;
         }
-        run.phase = SearchPhase::AddingLastRows;
+        run.state = SessionState::AddingLastRows;
         // The last rows may have just gone in with the last notice.
         if (!run.rowsWaiting)
             QTimer::singleShot(0, this, &SearchSession::endAddedSearch);
@@ -170,7 +170,7 @@ void SearchSession::takeRows()
 
 void SearchSession::endWithAllRows()
 {
-    run.phase = SearchPhase::AddingLastRows;
+    run.state = SessionState::AddingLastRows;
     emit allRowsDue();
     // The row cap's notice, shown with the last rows, may have ended it.
     if (worker)
@@ -180,14 +180,14 @@ void SearchSession::endWithAllRows()
 void SearchSession::endAddedSearch()
 {
     // A stop, a clear or a close may have ended it since.
-    if (worker && run.phase == SearchPhase::AddingLastRows && !run.rowsWaiting)
+    if (worker && run.state == SessionState::AddingLastRows && !run.rowsWaiting)
         finish(Release::Wait);
 }
 
 void SearchSession::finish(Release release)
 {
     progressTimer->stop();
-    run.phase = SearchPhase::Idle;
+    run.state = SessionState::Idle;
     run.end.outcome = worker->ranOutOfMemory() ? SearchOutcome::OutOfMemory
         : run.rowCapReached                    ? SearchOutcome::RowCapReached
         : worker->stopRequested()              ? SearchOutcome::Stopped
@@ -212,7 +212,7 @@ void SearchSession::finish(Release release)
 
 void SearchSession::showProgress()
 {
-    if (!worker || run.phase == SearchPhase::Stopping || run.end.rowsForgotten)
+    if (!worker || run.state == SessionState::Stopping || run.end.rowsForgotten)
         return;
     SearchProgress progress = progressOf(worker->figures(), run.sameNameOnly);
     // The engine sorts again after its digests; the text never steps back.

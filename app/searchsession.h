@@ -36,7 +36,7 @@ public:
     bool start(const QStringList &folders, const QString &mode);
     // From start() until finished(): the worker is the session's.
     bool isActive() const { return worker != nullptr; }
-    SearchPhase phase() const { return run.phase; }
+    SessionState state() const { return run.state; }
     // Whether the running or last search compares names only.
     bool sameNameOnly() const { return run.sameNameOnly; }
     // How the last search ended; empty while one runs.

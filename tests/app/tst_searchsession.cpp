@@ -1,5 +1,5 @@
 // One search between window and engine, driven without a window: its
-// phases, the rows it hands over by position, the row cap, a stop, and how
+// states, the rows it hands over by position, the row cap, a stop, and how
 // it tells its end.
 #include "searchclock.h"
 #include "searchsession.h"
@@ -191,7 +191,7 @@ void TestSearchSession::rowsByPositionUpToTheCap()
     QVERIFY(
         session.start({root + QStringLiteral("/pairs%1").arg(pairs)}, QStringLiteral("compAll")));
     QVERIFY(session.isActive());
-    QCOMPARE(session.phase(), SearchPhase::Running);
+    QCOMPARE(session.state(), SessionState::Running);
     QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), 30000);
 
     QCOMPARE(listener.rowNames(), names.mid(0, rows));
@@ -199,7 +199,7 @@ void TestSearchSession::rowsByPositionUpToTheCap()
              capped ? QStringList({"rows", "cap", "finished"}) : QStringList({"rows", "finished"}));
     QCOMPARE(listener.end.outcome,
              capped ? SearchOutcome::RowCapReached : SearchOutcome::Completed);
-    QCOMPARE(session.phase(), SearchPhase::Idle);
+    QCOMPARE(session.state(), SessionState::Idle);
     QVERIFY(listener.notices >= 2);
     QVERIFY(!session.sameNameOnly());
 }
@@ -225,7 +225,7 @@ void TestSearchSession::endWaitsForTheLastRows()
     Listener listener(session, false);
 
     QVERIFY(session.start({root + QStringLiteral("/pairs3")}, QStringLiteral("compAll")));
-    QTRY_COMPARE_WITH_TIMEOUT(session.phase(), SearchPhase::AddingLastRows, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state(), SessionState::AddingLastRows, 30000);
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
     QVERIFY(session.isActive());
@@ -308,7 +308,7 @@ void TestSearchSession::stopEndsWithTheRowsFound()
     Listener listener(session);
     QVERIFY(session.start({root + QStringLiteral("/pairs40")}, QStringLiteral("compAll")));
     session.stop();
-    QCOMPARE(session.phase(), SearchPhase::Stopping);
+    QCOMPARE(session.state(), SessionState::Stopping);
     const int textsBefore = listener.progressTexts;
     QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), 30000);
 
@@ -316,7 +316,7 @@ void TestSearchSession::stopEndsWithTheRowsFound()
     QCOMPARE(listener.end.outcome, SearchOutcome::Stopped);
     QCOMPARE(listener.steps().last(), QStringLiteral("finished"));
     QCOMPARE(listener.log.count(QStringLiteral("all rows due")), 1);
-    QCOMPARE(session.phase(), SearchPhase::Idle);
+    QCOMPARE(session.state(), SessionState::Idle);
 
     // The next search starts afresh.
     QVERIFY(session.start({root + QStringLiteral("/pairs3")}, QStringLiteral("compAll")));

@@ -106,7 +106,7 @@ private:
     SearchCounters *counters;
     QByteArray buffer;
     QByteArray name;
-    quint32 openDir = 0;
+    quint32 heldFolder = 0;
     int dirFd = -1;
     // Where there are no descriptors (Windows): the handles open, by number.
     std::vector<void *> openHandles;

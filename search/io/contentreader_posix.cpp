@@ -75,22 +75,22 @@ ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 
 int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
-    const quint32 dir = files.files[size_t(pos)].dir;
-    if (keepFolderOpen && (dirFd < 0 || dir != openDir)) {
+    const quint32 folder = files.files[size_t(pos)].folder;
+    if (keepFolderOpen && (dirFd < 0 || folder != heldFolder)) {
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
         int next = -1;
         // A folder below the one open is opened from it, by its name: in a
         // deep tree its whole path would cost the depth to make and resolve.
-        if (dirFd >= 0 && files.dirs[dir].parent == qint32(openDir)) {
-            const QByteArrayView sub = files.dirNameAt(dir);
+        if (dirFd >= 0 && files.folders[folder].parent == qint32(heldFolder)) {
+            const QByteArrayView sub = files.folderNameAt(folder);
             name = QByteArray(sub.data(), sub.size());
             next = openWaiting(dirFd, name.constData(), flags, stop);
         } else {
-            next = openWaiting(AT_FDCWD, files.dirUtf8Path(dir).constData(), flags, stop);
+            next = openWaiting(AT_FDCWD, files.folderUtf8Path(folder).constData(), flags, stop);
         }
         if (dirFd >= 0)
             ::close(dirFd);
-        openDir = dir;
+        heldFolder = folder;
         dirFd = next;
     }
     const QByteArrayView entry = files.nameAt(pos);

@@ -53,7 +53,7 @@ struct FolderStamp
 };
 
 // A sub-folder the walk may enter; listing is filled in by the walk.
-struct ListedDir
+struct ListedFolder
 {
     quint64 device = 0;
     quint64 inode = 0;
@@ -68,11 +68,11 @@ struct ListedDir
 
 // One folder's kept files and enterable sub-folders, each in listing order,
 // with the entry names (UTF-8) stored back to back.
-struct DirListing
+struct FolderListing
 {
     QByteArray names;
     std::vector<ListedFile> files;
-    std::vector<ListedDir> subDirs;
+    std::vector<ListedFolder> subFolders;
     // The folder's own device where the walk read it, else 0.
     quint64 device = 0;
     // Files left out that the filters would have kept: unreadable or gone
@@ -92,9 +92,9 @@ struct DirListing
     {
         return QByteArrayView(names.constData() + file.nameOffset, file.nameLength);
     }
-    QByteArrayView nameOf(const ListedDir &dir) const
+    QByteArrayView nameOf(const ListedFolder &folder) const
     {
-        return QByteArrayView(names.constData() + dir.nameOffset, dir.nameLength);
+        return QByteArrayView(names.constData() + folder.nameOffset, folder.nameLength);
     }
 };
 
@@ -127,8 +127,8 @@ private:
 // pass the folder tests. Broken links, pipes, sockets and devices are never
 // kept and never opened; nor are names that do not survive the toolkit's
 // file name encoding. Returns false when the stop flag ended the listing.
-bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
-                   const std::atomic<bool> &stop, DirListing *out);
+bool listFolder(const QByteArray &utf8Path, const ListingRules &rules,
+                const std::atomic<bool> &stop, FolderListing *out);
 
 // The last folder a thread listed, held open so that the folders below it
 // are opened from it rather than by their whole path: the system resolves a
@@ -148,7 +148,7 @@ private:
     int fd = -1;
 };
 
-// listDirectory in three steps, so that the entries of a large folder can be
+// listFolder in three steps, so that the entries of a large folder can be
 // examined on several threads: read() takes the names in the order the
 // folder enumerates them, examine() looks at a range of them (file status,
 // filters, the readability test), finish() keeps what passed, in the
@@ -174,10 +174,10 @@ public:
     // unexamined and is left out.
     void examineElsewhere(size_t begin, size_t end);
     // False when the stop flag cut the listing short.
-    bool finish(DirListing *out);
+    bool finish(FolderListing *out);
 
 private:
-    enum class Kind : quint8 { Unlisted, Passed, File, Dir };
+    enum class Kind : quint8 { Unlisted, Passed, File, Folder };
     // An entry as read, and what examine() found.
     struct Entry
     {
@@ -213,7 +213,7 @@ private:
     int dirFd = -1;
     bool stopped = false;
     bool failed = false; // the listing was refused or broken off
-    DirListing portable;
+    FolderListing portable;
 };
 
 // The identity of the folder at utf8Path (links followed), as the listings
@@ -226,7 +226,7 @@ qsizetype longestOpenablePath();
 
 // The same through the toolkit's own calls: the listing off Linux, and a
 // cross-check of it there.
-bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules,
-                           const std::atomic<bool> &stop, DirListing *out);
+bool listFolderPortable(const QByteArray &utf8Path, const ListingRules &rules,
+                        const std::atomic<bool> &stop, FolderListing *out);
 
 #endif

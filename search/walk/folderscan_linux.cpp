@@ -187,7 +187,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         if (type == DT_REG)
             hint.type = EntryHint::Type::File;
         else if (type == DT_DIR)
-            hint.type = EntryHint::Type::Dir;
+            hint.type = EntryHint::Type::Folder;
         struct statx st;
         bool link = false;
         auto status = [&] {
@@ -198,7 +198,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
             if (S_ISREG(st.stx_mode))
                 status.type = EntryStatus::Type::File;
             else if (S_ISDIR(st.stx_mode))
-                status.type = EntryStatus::Type::Dir;
+                status.type = EntryStatus::Type::Folder;
             else
                 status.type = EntryStatus::Type::Other;
             // A link to something else is listed all the same.
@@ -223,8 +223,8 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
             e.kind = Kind::Passed;
             break;
         case EntryVerdict::Kind::File:
-        case EntryVerdict::Kind::Dir:
-            e.kind = verdict.kind == EntryVerdict::Kind::File ? Kind::File : Kind::Dir;
+        case EntryVerdict::Kind::Folder:
+            e.kind = verdict.kind == EntryVerdict::Kind::File ? Kind::File : Kind::Folder;
             e.device = makedev(st.stx_dev_major, st.stx_dev_minor);
             e.inode = reportedInode(e.device, st.stx_ino);
             e.identified = (st.stx_mask & STATX_INO) != 0;
@@ -237,7 +237,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
     }
 }
 
-bool FolderScan::finish(DirListing *out)
+bool FolderScan::finish(FolderListing *out)
 {
     if (stream) {
         ::closedir(static_cast<DIR *>(stream));
@@ -282,15 +282,15 @@ bool FolderScan::finish(DirListing *out)
             file.nameLength = quint16(e.nameLength);
             file.nameOffset = appendName(out, nameOf(e));
             out->files.push_back(file);
-        } else if (e.kind == Kind::Dir) {
-            ListedDir sub;
+        } else if (e.kind == Kind::Folder) {
+            ListedFolder sub;
             sub.device = e.device;
             sub.inode = e.inode;
             sub.identified = e.identified;
             sub.stamp = FolderStamp{e.mtimeNsecs, e.size};
             sub.nameLength = quint16(e.nameLength);
             sub.nameOffset = appendName(out, nameOf(e));
-            out->subDirs.push_back(sub);
+            out->subFolders.push_back(sub);
         }
     }
     return true;

@@ -10,5 +10,5 @@ void FolderScan::read(FolderAnchor *)
         portable.listingFailed = true;
         return;
     }
-    stopped = !listDirectoryPortable(utf8Path, rules, stop, &portable);
+    stopped = !listFolderPortable(utf8Path, rules, stop, &portable);
 }

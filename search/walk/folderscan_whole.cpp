@@ -19,7 +19,7 @@ void FolderScan::examine(size_t, size_t) {}
 
 void FolderScan::examineElsewhere(size_t, size_t) {}
 
-bool FolderScan::finish(DirListing *out)
+bool FolderScan::finish(FolderListing *out)
 {
     *out = std::move(portable);
     return !stopped && !stop.load(std::memory_order_relaxed);

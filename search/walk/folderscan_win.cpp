@@ -135,19 +135,19 @@ void FolderScan::read(FolderAnchor *)
                 rules, name, e.decodable, EntryHint(), [&] { return toolkitEntryStatus(info); },
                 [&] { return !isUnreadable(path); });
             if (e.verdict.kind == EntryVerdict::Kind::File
-                || e.verdict.kind == EntryVerdict::Kind::Dir)
+                || e.verdict.kind == EntryVerdict::Kind::Folder)
                 e.identity = fileIdentity(path);
             e.size = info.size();
             e.modifiedMsecs = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
             continue;
         }
-        const bool isDir = e.attributes & FILE_ATTRIBUTE_DIRECTORY;
+        const bool isFolder = e.attributes & FILE_ATTRIBUTE_DIRECTORY;
         EntryHint hint;
-        hint.type = isDir ? EntryHint::Type::Dir : EntryHint::Type::File;
+        hint.type = isFolder ? EntryHint::Type::Folder : EntryHint::Type::File;
         hint.hidden = e.attributes & FILE_ATTRIBUTE_HIDDEN;
         auto status = [&] {
             EntryStatus status;
-            status.type = isDir ? EntryStatus::Type::Dir : EntryStatus::Type::File;
+            status.type = isFolder ? EntryStatus::Type::Folder : EntryStatus::Type::File;
             status.listed = true;
             status.hidden = hint.hidden;
             status.hasBirth = fileTimeUnits(e.created) != 0;
@@ -161,7 +161,7 @@ void FolderScan::read(FolderAnchor *)
         e.verdict = judgeEntry(rules, name, e.decodable, hint, status, [] { return true; });
         e.unopened = e.verdict.kind == EntryVerdict::Kind::File;
         // A folder's identity tells a folder reached again, through a link.
-        if (e.verdict.kind == EntryVerdict::Kind::Dir)
+        if (e.verdict.kind == EntryVerdict::Kind::Folder)
             e.identity = fileIdentity(path);
     }
 
@@ -198,14 +198,14 @@ void FolderScan::read(FolderAnchor *)
             file.nameLength = quint16(name.size());
             file.nameOffset = appendName(&portable, name);
             portable.files.push_back(file);
-        } else if (e.verdict.kind == EntryVerdict::Kind::Dir && fitsListing(&portable, name)) {
-            ListedDir sub;
+        } else if (e.verdict.kind == EntryVerdict::Kind::Folder && fitsListing(&portable, name)) {
+            ListedFolder sub;
             sub.device = e.identity.device;
             sub.inode = e.identity.index;
             sub.identified = e.identity.valid;
             sub.nameLength = quint16(name.size());
             sub.nameOffset = appendName(&portable, name);
-            portable.subDirs.push_back(sub);
+            portable.subFolders.push_back(sub);
         }
     }
 }

@@ -16,7 +16,7 @@ namespace {
 ListedFile &listedFileAt(CollectedFiles *files, qint32 pos)
 {
     const CollectedFile &f = files->files[size_t(pos)];
-    return files->listings[size_t(files->dirs[f.dir].listing)].files[f.file];
+    return files->listings[size_t(files->folders[f.folder].listing)].files[f.file];
 }
 
 struct SizedPos
@@ -131,7 +131,7 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
             continue;
         toOpen.push_back(qint32(pos));
         // Sized before the threads write their own places in them.
-        const qint32 listing = files->dirs[files->files[size_t(pos)].dir].listing;
+        const qint32 listing = files->folders[files->files[size_t(pos)].folder].listing;
         switch (readOf(file, pos)) {
         case OpeningRead::Sample:
             placeFor(&files->openingSamples, *files, listing);
@@ -153,11 +153,11 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
             const qint32 pos = toOpen[size_t(i)];
             // Each file is written by the one thread that took it.
             ListedFile &file = listedFileAt(files, pos);
-            const quint32 dirIndex = files->files[size_t(pos)].dir;
-            const WalkedDir &dir = files->dirs[dirIndex];
-            quint64 folderDevice = files->listings[size_t(dir.listing)].device;
+            const quint32 folderIndex = files->files[size_t(pos)].folder;
+            const WalkedFolder &folder = files->folders[folderIndex];
+            quint64 folderDevice = files->listings[size_t(folder.listing)].device;
             if (folderDevice == 0)
-                folderDevice = fileIdentity(files->dirPath(dirIndex)).device;
+                folderDevice = fileIdentity(files->folderPath(folderIndex)).device;
             const OpeningRead read = readOf(file, pos);
             const quint32 place = files->files[size_t(pos)].file;
             bool opened = false;
@@ -173,14 +173,14 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
                     opened =
                         reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
                     if (opened)
-                        files->openingSamples[size_t(dir.listing)][place] =
+                        files->openingSamples[size_t(folder.listing)][place] =
                             OpeningSample{hash, true};
                 } else {
                     ContentReader::Digest digest;
                     opened = reader.digestHead(pos, file.size, &digest, &stamp)
                         != ContentReader::Outcome::Unreadable;
                     if (opened)
-                        files->openingHeads[size_t(dir.listing)][place] =
+                        files->openingHeads[size_t(folder.listing)][place] =
                             OpeningHead{digest, stamp, true};
                     else
                         counters->add(counters->bytesToDigest, -file.size);

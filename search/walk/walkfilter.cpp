@@ -45,7 +45,7 @@ WalkFilter makeWalkFilter(const SearchSettings &settings)
             filter.excludeExts.append(QStringLiteral("lnk"));
     }
     filter.skipHidden = settings.excludeHide;
-    filter.skipSubDirs = settings.excludeSub;
+    filter.skipSubFolders = settings.excludeSub;
     // As given: a reading of the settings drops a bound that makes no sense.
     filter.sizeMin = std::max<qint64>(settings.sizeMin, 0);
     filter.sizeMax = std::max<qint64>(settings.sizeMax, 0);
@@ -53,13 +53,13 @@ WalkFilter makeWalkFilter(const SearchSettings &settings)
     return filter;
 }
 
-bool isFlashEntry(bool isDir, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs)
+bool isFlashEntry(bool isFolder, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs)
 {
     if (hasBirth)
         return isFlashBirth(birthMsecs);
     // A folder's modification time changes with every entry added or removed:
     // a folder being written to is no transient one.
-    if (isDir)
+    if (isFolder)
         return false;
     // The stand-in looks back only: a time in the future (a clock that was
     // wrong, FAT media written east of here) would hide the file for ever.

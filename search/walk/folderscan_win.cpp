@@ -2,7 +2,7 @@
 // times and attributes of every entry from the folder itself, so listing a
 // folder opens none of its files. A file's readability and identity are
 // found out later, and only for the files that need them (openListedFiles).
-#include "folderscan.h"
+#include "folderscan_whole.h"
 
 #include "fileidentity.h"
 #include "fileidentity_win.h"
@@ -66,7 +66,7 @@ bool leftToToolkit(const FoundEntry &e, QByteArrayView name)
 void FolderScan::read(FolderAnchor *)
 {
     if (!runListingHook(utf8Path)) {
-        portable.listingFailed = true;
+        state->listing.listingFailed = true;
         return;
     }
     const QString folder = QString::fromUtf8(utf8Path);
@@ -84,15 +84,15 @@ void FolderScan::read(FolderAnchor *)
         // Out of memory is no fault of the folder: the search ends for it.
         if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
             throw std::bad_alloc();
-        portable.listingFailed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
-            && error != ERROR_DIRECTORY;
+        state->listing.listingFailed = error != ERROR_FILE_NOT_FOUND
+            && error != ERROR_PATH_NOT_FOUND && error != ERROR_DIRECTORY;
         return;
     }
     std::vector<FoundEntry> found;
     QByteArray foundNames;
     do {
         if (stop.load(std::memory_order_relaxed)) {
-            stopped = true;
+            state->stopped = true;
             break;
         }
         const wchar_t *wide = data.cFileName;
@@ -116,15 +116,15 @@ void FolderScan::read(FolderAnchor *)
         foundNames.append(name);
         found.push_back(e);
     } while (FindNextFileW(find, &data));
-    if (!stopped && GetLastError() != ERROR_NO_MORE_FILES)
-        portable.listingFailed = true;
+    if (!state->stopped && GetLastError() != ERROR_NO_MORE_FILES)
+        state->listing.listingFailed = true;
     FindClose(find);
-    if (stopped)
+    if (state->stopped)
         return;
 
     for (FoundEntry &e : found) {
         if (stop.load(std::memory_order_relaxed)) {
-            stopped = true;
+            state->stopped = true;
             return;
         }
         const QByteArrayView name(foundNames.constData() + e.nameOffset, e.nameLength);
@@ -170,9 +170,9 @@ void FolderScan::read(FolderAnchor *)
     std::vector<QByteArrayView> listedNames;
     for (size_t i = 0; i < found.size(); ++i) {
         FoundEntry &e = found[i];
-        portable.unreadableFiles += e.verdict.unreadable;
-        portable.undecodableNames += e.verdict.undecodable;
-        portable.justCreatedItems += e.verdict.justCreated;
+        state->listing.unreadableFiles += e.verdict.unreadable;
+        state->listing.undecodableNames += e.verdict.undecodable;
+        state->listing.justCreatedItems += e.verdict.justCreated;
         if (e.verdict.kind == EntryVerdict::Kind::Unlisted)
             continue;
         listed.push_back(i);
@@ -183,8 +183,8 @@ void FolderScan::read(FolderAnchor *)
         const FoundEntry &e = found[listed[at]];
         const QByteArrayView name = listedNames[at];
         if (e.verdict.kind == EntryVerdict::Kind::File) {
-            if (!fitsListing(&portable, name)) {
-                ++portable.unreadableFiles;
+            if (!fitsListing(&state->listing, name)) {
+                ++state->listing.unreadableFiles;
                 continue;
             }
             ListedFile file;
@@ -196,16 +196,17 @@ void FolderScan::read(FolderAnchor *)
             file.size = e.size;
             file.mtime = wholeSeconds(e.modifiedMsecs);
             file.nameLength = quint16(name.size());
-            file.nameOffset = appendName(&portable, name);
-            portable.files.push_back(file);
-        } else if (e.verdict.kind == EntryVerdict::Kind::Folder && fitsListing(&portable, name)) {
+            file.nameOffset = appendName(&state->listing, name);
+            state->listing.files.push_back(file);
+        } else if (e.verdict.kind == EntryVerdict::Kind::Folder
+                   && fitsListing(&state->listing, name)) {
             ListedFolder sub;
             sub.device = e.identity.device;
             sub.inode = e.identity.index;
             sub.identified = e.identity.valid;
             sub.nameLength = quint16(name.size());
-            sub.nameOffset = appendName(&portable, name);
-            portable.subFolders.push_back(sub);
+            sub.nameOffset = appendName(&state->listing, name);
+            state->listing.subFolders.push_back(sub);
         }
     }
 }

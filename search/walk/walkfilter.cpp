@@ -2,14 +2,7 @@
 
 #include "searchclock.h"
 
-#include <QFile>
-
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -74,23 +67,4 @@ bool suffixExcluded(const WalkFilter &filter, const QString &lowerSuffix)
     if (!filter.excludeExts.isEmpty() && filter.excludeExts.contains(lowerSuffix))
         return true;
     return false;
-}
-
-bool isUnreadable(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    // Non-blocking, so that a file swapped for a pipe after the listing
-    // cannot hang the walk.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return true;
-    ::close(fd);
-    return false;
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    file.close();
-    return false;
-#endif
 }

@@ -27,7 +27,8 @@ struct WalkFilter
 
 WalkFilter makeWalkFilter(const SearchSettings &settings);
 
-// True when the file cannot be opened for reading.
+// True when the file cannot be opened for reading. One file per platform:
+// walkfilter_posix.cpp, walkfilter_win.cpp.
 bool isUnreadable(const QString &path);
 
 // The tests of an entry that depend only on its name or times, shared by the

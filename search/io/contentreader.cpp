@@ -15,18 +15,6 @@ constexpr qint64 reportEvery = 1 << 20;
 
 } // namespace
 
-ContentReader::ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop,
-                             SearchCounters *counters, int descriptors)
-    : files(files), stop(stop), counters(counters), keepFolderOpen(descriptors >= 2)
-{
-}
-
-ContentReader::~ContentReader()
-{
-    counters->add(counters->bytesDigested, unreported);
-    closeFolder();
-}
-
 qint64 ContentReader::readFully(int fd, qint64 offset, char *data, qint64 length)
 {
     qint64 got = 0;

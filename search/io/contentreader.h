@@ -5,7 +5,7 @@
 #include <QtGlobal>
 
 #include <atomic>
-#include <vector>
+#include <memory>
 
 struct CollectedFiles;
 struct SearchCounters;
@@ -96,22 +96,22 @@ public:
     static constexpr qint64 edgeSampleSize = 4 * 1024;
 
 private:
-    // These, stampOf, open and close have one implementation per platform:
-    // contentreader_posix.cpp, contentreader_win.cpp.
+    // Each platform's own: the folder kept open and its descriptor (POSIX),
+    // the handles open (Windows). It is defined, with the constructor, the
+    // destructor, stampOf, open, readAt and close, in contentreader_posix.cpp
+    // and contentreader_win.cpp.
+    struct State;
+
     qint64 readAt(int fd, qint64 offset, char *data, qint64 length);
-    void closeFolder();
 
     const CollectedFiles &files;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
     QByteArray buffer;
-    QByteArray name;
-    quint32 openDir = 0;
-    int dirFd = -1;
-    // Where there are no descriptors (Windows): the handles open, by number.
-    std::vector<void *> openHandles;
-    bool keepFolderOpen = true;
     qint64 unreported = 0; // sampled bytes not yet added to the counters
+    // Made once per reader, which is made once per thread: no file costs an
+    // allocation of it.
+    std::unique_ptr<State> state;
 };
 
 #endif

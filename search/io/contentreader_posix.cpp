@@ -3,7 +3,8 @@
 #include "contentreader.h"
 
 #include "collectedfiles.h"
-#include "descriptors.h"
+#include "descriptors_posix.h"
+#include "searchcounters.h"
 #include "testhooks.h"
 
 #include <fcntl.h>
@@ -52,6 +53,38 @@ void adviseSequential(int fd)
 
 } // namespace
 
+struct ContentReader::State
+{
+    explicit State(bool keepFolderOpen)
+        : keepFolderOpen(keepFolderOpen)
+    {
+    }
+    ~State()
+    {
+        if (dirFd >= 0)
+            ::close(dirFd);
+    }
+
+    const bool keepFolderOpen;
+    quint32 heldFolder = 0; // the walked folder whose descriptor is dirFd
+    int dirFd = -1;
+    QByteArray name; // of the entry opened, ended by a 0 for the system
+};
+
+ContentReader::ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop,
+                             SearchCounters *counters, int descriptors)
+    : files(files)
+    , stop(stop)
+    , counters(counters)
+    , state(std::make_unique<State>(descriptors >= 2))
+{
+}
+
+ContentReader::~ContentReader()
+{
+    counters->add(counters->bytesDigested, unreported);
+}
+
 ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 {
     struct stat st;
@@ -75,31 +108,32 @@ ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 
 int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
 {
-    const quint32 dir = files.files[size_t(pos)].dir;
-    if (keepFolderOpen && (dirFd < 0 || dir != openDir)) {
+    State &s = *state;
+    const quint32 folder = files.files[size_t(pos)].folder;
+    if (s.keepFolderOpen && (s.dirFd < 0 || folder != s.heldFolder)) {
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
         int next = -1;
         // A folder below the one open is opened from it, by its name: in a
         // deep tree its whole path would cost the depth to make and resolve.
-        if (dirFd >= 0 && files.dirs[dir].parent == qint32(openDir)) {
-            const QByteArrayView sub = files.dirNameAt(dir);
-            name = QByteArray(sub.data(), sub.size());
-            next = openWaiting(dirFd, name.constData(), flags, stop);
+        if (s.dirFd >= 0 && files.folders[folder].parent == qint32(s.heldFolder)) {
+            const QByteArrayView sub = files.folderNameAt(folder);
+            s.name = QByteArray(sub.data(), sub.size());
+            next = openWaiting(s.dirFd, s.name.constData(), flags, stop);
         } else {
-            next = openWaiting(AT_FDCWD, files.dirUtf8Path(dir).constData(), flags, stop);
+            next = openWaiting(AT_FDCWD, files.folderUtf8Path(folder).constData(), flags, stop);
         }
-        if (dirFd >= 0)
-            ::close(dirFd);
-        openDir = dir;
-        dirFd = next;
+        if (s.dirFd >= 0)
+            ::close(s.dirFd);
+        s.heldFolder = folder;
+        s.dirFd = next;
     }
     const QByteArrayView entry = files.nameAt(pos);
-    name = QByteArray(entry.data(), entry.size());
+    s.name = QByteArray(entry.data(), entry.size());
     // Non-blocking and checked to be a regular file: an entry swapped for a
     // pipe since the walk must neither hang nor be read.
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = dirFd >= 0
-        ? openWaiting(dirFd, name.constData(), flags, stop)
+    const int fd = s.dirFd >= 0
+        ? openWaiting(s.dirFd, s.name.constData(), flags, stop)
         : openWaiting(AT_FDCWD, files.utf8PathAt(pos).constData(), flags, stop);
     struct stat st;
     const ListedFile &listed = files.fileAt(pos);
@@ -136,11 +170,4 @@ qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 void ContentReader::close(int fd)
 {
     ::close(fd);
-}
-
-void ContentReader::closeFolder()
-{
-    if (dirFd >= 0)
-        ::close(dirFd);
-    dirFd = -1;
 }

@@ -5,6 +5,7 @@
 
 #include "collectedfiles.h"
 #include "fileidentity_win.h"
+#include "searchcounters.h"
 #include "testhooks.h"
 
 #include <algorithm>
@@ -30,6 +31,36 @@ qint64 fileTimeNsecs(const FILETIME &t)
 }
 
 } // namespace
+
+// No folder is kept open here: a file is opened by its whole path.
+struct ContentReader::State
+{
+    ~State()
+    {
+        // Files still open when the reader goes are closed with it.
+        for (HANDLE handle : openHandles) {
+            if (handle)
+                CloseHandle(handle);
+        }
+    }
+
+    // Where there are no descriptors: the handles open, by number.
+    std::vector<HANDLE> openHandles;
+};
+
+ContentReader::ContentReader(const CollectedFiles &files, const std::atomic<bool> &stop,
+                             SearchCounters *counters, int)
+    : files(files)
+    , stop(stop)
+    , counters(counters)
+    , state(std::make_unique<State>())
+{
+}
+
+ContentReader::~ContentReader()
+{
+    counters->add(counters->bytesDigested, unreported);
+}
 
 ContentReader::Stamp ContentReader::stampOf(const QByteArray &path)
 {
@@ -81,13 +112,14 @@ int ContentReader::open(qsizetype pos, Stamp *stamp, bool sequential)
         stamp->valid = true;
     }
     // A reader may hold several files at once and close them in any order.
-    const auto slot = std::find(openHandles.begin(), openHandles.end(), nullptr);
-    if (slot != openHandles.end()) {
+    std::vector<HANDLE> &handles = state->openHandles;
+    const auto slot = std::find(handles.begin(), handles.end(), nullptr);
+    if (slot != handles.end()) {
         *slot = handle;
-        return int(slot - openHandles.begin());
+        return int(slot - handles.begin());
     }
-    openHandles.push_back(handle);
-    return int(openHandles.size() - 1);
+    handles.push_back(handle);
+    return int(handles.size() - 1);
 }
 
 // Bytes read (0 at the end), or -1 on a read error.
@@ -101,8 +133,8 @@ qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
     LARGE_INTEGER at;
     at.QuadPart = offset;
     const ULONG wanted = ULONG(std::min<qint64>(length, std::numeric_limits<ULONG>::max() / 2));
-    const NTSTATUS status = NtReadFile(openHandles[size_t(fd)], nullptr, nullptr, nullptr, &io,
-                                       data, wanted, &at, nullptr);
+    const NTSTATUS status = NtReadFile(state->openHandles[size_t(fd)], nullptr, nullptr, nullptr,
+                                       &io, data, wanted, &at, nullptr);
     if (status == endOfFile)
         return 0;
     if (status < 0)
@@ -112,17 +144,6 @@ qint64 ContentReader::readAt(int fd, qint64 offset, char *data, qint64 length)
 
 void ContentReader::close(int fd)
 {
-    CloseHandle(openHandles[size_t(fd)]);
-    openHandles[size_t(fd)] = nullptr;
-}
-
-// No folder is kept open here; files still open when the reader goes are
-// closed with it.
-void ContentReader::closeFolder()
-{
-    for (void *handle : openHandles) {
-        if (handle)
-            CloseHandle(handle);
-    }
-    openHandles.clear();
+    CloseHandle(state->openHandles[size_t(fd)]);
+    state->openHandles[size_t(fd)] = nullptr;
 }

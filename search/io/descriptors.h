@@ -1,10 +1,6 @@
 #ifndef DESCRIPTORS_H
 #define DESCRIPTORS_H
 
-#include <QtGlobal>
-
-#include <atomic>
-
 // Open files are a limited resource of the process. A search that runs out of
 // them must wait for one, never leave a file out as if it were unreadable.
 
@@ -20,13 +16,5 @@ int threadsForDescriptors(int threads, int perThread);
 
 // The descriptors each of threads threads may hold at once, at least one.
 int descriptorsPerThread(int threads);
-
-#ifdef Q_OS_UNIX
-// openat() that waits while the process is out of descriptors (another thread
-// will close one) instead of failing. Gives up, as a failed open, when stop is
-// set or after a long wait with none coming free. Opens paths of any length,
-// also those longer than the system takes in one call.
-int openWaiting(int dirFd, const char *path, int flags, const std::atomic<bool> &stop);
-#endif
 
 #endif

@@ -1,4 +1,4 @@
-#include "descriptors.h"
+#include "descriptors_posix.h"
 
 #include <algorithm>
 #include <cerrno>

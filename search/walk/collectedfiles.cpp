@@ -22,15 +22,15 @@ std::vector<qint32> CollectedFiles::removeFiles(const std::vector<bool> &dropped
     return newPos;
 }
 
-QByteArray CollectedFiles::utf8Below(quint32 dir, QByteArrayView name, quint32 *top) const
+QByteArray CollectedFiles::utf8Below(quint32 folder, QByteArrayView name, quint32 *top) const
 {
     qsizetype length = name.isEmpty() ? 0 : 1 + name.size();
-    quint32 at = dir;
-    while (dirs[at].parent >= 0) {
-        length += 1 + dirs[at].nameLength;
-        at = quint32(dirs[at].parent);
+    quint32 at = folder;
+    while (folders[at].parent >= 0) {
+        length += 1 + folders[at].nameLength;
+        at = quint32(folders[at].parent);
     }
-    *top = dirs[at].nameOffset;
+    *top = folders[at].nameOffset;
     QByteArray below(length, Qt::Uninitialized);
     char *end = below.data() + length;
     auto put = [&end](QByteArrayView piece) {
@@ -40,25 +40,25 @@ QByteArray CollectedFiles::utf8Below(quint32 dir, QByteArrayView name, quint32 *
     };
     if (!name.isEmpty())
         put(name);
-    for (at = dir; dirs[at].parent >= 0; at = quint32(dirs[at].parent)) {
-        const WalkedDir &d = dirs[at];
-        const DirListing &parent = listings[size_t(dirs[size_t(d.parent)].listing)];
+    for (at = folder; folders[at].parent >= 0; at = quint32(folders[at].parent)) {
+        const WalkedFolder &d = folders[at];
+        const FolderListing &parent = listings[size_t(folders[size_t(d.parent)].listing)];
         put(QByteArrayView(parent.names.constData() + d.nameOffset, d.nameLength));
     }
     return below;
 }
 
-QByteArray CollectedFiles::utf8PathBelow(quint32 dir, QByteArrayView name) const
+QByteArray CollectedFiles::utf8PathBelow(quint32 folder, QByteArrayView name) const
 {
     quint32 top = 0;
-    const QByteArray below = utf8Below(dir, name, &top);
+    const QByteArray below = utf8Below(folder, name, &top);
     return searchedFolders[top].utf8Path + below;
 }
 
-QString CollectedFiles::pathBelow(quint32 dir, QByteArrayView name) const
+QString CollectedFiles::pathBelow(quint32 folder, QByteArrayView name) const
 {
     quint32 top = 0;
-    const QByteArray below = utf8Below(dir, name, &top);
+    const QByteArray below = utf8Below(folder, name, &top);
     // The searched folder as given: its text need not survive UTF-8.
     return searchedFolders[top].path + QString::fromUtf8(below);
 }

@@ -32,7 +32,7 @@ struct OpeningHead
 // its parent and its name there, so that what a deep tree holds follows the
 // length of its names rather than that of its paths. A searched folder has
 // no parent; its name is then the index of its path in searchedFolders.
-struct WalkedDir
+struct WalkedFolder
 {
     qint32 parent = -1;
     qint32 listing = -1;
@@ -47,11 +47,11 @@ struct SearchedFolder
     QByteArray utf8Path;
 };
 
-// A collected file: its folder (an index into dirs) and its place in that
+// A collected file: its folder (an index into folders) and its place in that
 // folder's listing. Paths are built only when needed.
 struct CollectedFile
 {
-    quint32 dir = 0;
+    quint32 folder = 0;
     quint32 file = 0;
 };
 
@@ -59,9 +59,9 @@ struct CollectedFile
 // is the file's position in the key list.
 struct CollectedFiles
 {
-    std::deque<DirListing> listings;
+    std::deque<FolderListing> listings;
     std::vector<SearchedFolder> searchedFolders;
-    std::vector<WalkedDir> dirs;
+    std::vector<WalkedFolder> folders;
     std::vector<CollectedFile> files;
     // Per searched folder, the number of files collected up to its end.
     std::vector<qsizetype> folderEnds;
@@ -87,7 +87,7 @@ struct CollectedFiles
     const ListedFile &fileAt(qsizetype pos) const
     {
         const CollectedFile &f = files[size_t(pos)];
-        return listings[size_t(dirs[f.dir].listing)].files[f.file];
+        return listings[size_t(folders[f.folder].listing)].files[f.file];
     }
     // The sample or head digest taken when the file was opened after the
     // walk, or null.
@@ -99,33 +99,39 @@ struct CollectedFiles
     QByteArrayView nameAt(qsizetype pos) const
     {
         const CollectedFile &f = files[size_t(pos)];
-        const DirListing &listing = listings[size_t(dirs[f.dir].listing)];
+        const FolderListing &listing = listings[size_t(folders[f.folder].listing)];
         return listing.nameOf(listing.files[f.file]);
     }
     // The name of a folder below a searched one, in its parent.
-    QByteArrayView dirNameAt(quint32 dir) const
+    QByteArrayView folderNameAt(quint32 folder) const
     {
-        const WalkedDir &d = dirs[dir];
-        return QByteArrayView(listings[size_t(dirs[size_t(d.parent)].listing)].names.constData()
+        const WalkedFolder &d = folders[folder];
+        return QByteArrayView(listings[size_t(folders[size_t(d.parent)].listing)].names.constData()
                                   + d.nameOffset,
                               d.nameLength);
     }
     // A folder's path, made from its parents' names; the files' paths.
-    QString dirPath(quint32 dir) const { return pathBelow(dir, QByteArrayView()); }
-    QByteArray dirUtf8Path(quint32 dir) const { return utf8PathBelow(dir, QByteArrayView()); }
-    QString pathAt(qsizetype pos) const { return pathBelow(files[size_t(pos)].dir, nameAt(pos)); }
+    QString folderPath(quint32 folder) const { return pathBelow(folder, QByteArrayView()); }
+    QByteArray folderUtf8Path(quint32 folder) const
+    {
+        return utf8PathBelow(folder, QByteArrayView());
+    }
+    QString pathAt(qsizetype pos) const
+    {
+        return pathBelow(files[size_t(pos)].folder, nameAt(pos));
+    }
     QByteArray utf8PathAt(qsizetype pos) const
     {
-        return utf8PathBelow(files[size_t(pos)].dir, nameAt(pos));
+        return utf8PathBelow(files[size_t(pos)].folder, nameAt(pos));
     }
 
 private:
-    // The path of the entry named name in folder dir (the folder's own
+    // The path of the entry named name in the walked folder at that index (the folder's own
     // path for an empty name).
-    QString pathBelow(quint32 dir, QByteArrayView name) const;
-    QByteArray utf8PathBelow(quint32 dir, QByteArrayView name) const;
+    QString pathBelow(quint32 folder, QByteArrayView name) const;
+    QByteArray utf8PathBelow(quint32 folder, QByteArrayView name) const;
     // The part below its searched folder, from its first slash on.
-    QByteArray utf8Below(quint32 dir, QByteArrayView name, quint32 *top) const;
+    QByteArray utf8Below(quint32 folder, QByteArrayView name, quint32 *top) const;
 
     template <typename Taken>
     const Taken *takenAt(const std::vector<std::vector<Taken>> &perListing, qsizetype pos) const
@@ -133,7 +139,7 @@ private:
         if (perListing.empty())
             return nullptr;
         const CollectedFile &f = files[size_t(pos)];
-        const std::vector<Taken> &taken = perListing[size_t(dirs[f.dir].listing)];
+        const std::vector<Taken> &taken = perListing[size_t(folders[f.folder].listing)];
         return taken.empty() || !taken[f.file].taken ? nullptr : &taken[f.file];
     }
 };

@@ -6,35 +6,15 @@
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr bool ignoresCase = true;
-#else
-constexpr bool ignoresCase = false;
-#endif
-
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('/') || (ignoresCase && c == QLatin1Char('\\'));
-}
-
 bool hasWildcard(const QString &text)
 {
     return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
 }
 
-// The form names and paths are compared in: '/' as the one separator, case
-// folded where the file system ignores it.
-QString comparedForm(QString text)
-{
-    if (ignoresCase)
-        text = text.replace(QLatin1Char('\\'), QLatin1Char('/')).toCaseFolded();
-    return text;
-}
-
 QString dropTrailingSeparators(QString text)
 {
     qsizetype end = text.size();
-    while (end > 1 && isSeparator(text[end - 1]))
+    while (end > 1 && isPathSeparator(text[end - 1]))
         --end;
     text.truncate(end);
     return text;
@@ -53,8 +33,8 @@ FolderExclusion::FolderExclusion(const QStringList &entries)
         const QString entry = dropTrailingSeparators(given);
         if (entry.isEmpty())
             continue;
-        const bool isPath = std::any_of(entry.begin(), entry.end(), isSeparator);
-        const QString form = comparedForm(isPath ? absoluteClean(entry) : entry);
+        const bool isPath = std::any_of(entry.begin(), entry.end(), isPathSeparator);
+        const QString form = comparedPathForm(isPath ? absoluteClean(entry) : entry);
         if (isPath && hasWildcard(form))
             pathPatterns.append(form);
         else if (isPath)
@@ -70,7 +50,7 @@ bool FolderExclusion::excludesName(QStringView name) const
 {
     if (!hasNames())
         return false;
-    const QString form = comparedForm(name.toString());
+    const QString form = comparedPathForm(name.toString());
     if (names.contains(form))
         return true;
     for (const QString &pattern : namePatterns) {
@@ -88,7 +68,7 @@ bool FolderExclusion::excludesPath(QStringView path) const
     // leaves a doubled separator in the paths below it.
     const QString text = path.toString();
     const QString whole = QDir::isRelativePath(text) ? absoluteClean(text) : QDir::cleanPath(text);
-    const QString form = comparedForm(whole);
+    const QString form = comparedPathForm(whole);
     if (paths.contains(form))
         return true;
     for (const QString &pattern : pathPatterns) {
@@ -104,7 +84,7 @@ bool FolderExclusion::excludes(QStringView path) const
         return false;
     if (hasNames()) {
         qsizetype start = path.size();
-        while (start > 0 && !isSeparator(path[start - 1]))
+        while (start > 0 && !isPathSeparator(path[start - 1]))
             --start;
         if (excludesName(path.mid(start)))
             return true;

@@ -43,4 +43,11 @@ private:
 // given: case is the caller's.
 bool wildcardMatches(QStringView pattern, QStringView text, bool inPath);
 
+// The platform's rule for folder names and paths, one file per platform
+// (folderexclusion_posix.cpp, folderexclusion_win.cpp): whether c separates
+// the parts of a path, and the form in which names and paths are compared:
+// '/' as the one separator, case folded where the file systems ignore it.
+bool isPathSeparator(QChar c);
+QString comparedPathForm(QString text);
+
 #endif

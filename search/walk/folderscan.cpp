@@ -47,8 +47,8 @@ bool ListingRules::suffixExcluded(QByteArrayView name) const
     return false;
 }
 
-bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
-                   const std::atomic<bool> &stop, DirListing *out)
+bool listFolder(const QByteArray &utf8Path, const ListingRules &rules,
+                const std::atomic<bool> &stop, FolderListing *out)
 {
     FolderScan scan(utf8Path, rules, stop);
     scan.read();
@@ -56,8 +56,8 @@ bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
     return scan.finish(out);
 }
 
-bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules,
-                           const std::atomic<bool> &stop, DirListing *out)
+bool listFolderPortable(const QByteArray &utf8Path, const ListingRules &rules,
+                        const std::atomic<bool> &stop, FolderListing *out)
 {
     const QString folder = QString::fromUtf8(utf8Path);
     // Collection order, and so which copy heads a group, follows this order;
@@ -94,15 +94,15 @@ bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules
             file.nameLength = quint16(name.size());
             file.nameOffset = appendName(out, name);
             out->files.push_back(file);
-        } else if (verdict.kind == EntryVerdict::Kind::Dir) {
+        } else if (verdict.kind == EntryVerdict::Kind::Folder) {
             const FileIdentity id = fileIdentity(path);
-            ListedDir sub;
+            ListedFolder sub;
             sub.device = id.device;
             sub.inode = id.index;
             sub.identified = id.valid;
             sub.nameLength = quint16(name.size());
             sub.nameOffset = appendName(out, name);
-            out->subDirs.push_back(sub);
+            out->subFolders.push_back(sub);
         }
     }
     return true;

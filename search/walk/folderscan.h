@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // A kept file of one folder listing. Kept small: a search may hold a million.
@@ -53,7 +54,7 @@ struct FolderStamp
 };
 
 // A sub-folder the walk may enter; listing is filled in by the walk.
-struct ListedDir
+struct ListedFolder
 {
     quint64 device = 0;
     quint64 inode = 0;
@@ -68,11 +69,11 @@ struct ListedDir
 
 // One folder's kept files and enterable sub-folders, each in listing order,
 // with the entry names (UTF-8) stored back to back.
-struct DirListing
+struct FolderListing
 {
     QByteArray names;
     std::vector<ListedFile> files;
-    std::vector<ListedDir> subDirs;
+    std::vector<ListedFolder> subFolders;
     // The folder's own device where the walk read it, else 0.
     quint64 device = 0;
     // Files left out that the filters would have kept: unreadable or gone
@@ -92,9 +93,9 @@ struct DirListing
     {
         return QByteArrayView(names.constData() + file.nameOffset, file.nameLength);
     }
-    QByteArrayView nameOf(const ListedDir &dir) const
+    QByteArrayView nameOf(const ListedFolder &folder) const
     {
-        return QByteArrayView(names.constData() + dir.nameOffset, dir.nameLength);
+        return QByteArrayView(names.constData() + folder.nameOffset, folder.nameLength);
     }
 };
 
@@ -127,28 +128,30 @@ private:
 // pass the folder tests. Broken links, pipes, sockets and devices are never
 // kept and never opened; nor are names that do not survive the toolkit's
 // file name encoding. Returns false when the stop flag ended the listing.
-bool listDirectory(const QByteArray &utf8Path, const ListingRules &rules,
-                   const std::atomic<bool> &stop, DirListing *out);
+bool listFolder(const QByteArray &utf8Path, const ListingRules &rules,
+                const std::atomic<bool> &stop, FolderListing *out);
 
 // The last folder a thread listed, held open so that the folders below it
 // are opened from it rather than by their whole path: the system resolves a
 // path one component at a time, so in a deep chain of folders opening each
-// by its path would cost the square of the depth.
+// by its path would cost the square of the depth. Only where folders are
+// opened by descriptor (Linux); elsewhere it holds nothing.
 class FolderAnchor
 {
 public:
-    FolderAnchor() = default;
+    FolderAnchor();
     ~FolderAnchor();
     FolderAnchor(const FolderAnchor &) = delete;
     FolderAnchor &operator=(const FolderAnchor &) = delete;
 
 private:
     friend class FolderScan;
-    QByteArray utf8Path;
-    int fd = -1;
+    // The platform's own, defined beside its FolderScan.
+    struct State;
+    std::unique_ptr<State> state;
 };
 
-// listDirectory in three steps, so that the entries of a large folder can be
+// listFolder in three steps, so that the entries of a large folder can be
 // examined on several threads: read() takes the names in the order the
 // folder enumerates them, examine() looks at a range of them (file status,
 // filters, the readability test), finish() keeps what passed, in the
@@ -165,7 +168,7 @@ public:
 
     // anchor: this thread's last folder, or null; it is then this folder.
     void read(FolderAnchor *anchor = nullptr);
-    size_t entryCount() const { return entries.size(); }
+    size_t entryCount() const;
     // On the thread that called read().
     void examine(size_t begin, size_t end);
     // On any other thread, several at once for disjoint ranges. The threads
@@ -174,46 +177,18 @@ public:
     // unexamined and is left out.
     void examineElsewhere(size_t begin, size_t end);
     // False when the stop flag cut the listing short.
-    bool finish(DirListing *out);
+    bool finish(FolderListing *out);
 
 private:
-    enum class Kind : quint8 { Unlisted, Passed, File, Dir };
-    // An entry as read, and what examine() found.
-    struct Entry
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        quint32 nameOffset = 0;
-        quint32 nameLength = 0;
-        qint64 mtime = 0;
-        qint64 mtimeNsecs = 0;
-        quint8 type = 0; // the entry type the enumeration gave
-        Kind kind = Kind::Unlisted;
-        bool identified = false;
-        bool unreadable = false;  // a file the filters keep that cannot be read
-        bool undecodable = false; // a file or folder the filters keep with an undecodable name
-        bool justCreated = false; // a file or folder left out as transient
-        bool link = false;        // the name is a symbolic link
-    };
-
-    void examineWith(int dirFd, size_t begin, size_t end);
-    QByteArrayView nameOf(const Entry &e) const
-    {
-        return QByteArrayView(names.constData() + e.nameOffset, e.nameLength);
-    }
+    // What the platform's listing holds between the steps: the entries read
+    // and the open folder (folderscan_linux.cpp), or the listing made whole
+    // by read() (folderscan_whole.h, Windows and the toolkit's).
+    struct State;
 
     const QByteArray utf8Path;
     const ListingRules &rules;
     const std::atomic<bool> &stop;
-    QByteArray names; // every entry's name, back to back, each followed by a 0
-    std::vector<Entry> entries;
-    FileIdentity folder;
-    void *stream = nullptr; // the open folder of read(), a DIR on Linux
-    int dirFd = -1;
-    bool stopped = false;
-    bool failed = false; // the listing was refused or broken off
-    DirListing portable;
+    std::unique_ptr<State> state;
 };
 
 // The identity of the folder at utf8Path (links followed), as the listings
@@ -226,7 +201,7 @@ qsizetype longestOpenablePath();
 
 // The same through the toolkit's own calls: the listing off Linux, and a
 // cross-check of it there.
-bool listDirectoryPortable(const QByteArray &utf8Path, const ListingRules &rules,
-                           const std::atomic<bool> &stop, DirListing *out);
+bool listFolderPortable(const QByteArray &utf8Path, const ListingRules &rules,
+                        const std::atomic<bool> &stop, FolderListing *out);
 
 #endif

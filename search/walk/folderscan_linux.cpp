@@ -2,7 +2,7 @@
 // numbers are taken apart by makedev, both Linux's own.
 #include "folderscan.h"
 
-#include "descriptors.h"
+#include "descriptors_posix.h"
 #include "fileidentity.h"
 #include "listingnames.h"
 #include "nameorder.h"
@@ -71,70 +71,126 @@ bool listingRefused(int error)
 
 } // namespace
 
-FolderAnchor::~FolderAnchor()
+struct FolderAnchor::State
 {
-    if (fd >= 0)
-        ::close(fd);
+    ~State()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    QByteArray utf8Path;
+    int fd = -1;
+};
+
+FolderAnchor::FolderAnchor()
+    : state(std::make_unique<State>())
+{
 }
+
+FolderAnchor::~FolderAnchor() = default;
+
+struct FolderScan::State
+{
+    enum class Kind : quint8 { Unlisted, Passed, File, Folder };
+    // An entry as read, and what examine() found.
+    struct Entry
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        quint32 nameOffset = 0;
+        quint32 nameLength = 0;
+        qint64 mtime = 0;
+        qint64 mtimeNsecs = 0;
+        quint8 type = 0; // the entry type the enumeration gave
+        Kind kind = Kind::Unlisted;
+        bool identified = false;
+        bool unreadable = false;  // a file the filters keep that cannot be read
+        bool undecodable = false; // a file or folder the filters keep with an undecodable name
+        bool justCreated = false; // a file or folder left out as transient
+        bool link = false;        // the name is a symbolic link
+    };
+
+    ~State()
+    {
+        if (stream)
+            ::closedir(stream);
+    }
+
+    void examineWith(int fd, size_t begin, size_t end, const ListingRules &rules,
+                     const std::atomic<bool> &stop);
+    QByteArrayView nameOf(const Entry &e) const
+    {
+        return QByteArrayView(names.constData() + e.nameOffset, e.nameLength);
+    }
+
+    QByteArray names; // every entry's name, back to back, each followed by a 0
+    std::vector<Entry> entries;
+    FileIdentity folder;
+    DIR *stream = nullptr; // the open folder of read()
+    int dirFd = -1;
+    bool stopped = false;
+    bool failed = false; // the listing was refused or broken off
+};
 
 FolderScan::FolderScan(const QByteArray &utf8Path, const ListingRules &rules,
                        const std::atomic<bool> &stop)
     : utf8Path(utf8Path)
     , rules(rules)
     , stop(stop)
+    , state(std::make_unique<State>())
 {
 }
 
-FolderScan::~FolderScan()
-{
-    if (stream)
-        ::closedir(static_cast<DIR *>(stream));
-}
+FolderScan::~FolderScan() = default;
 
 void FolderScan::read(FolderAnchor *anchor)
 {
+    State &s = *state;
     if (!runListingHook(utf8Path)) {
-        failed = true;
+        s.failed = true;
         return;
     }
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    FolderAnchor::State *held = anchor ? anchor->state.get() : nullptr;
     // Out of descriptors is no empty folder: wait for one.
-    if (anchor && anchor->fd >= 0 && utf8Path.size() > anchor->utf8Path.size()
-        && utf8Path.startsWith(anchor->utf8Path) && utf8Path[anchor->utf8Path.size()] == '/')
-        dirFd = openWaiting(anchor->fd, utf8Path.constData() + anchor->utf8Path.size() + 1, flags,
-                            stop);
+    if (held && held->fd >= 0 && utf8Path.size() > held->utf8Path.size()
+        && utf8Path.startsWith(held->utf8Path) && utf8Path[held->utf8Path.size()] == '/')
+        s.dirFd =
+            openWaiting(held->fd, utf8Path.constData() + held->utf8Path.size() + 1, flags, stop);
     else
-        dirFd = openWaiting(AT_FDCWD, utf8Path.constData(), flags, stop);
-    if (dirFd < 0) {
-        failed = !stop.load(std::memory_order_relaxed) && listingRefused(errno);
+        s.dirFd = openWaiting(AT_FDCWD, utf8Path.constData(), flags, stop);
+    if (s.dirFd < 0) {
+        s.failed = !stop.load(std::memory_order_relaxed) && listingRefused(errno);
         return;
     }
-    if (anchor) {
-        if (anchor->fd >= 0)
-            ::close(anchor->fd);
-        anchor->fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-        anchor->utf8Path = anchor->fd >= 0 ? utf8Path : QByteArray();
+    if (held) {
+        if (held->fd >= 0)
+            ::close(held->fd);
+        held->fd = ::fcntl(s.dirFd, F_DUPFD_CLOEXEC, 0);
+        held->utf8Path = held->fd >= 0 ? utf8Path : QByteArray();
     }
-    DIR *dir = ::fdopendir(dirFd);
+    DIR *dir = ::fdopendir(s.dirFd);
     if (!dir) {
         const int error = errno;
-        ::close(dirFd);
-        dirFd = -1;
-        failed = listingRefused(error);
+        ::close(s.dirFd);
+        s.dirFd = -1;
+        s.failed = listingRefused(error);
         return;
     }
-    stream = dir;
-    folder = identityOfOpenFolder(dirFd);
+    s.stream = dir;
+    s.folder = identityOfOpenFolder(s.dirFd);
     for (;;) {
         // readdir() tells its end from an error only by errno.
         errno = 0;
         const struct dirent *entry = ::readdir(dir);
         if (!entry) {
-            failed = errno != 0 && listingRefused(errno);
+            s.failed = errno != 0 && listingRefused(errno);
             break;
         }
         if (stop.load(std::memory_order_relaxed)) {
-            stopped = true;
+            s.stopped = true;
             return;
         }
         const char *cname = entry->d_name;
@@ -144,19 +200,24 @@ void FolderScan::read(FolderAnchor *anchor)
         // Pipes, sockets and devices are never listed; links may lead to either kind.
         if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
             continue;
-        Entry e;
-        e.nameOffset = quint32(names.size());
+        State::Entry e;
+        e.nameOffset = quint32(s.names.size());
         e.nameLength = quint32(std::strlen(cname));
         e.type = type;
-        names.append(cname, qsizetype(e.nameLength) + 1);
-        entries.push_back(e);
+        s.names.append(cname, qsizetype(e.nameLength) + 1);
+        s.entries.push_back(e);
     }
+}
+
+size_t FolderScan::entryCount() const
+{
+    return state->entries.size();
 }
 
 void FolderScan::examine(size_t begin, size_t end)
 {
-    if (dirFd >= 0)
-        examineWith(dirFd, begin, end);
+    if (state->dirFd >= 0)
+        state->examineWith(state->dirFd, begin, end, rules, stop);
 }
 
 void FolderScan::examineElsewhere(size_t begin, size_t end)
@@ -165,12 +226,13 @@ void FolderScan::examineElsewhere(size_t begin, size_t end)
         openWaiting(AT_FDCWD, utf8Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, stop);
     if (fd < 0)
         return;
-    if (identityOfOpenFolder(fd) == folder)
-        examineWith(fd, begin, end);
+    if (identityOfOpenFolder(fd) == state->folder)
+        state->examineWith(fd, begin, end, rules, stop);
     ::close(fd);
 }
 
-void FolderScan::examineWith(int fd, size_t begin, size_t end)
+void FolderScan::State::examineWith(int fd, size_t begin, size_t end, const ListingRules &rules,
+                                    const std::atomic<bool> &stop)
 {
     const unsigned wanted =
         STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
@@ -187,7 +249,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
         if (type == DT_REG)
             hint.type = EntryHint::Type::File;
         else if (type == DT_DIR)
-            hint.type = EntryHint::Type::Dir;
+            hint.type = EntryHint::Type::Folder;
         struct statx st;
         bool link = false;
         auto status = [&] {
@@ -198,7 +260,7 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
             if (S_ISREG(st.stx_mode))
                 status.type = EntryStatus::Type::File;
             else if (S_ISDIR(st.stx_mode))
-                status.type = EntryStatus::Type::Dir;
+                status.type = EntryStatus::Type::Folder;
             else
                 status.type = EntryStatus::Type::Other;
             // A link to something else is listed all the same.
@@ -223,8 +285,8 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
             e.kind = Kind::Passed;
             break;
         case EntryVerdict::Kind::File:
-        case EntryVerdict::Kind::Dir:
-            e.kind = verdict.kind == EntryVerdict::Kind::File ? Kind::File : Kind::Dir;
+        case EntryVerdict::Kind::Folder:
+            e.kind = verdict.kind == EntryVerdict::Kind::File ? Kind::File : Kind::Folder;
             e.device = makedev(st.stx_dev_major, st.stx_dev_minor);
             e.inode = reportedInode(e.device, st.stx_ino);
             e.identified = (st.stx_mask & STATX_INO) != 0;
@@ -237,41 +299,42 @@ void FolderScan::examineWith(int fd, size_t begin, size_t end)
     }
 }
 
-bool FolderScan::finish(DirListing *out)
+bool FolderScan::finish(FolderListing *out)
 {
-    if (stream) {
-        ::closedir(static_cast<DIR *>(stream));
-        stream = nullptr;
-        dirFd = -1;
+    State &s = *state;
+    if (s.stream) {
+        ::closedir(s.stream);
+        s.stream = nullptr;
+        s.dirFd = -1;
     }
-    if (stopped || stop.load(std::memory_order_relaxed))
+    if (s.stopped || stop.load(std::memory_order_relaxed))
         return false;
-    out->listingFailed = failed;
+    out->listingFailed = s.failed;
     // Every entry the toolkit would list takes part in the sort, kept or not.
     std::vector<size_t> listed;
     std::vector<QByteArrayView> listedNames;
     qint64 keptNameBytes = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        Entry &e = entries[i];
+    for (size_t i = 0; i < s.entries.size(); ++i) {
+        State::Entry &e = s.entries[i];
         out->unreadableFiles += e.unreadable;
         out->undecodableNames += e.undecodable;
         out->justCreatedItems += e.justCreated;
-        if (e.kind == Kind::Unlisted)
+        if (e.kind == State::Kind::Unlisted)
             continue;
-        if (e.kind != Kind::Passed) {
+        if (e.kind != State::Kind::Passed) {
             if (e.nameLength > std::numeric_limits<quint16>::max()
                 || keptNameBytes + e.nameLength > std::numeric_limits<quint32>::max())
-                e.kind = Kind::Passed;
+                e.kind = State::Kind::Passed;
             else
                 keptNameBytes += e.nameLength;
         }
         listed.push_back(i);
-        listedNames.push_back(nameOf(e));
+        listedNames.push_back(s.nameOf(e));
     }
     const std::vector<size_t> order = toolkitNameOrder(listedNames);
     for (const size_t at : order) {
-        const Entry &e = entries[listed[at]];
-        if (e.kind == Kind::File) {
+        const State::Entry &e = s.entries[listed[at]];
+        if (e.kind == State::Kind::File) {
             ListedFile file;
             file.device = e.device;
             file.inode = e.inode;
@@ -280,17 +343,17 @@ bool FolderScan::finish(DirListing *out)
             file.mtime = e.mtime;
             file.symbolicLink = e.link;
             file.nameLength = quint16(e.nameLength);
-            file.nameOffset = appendName(out, nameOf(e));
+            file.nameOffset = appendName(out, s.nameOf(e));
             out->files.push_back(file);
-        } else if (e.kind == Kind::Dir) {
-            ListedDir sub;
+        } else if (e.kind == State::Kind::Folder) {
+            ListedFolder sub;
             sub.device = e.device;
             sub.inode = e.inode;
             sub.identified = e.identified;
             sub.stamp = FolderStamp{e.mtimeNsecs, e.size};
             sub.nameLength = quint16(e.nameLength);
-            sub.nameOffset = appendName(out, nameOf(e));
-            out->subDirs.push_back(sub);
+            sub.nameOffset = appendName(out, s.nameOf(e));
+            out->subFolders.push_back(sub);
         }
     }
     return true;

@@ -30,13 +30,13 @@ inline bool survivesNameEncoding(QByteArrayView name)
     return isAsciiName(name) || QString::fromUtf8(name).toUtf8() == name;
 }
 
-inline bool fitsListing(const DirListing *out, QByteArrayView name)
+inline bool fitsListing(const FolderListing *out, QByteArrayView name)
 {
     return name.size() <= std::numeric_limits<quint16>::max()
         && qint64(out->names.size()) + name.size() <= std::numeric_limits<quint32>::max();
 }
 
-inline quint32 appendName(DirListing *out, QByteArrayView name)
+inline quint32 appendName(FolderListing *out, QByteArrayView name)
 {
     const auto offset = static_cast<quint32>(out->names.size());
     out->names.append(name.data(), name.size());

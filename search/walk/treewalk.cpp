@@ -63,7 +63,8 @@ private:
 // Adds the devices on which two files of the listings report one identity
 // but differ in size or modification time, which no two paths of one file
 // do: some FUSE and network file systems give every file one inode number.
-void addFileIdentityClashes(const std::deque<DirListing> &listings, int threads, DeviceSet *clashes)
+void addFileIdentityClashes(const std::deque<FolderListing> &listings, int threads,
+                            DeviceSet *clashes)
 {
     struct Seen
     {
@@ -74,10 +75,10 @@ void addFileIdentityClashes(const std::deque<DirListing> &listings, int threads,
     };
     std::vector<Seen> seen;
     size_t total = 0;
-    for (const DirListing &listing : listings)
+    for (const FolderListing &listing : listings)
         total += listing.files.size();
     seen.reserve(total);
-    for (const DirListing &listing : listings) {
+    for (const FolderListing &listing : listings) {
         for (const ListedFile &file : listing.files) {
             if (file.identified)
                 seen.push_back(Seen{file.device, file.inode, file.size, file.mtime});
@@ -115,7 +116,7 @@ class ParallelLister
 public:
     // untrusted: devices whose folders are known by their canonical paths.
     ParallelLister(const WalkFilter &filter, int threads, const std::atomic<bool> &stop,
-                   SearchCounters *counters, std::deque<DirListing> *listings,
+                   SearchCounters *counters, std::deque<FolderListing> *listings,
                    const DeviceSet &untrusted)
         : rules(filter)
         , threads(threads)
@@ -218,7 +219,7 @@ private:
                 finishJobLocked(0);
                 continue;
             }
-            DirListing listing;
+            FolderListing listing;
             std::vector<FolderKey> keys;
             std::vector<bool> excludedSubs;
             // Out of memory, the job ends as a folder with nothing in it and
@@ -234,7 +235,7 @@ private:
                 excludedSubs = excludedByPath(job.utf8Path, listing);
             } catch (const std::bad_alloc &) {
                 haltForLackOfMemory();
-                listing = DirListing();
+                listing = FolderListing();
                 keys.clear();
                 excludedSubs.clear();
             }
@@ -250,7 +251,7 @@ private:
             // left the tables half written.
             try {
                 for (size_t i = 0; !halted() && i < keys.size(); ++i) {
-                    ListedDir &sub = listing.subDirs[i];
+                    ListedFolder &sub = listing.subFolders[i];
                     const QByteArrayView name = listing.nameOf(sub);
                     if (job.utf8Path.size() + 1 + name.size() > longest)
                         continue;
@@ -283,7 +284,7 @@ private:
 
     // A folder of many entries has its entries examined by every thread that
     // is free; the listing itself stays one folder's, in one order.
-    void listFolder(const QByteArray &utf8Path, FolderAnchor *anchor, DirListing *listing)
+    void listFolder(const QByteArray &utf8Path, FolderAnchor *anchor, FolderListing *listing)
     {
         FolderScan scan(utf8Path, rules, stop);
         scan.read(anchor);
@@ -355,13 +356,13 @@ private:
 
     // Outside the lock too: the sub-folders left out by their paths, none
     // where no entry is a path.
-    std::vector<bool> excludedByPath(const QByteArray &utf8Path, const DirListing &listing) const
+    std::vector<bool> excludedByPath(const QByteArray &utf8Path, const FolderListing &listing) const
     {
         std::vector<bool> out;
         if (!excluded.hasPaths())
             return out;
-        out.reserve(listing.subDirs.size());
-        for (const ListedDir &sub : listing.subDirs) {
+        out.reserve(listing.subFolders.size());
+        for (const ListedFolder &sub : listing.subFolders) {
             const QByteArrayView name = listing.nameOf(sub);
             QByteArray path = utf8Path;
             path.append('/').append(name.data(), name.size());
@@ -374,11 +375,11 @@ private:
     // whose identities are not to be trusted, is looked up by its canonical
     // path.
     std::vector<FolderKey> subFolderKeys(const QByteArray &utf8Path,
-                                         const DirListing &listing) const
+                                         const FolderListing &listing) const
     {
         std::vector<FolderKey> keys;
-        keys.reserve(listing.subDirs.size());
-        for (const ListedDir &sub : listing.subDirs) {
+        keys.reserve(listing.subFolders.size());
+        for (const ListedFolder &sub : listing.subFolders) {
             if (sub.identified && !untrusted.contains(sub.device)) {
                 keys.push_back(FolderKey{sub.identity(), QString()});
                 continue;
@@ -396,7 +397,7 @@ private:
     const int threads;
     const std::atomic<bool> &stop;
     SearchCounters *counters;
-    std::deque<DirListing> *listings;
+    std::deque<FolderListing> *listings;
     const DeviceSet &untrusted;
 
     std::mutex mutex;
@@ -436,7 +437,7 @@ public:
         // path is followed here, for the bound on paths.
         struct Frame
         {
-            quint32 dir;
+            quint32 folder;
             size_t nextSub;
             qsizetype utf8Length;
         };
@@ -445,17 +446,17 @@ public:
         const qsizetype topLength = out->searchedFolders.back().utf8Path.size();
         std::vector<Frame> descent;
         descent.push_back(
-            Frame{enterDir(WalkedDir{-1, listing, searched, 0}, topLength), 0, topLength});
+            Frame{enterFolder(WalkedFolder{-1, listing, searched, 0}, topLength), 0, topLength});
         while (!descent.empty()) {
             if (stop.load(std::memory_order_relaxed))
                 return false;
             Frame &top = descent.back();
-            const DirListing &here = out->listings[size_t(out->dirs[top.dir].listing)];
-            if (top.nextSub >= here.subDirs.size()) {
+            const FolderListing &here = out->listings[size_t(out->folders[top.folder].listing)];
+            if (top.nextSub >= here.subFolders.size()) {
                 descent.pop_back();
                 continue;
             }
-            const ListedDir &sub = here.subDirs[top.nextSub++];
+            const ListedFolder &sub = here.subFolders[top.nextSub++];
             if (sub.listing < 0 || entered[size_t(sub.listing)])
                 continue;
             const qsizetype length = top.utf8Length + 1 + sub.nameLength;
@@ -464,11 +465,12 @@ public:
             // The lister may have reached this folder through another path
             // (a link): the path it is entered through here is the one that
             // counts, whatever the threads' timing.
-            if (excluded.hasPaths() && excludedPath(top.dir, here.nameOf(sub)))
+            if (excluded.hasPaths() && excludedPath(top.folder, here.nameOf(sub)))
                 continue;
             entered[size_t(sub.listing)] = true;
-            const quint32 child = enterDir(
-                WalkedDir{qint32(top.dir), sub.listing, sub.nameOffset, sub.nameLength}, length);
+            const quint32 child = enterFolder(
+                WalkedFolder{qint32(top.folder), sub.listing, sub.nameOffset, sub.nameLength},
+                length);
             descent.push_back(Frame{child, 0, length});
         }
         return true;
@@ -477,16 +479,16 @@ public:
 private:
     bool excludedPath(quint32 parent, QByteArrayView name) const
     {
-        QByteArray path = out->dirUtf8Path(parent);
+        QByteArray path = out->folderUtf8Path(parent);
         path.append('/').append(name.data(), name.size());
         return excluded.excludesPath(QString::fromUtf8(path));
     }
 
-    quint32 enterDir(const WalkedDir &dir, qsizetype utf8Length)
+    quint32 enterFolder(const WalkedFolder &folder, qsizetype utf8Length)
     {
-        const auto index = quint32(out->dirs.size());
-        out->dirs.push_back(dir);
-        const DirListing &files = out->listings[size_t(dir.listing)];
+        const auto index = quint32(out->folders.size());
+        out->folders.push_back(folder);
+        const FolderListing &files = out->listings[size_t(folder.listing)];
         for (size_t i = 0; i < files.files.size(); ++i) {
             // A path the system cannot open is no file the search can use.
             if (utf8Length + 1 + files.files[i].nameLength > longest) {

@@ -16,7 +16,7 @@ namespace {
 ListedFile &listedFileAt(CollectedFiles *files, qint32 pos)
 {
     const CollectedFile &f = files->files[size_t(pos)];
-    return files->listings[size_t(files->dirs[f.dir].listing)].files[f.file];
+    return files->listings[size_t(files->folders[f.folder].listing)].files[f.file];
 }
 
 struct SizedPos
@@ -83,6 +83,155 @@ void addIdentityClashes(const CollectedFiles &files, const std::vector<qint32> &
     }
 }
 
+// What is read through the open of each file: the identity only where it
+// is needed. Only files that share their size can be second paths of one
+// file; a search by name checks every identity. A search by content reads
+// through this same open what the next stage to open the file would read:
+// the sample stage's sample, or for a small file whose size too many share
+// for the small runs, the head stage's digest of it whole.
+class OpeningReads
+{
+public:
+    OpeningReads(const CollectedFiles &files, bool everyIdentity)
+        : sizeShared(filesOfItsSize(files))
+        , everyIdentity(everyIdentity)
+    {
+    }
+
+    OpeningRead of(const ListedFile &file, qsizetype pos) const
+    {
+        const qint32 sharers = sizeShared[size_t(pos)];
+        if (everyIdentity)
+            return OpeningRead::Identity;
+        if (sharers < 2)
+            return OpeningRead::Nothing;
+        if (file.size > SampleStage::sampleFloor)
+            return OpeningRead::Sample;
+        return sharers > SmallRunSplitter::maxFiles ? OpeningRead::Head : OpeningRead::Identity;
+    }
+
+private:
+    const std::vector<qint32> sizeShared;
+    const bool everyIdentity;
+};
+
+bool anyUnopened(const CollectedFiles &files)
+{
+    for (qsizetype pos = 0; pos < files.count(); ++pos) {
+        if (files.fileAt(pos).unopened)
+            return true;
+    }
+    return false;
+}
+
+// The positions of the files to open, with room made for what is read
+// through their opens and the bytes that will be digested added to *bytes.
+std::vector<qint32> filesToOpen(CollectedFiles *files, const OpeningReads &reads, qint64 *bytes)
+{
+    std::vector<qint32> toOpen;
+    for (qsizetype pos = 0; pos < files->count(); ++pos) {
+        const ListedFile &file = files->fileAt(pos);
+        if (!file.unopened)
+            continue;
+        toOpen.push_back(qint32(pos));
+        // Sized before the threads write their own places in them.
+        const qint32 listing = files->folders[files->files[size_t(pos)].folder].listing;
+        switch (reads.of(file, pos)) {
+        case OpeningRead::Sample:
+            placeFor(&files->openingSamples, *files, listing);
+            *bytes += 2 * ContentReader::edgeSampleSize;
+            break;
+        case OpeningRead::Head:
+            placeFor(&files->openingHeads, *files, listing);
+            *bytes += file.size;
+            break;
+        default:
+            break;
+        }
+    }
+    return toOpen;
+}
+
+// The file at pos opened by the reader, which takes its sample or head
+// digest on the way; false when it cannot be read. Its identity is the
+// open's.
+bool readThroughOpening(ContentReader &reader, CollectedFiles *files, qint32 pos, OpeningRead read,
+                        quint64 folderDevice, SearchCounters *counters)
+{
+    ListedFile &file = listedFileAt(files, pos);
+    const qint32 listing = files->folders[files->files[size_t(pos)].folder].listing;
+    const quint32 place = files->files[size_t(pos)].file;
+    // The reader stamps the file with the device it is listed on.
+    file.device = folderDevice;
+    ContentReader::Stamp stamp;
+    bool opened = false;
+    if (read == OpeningRead::Sample) {
+        quint64 hash = 0;
+        opened = reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
+        if (opened)
+            files->openingSamples[size_t(listing)][place] = OpeningSample{hash, true};
+    } else {
+        ContentReader::Digest digest;
+        opened = reader.digestHead(pos, file.size, &digest, &stamp)
+            != ContentReader::Outcome::Unreadable;
+        if (opened)
+            files->openingHeads[size_t(listing)][place] = OpeningHead{digest, stamp, true};
+        else
+            counters->add(counters->bytesToDigest, -file.size);
+    }
+    if (opened) {
+        file.device = stamp.device;
+        file.inode = stamp.inode;
+        file.identified = stamp.inode != 0;
+        file.unopened = false;
+    }
+    return opened;
+}
+
+// Opens the file at pos once, reading through that open what read says;
+// false when it cannot be read. Each file is written by the one thread that
+// took it.
+bool openOnce(ContentReader &reader, CollectedFiles *files, qint32 pos, OpeningRead read,
+              SearchCounters *counters)
+{
+    const quint32 folder = files->files[size_t(pos)].folder;
+    quint64 folderDevice = files->listings[size_t(files->folders[folder].listing)].device;
+    if (folderDevice == 0)
+        folderDevice = fileIdentity(files->folderPath(folder)).device;
+    if (read == OpeningRead::Nothing || read == OpeningRead::Identity)
+        return openListedFile(files->pathAt(pos), folderDevice, read == OpeningRead::Identity,
+                              &listedFileAt(files, pos));
+    return readThroughOpening(reader, files, pos, read, folderDevice, counters);
+}
+
+void countOpening(UnopenedFileCounts *counts, bool opened, const ListedFile &file, OpeningRead read)
+{
+    counts->opened.fetch_add(1, std::memory_order_relaxed);
+    counts->identitiesRead.fetch_add(opened && file.identified, std::memory_order_relaxed);
+    counts->samplesTaken.fetch_add(opened && read == OpeningRead::Sample,
+                                   std::memory_order_relaxed);
+    counts->headsTaken.fetch_add(opened && read == OpeningRead::Head, std::memory_order_relaxed);
+}
+
+// The files that could not be read are dropped and counted; where those
+// read report one identity while they differ, their device is untrusted.
+void takeOpenings(CollectedFiles *files, const std::vector<qint32> &toOpen,
+                  const std::vector<char> &unreadable, SearchCounters *counters,
+                  std::vector<bool> *dropped)
+{
+    std::vector<qint32> identified;
+    for (size_t i = 0; i < toOpen.size(); ++i) {
+        const qint32 pos = toOpen[i];
+        if (unreadable[i]) {
+            (*dropped)[size_t(pos)] = true;
+            counters->add(counters->filesUnreadable, 1);
+        } else if (files->fileAt(pos).identified) {
+            identified.push_back(pos);
+        }
+    }
+    addIdentityClashes(*files, identified, &files->untrustedDevices);
+}
+
 } // namespace
 
 bool openListedFile(const QString &path, quint64 folderDevice, bool withIdentity, ListedFile *file)
@@ -102,120 +251,26 @@ bool openListedFiles(CollectedFiles *files, bool everyIdentity, int threads,
                      const std::atomic<bool> &stop, SearchCounters *counters,
                      std::vector<bool> *dropped, UnopenedFileCounts *counts)
 {
-    bool anyUnopened = false;
-    for (qsizetype pos = 0; pos < files->count() && !anyUnopened; ++pos)
-        anyUnopened = files->fileAt(pos).unopened;
-    if (!anyUnopened)
+    if (!anyUnopened(*files))
         return !stop.load(std::memory_order_relaxed);
-    // Only files that share their size can be second paths of one file; a
-    // search by name checks every identity. A search by content reads
-    // through this same open what the next stage to open the file would
-    // read: the sample stage's sample, or for a small file whose size too
-    // many share for the small runs, the head stage's digest of it whole.
-    const std::vector<qint32> sizeShared = filesOfItsSize(*files);
-    auto readOf = [&](const ListedFile &file, qsizetype pos) {
-        const qint32 sharers = sizeShared[size_t(pos)];
-        if (everyIdentity)
-            return OpeningRead::Identity;
-        if (sharers < 2)
-            return OpeningRead::Nothing;
-        if (file.size > SampleStage::sampleFloor)
-            return OpeningRead::Sample;
-        return sharers > SmallRunSplitter::maxFiles ? OpeningRead::Head : OpeningRead::Identity;
-    };
-    std::vector<qint32> toOpen;
+    const OpeningReads reads(*files, everyIdentity);
     qint64 bytesToRead = 0;
-    for (qsizetype pos = 0; pos < files->count(); ++pos) {
-        const ListedFile &file = files->fileAt(pos);
-        if (!file.unopened)
-            continue;
-        toOpen.push_back(qint32(pos));
-        // Sized before the threads write their own places in them.
-        const qint32 listing = files->dirs[files->files[size_t(pos)].dir].listing;
-        switch (readOf(file, pos)) {
-        case OpeningRead::Sample:
-            placeFor(&files->openingSamples, *files, listing);
-            bytesToRead += 2 * ContentReader::edgeSampleSize;
-            break;
-        case OpeningRead::Head:
-            placeFor(&files->openingHeads, *files, listing);
-            bytesToRead += file.size;
-            break;
-        default:
-            break;
-        }
-    }
+    const std::vector<qint32> toOpen = filesToOpen(files, reads, &bytesToRead);
     counters->add(counters->bytesToDigest, bytesToRead);
     std::vector<char> unreadable(toOpen.size(), 0);
-    forEachOnThreads<ContentReader>(
-        threads, *files, qsizetype(toOpen.size()), 64, stop, counters,
-        [&](ContentReader &reader, qsizetype i) {
-            const qint32 pos = toOpen[size_t(i)];
-            // Each file is written by the one thread that took it.
-            ListedFile &file = listedFileAt(files, pos);
-            const quint32 dirIndex = files->files[size_t(pos)].dir;
-            const WalkedDir &dir = files->dirs[dirIndex];
-            quint64 folderDevice = files->listings[size_t(dir.listing)].device;
-            if (folderDevice == 0)
-                folderDevice = fileIdentity(files->dirPath(dirIndex)).device;
-            const OpeningRead read = readOf(file, pos);
-            const quint32 place = files->files[size_t(pos)].file;
-            bool opened = false;
-            if (read == OpeningRead::Nothing || read == OpeningRead::Identity) {
-                opened = openListedFile(files->pathAt(pos), folderDevice,
-                                        read == OpeningRead::Identity, &file);
-            } else {
-                // The reader stamps the file with the device it is listed on.
-                file.device = folderDevice;
-                ContentReader::Stamp stamp;
-                if (read == OpeningRead::Sample) {
-                    quint64 hash = 0;
-                    opened =
-                        reader.sample(pos, &hash, &stamp) != ContentReader::Outcome::Unreadable;
-                    if (opened)
-                        files->openingSamples[size_t(dir.listing)][place] =
-                            OpeningSample{hash, true};
-                } else {
-                    ContentReader::Digest digest;
-                    opened = reader.digestHead(pos, file.size, &digest, &stamp)
-                        != ContentReader::Outcome::Unreadable;
-                    if (opened)
-                        files->openingHeads[size_t(dir.listing)][place] =
-                            OpeningHead{digest, stamp, true};
-                    else
-                        counters->add(counters->bytesToDigest, -file.size);
-                }
-                if (opened) {
-                    file.device = stamp.device;
-                    file.inode = stamp.inode;
-                    file.identified = stamp.inode != 0;
-                    file.unopened = false;
-                }
-            }
-            unreadable[size_t(i)] = !opened;
-            if (counts) {
-                counts->opened.fetch_add(1, std::memory_order_relaxed);
-                counts->identitiesRead.fetch_add(opened && file.identified,
-                                                 std::memory_order_relaxed);
-                counts->samplesTaken.fetch_add(opened && read == OpeningRead::Sample,
-                                               std::memory_order_relaxed);
-                counts->headsTaken.fetch_add(opened && read == OpeningRead::Head,
-                                             std::memory_order_relaxed);
-            }
-        });
+    auto openAt = [&](ContentReader &reader, qsizetype i) {
+        const qint32 pos = toOpen[size_t(i)];
+        const OpeningRead read = reads.of(files->fileAt(pos), pos);
+        const bool opened = openOnce(reader, files, pos, read, counters);
+        unreadable[size_t(i)] = !opened;
+        if (counts)
+            countOpening(counts, opened, files->fileAt(pos), read);
+    };
+    forEachOnThreads<ContentReader>(threads, *files, qsizetype(toOpen.size()), 64, stop, counters,
+                                    openAt);
     if (stop.load(std::memory_order_relaxed))
         return false;
-    std::vector<qint32> identified;
-    for (size_t i = 0; i < toOpen.size(); ++i) {
-        const qint32 pos = toOpen[i];
-        if (unreadable[i]) {
-            (*dropped)[size_t(pos)] = true;
-            counters->add(counters->filesUnreadable, 1);
-        } else if (files->fileAt(pos).identified) {
-            identified.push_back(pos);
-        }
-    }
-    addIdentityClashes(*files, identified, &files->untrustedDevices);
+    takeOpenings(files, toOpen, unreadable, counters, dropped);
     return true;
 }
 

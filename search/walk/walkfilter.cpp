@@ -2,14 +2,7 @@
 
 #include "searchclock.h"
 
-#include <QFile>
-
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -45,7 +38,7 @@ WalkFilter makeWalkFilter(const SearchSettings &settings)
             filter.excludeExts.append(QStringLiteral("lnk"));
     }
     filter.skipHidden = settings.excludeHide;
-    filter.skipSubDirs = settings.excludeSub;
+    filter.skipSubFolders = settings.excludeSub;
     // As given: a reading of the settings drops a bound that makes no sense.
     filter.sizeMin = std::max<qint64>(settings.sizeMin, 0);
     filter.sizeMax = std::max<qint64>(settings.sizeMax, 0);
@@ -53,13 +46,13 @@ WalkFilter makeWalkFilter(const SearchSettings &settings)
     return filter;
 }
 
-bool isFlashEntry(bool isDir, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs)
+bool isFlashEntry(bool isFolder, bool hasBirth, qint64 birthMsecs, qint64 modifiedMsecs)
 {
     if (hasBirth)
         return isFlashBirth(birthMsecs);
     // A folder's modification time changes with every entry added or removed:
     // a folder being written to is no transient one.
-    if (isDir)
+    if (isFolder)
         return false;
     // The stand-in looks back only: a time in the future (a clock that was
     // wrong, FAT media written east of here) would hide the file for ever.
@@ -74,23 +67,4 @@ bool suffixExcluded(const WalkFilter &filter, const QString &lowerSuffix)
     if (!filter.excludeExts.isEmpty() && filter.excludeExts.contains(lowerSuffix))
         return true;
     return false;
-}
-
-bool isUnreadable(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    // Non-blocking, so that a file swapped for a pipe after the listing
-    // cannot hang the walk.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return true;
-    ::close(fd);
-    return false;
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    file.close();
-    return false;
-#endif
 }

@@ -9,7 +9,7 @@ EntryStatus toolkitEntryStatus(const QFileInfo &info)
     if (info.isFile())
         status.type = EntryStatus::Type::File;
     else if (info.isDir())
-        status.type = EntryStatus::Type::Dir;
+        status.type = EntryStatus::Type::Folder;
     else if (info.exists())
         status.type = EntryStatus::Type::Other;
     // The toolkit's listing shows only what it can tell a file or folder.

@@ -14,9 +14,9 @@ class QFileInfo;
 // or folder, whether it is hidden.
 struct EntryHint
 {
-    enum class Type : quint8 { Unknown, File, Dir };
+    enum class Type : quint8 { Unknown, File, Folder };
     Type type = Type::Unknown;
-    bool hidden = false; // only where type is File or Dir
+    bool hidden = false; // only where type is File or Folder
 };
 
 // An entry's status, links followed.
@@ -25,7 +25,7 @@ struct EntryStatus
     // Missing: it could not be examined (gone, a broken link, no access).
     // Other: neither file nor folder; listed: whether the toolkit's listing
     // shows it all the same (a link to a pipe, say).
-    enum class Type : quint8 { Missing, File, Dir, Other };
+    enum class Type : quint8 { Missing, File, Folder, Other };
     Type type = Type::Missing;
     bool listed = false;
     bool hidden = false;
@@ -39,7 +39,7 @@ struct EntryStatus
 // listing's order; Passed ones do, but are not kept.
 struct EntryVerdict
 {
-    enum class Kind : quint8 { Unlisted, Passed, File, Dir };
+    enum class Kind : quint8 { Unlisted, Passed, File, Folder };
     Kind kind = Kind::Unlisted;
     bool unreadable = false;  // a file the filters keep that cannot be read
     bool undecodable = false; // a file or folder the filters keep whose name cannot be decoded
@@ -62,18 +62,18 @@ EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool dec
     auto skippedFile = [&](bool hidden) {
         return (filter.skipHidden && hidden) || rules.suffixExcluded(name);
     };
-    auto skippedDir = [&](bool hidden) {
-        return filter.skipSubDirs || (filter.skipHidden && hidden) || rules.folderExcluded(name);
+    auto skippedFolder = [&](bool hidden) {
+        return filter.skipSubFolders || (filter.skipHidden && hidden) || rules.folderExcluded(name);
     };
     // Decided by the name alone, without a look at the status.
     if (decodable && hint.type == EntryHint::Type::File && skippedFile(hint.hidden))
         return EntryVerdict{Kind::Passed, false, false, false};
-    if (decodable && hint.type == EntryHint::Type::Dir && skippedDir(hint.hidden))
+    if (decodable && hint.type == EntryHint::Type::Folder && skippedFolder(hint.hidden))
         return EntryVerdict{Kind::Passed, false, false, false};
     const EntryStatus st = status();
     const bool hidden = hinted ? hint.hidden : st.hidden;
     const bool isFile = st.type == EntryStatus::Type::File;
-    const bool isDir = st.type == EntryStatus::Type::Dir;
+    const bool isFolder = st.type == EntryStatus::Type::Folder;
     if (st.type == EntryStatus::Type::Missing) {
         // A broken link is not listed; a file or folder that cannot be
         // examined is, and is passed over.
@@ -82,14 +82,15 @@ EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool dec
             decodable && hint.type == EntryHint::Type::File && !skippedFile(hint.hidden);
         return verdict;
     }
-    verdict.kind = isFile || isDir || hinted || st.listed ? Kind::Passed : Kind::Unlisted;
+    verdict.kind = isFile || isFolder || hinted || st.listed ? Kind::Passed : Kind::Unlisted;
     // A file outside the size range is not searched at all, not even
     // counted as left out; it still takes its place in the listing's order.
     if (isFile && filter.sizeOutside(st.size))
         return verdict;
     if (!decodable) {
         // Its name would be read back as another file's.
-        verdict.undecodable = (isFile && !skippedFile(hidden)) || (isDir && !skippedDir(hidden));
+        verdict.undecodable =
+            (isFile && !skippedFile(hidden)) || (isFolder && !skippedFolder(hidden));
         return verdict;
     }
     if (isFile && !skippedFile(hidden)) {
@@ -100,11 +101,11 @@ EntryVerdict judgeEntry(const ListingRules &rules, QByteArrayView name, bool dec
         } else {
             verdict.unreadable = true;
         }
-    } else if (isDir && !skippedDir(hidden)) {
+    } else if (isFolder && !skippedFolder(hidden)) {
         if (isFlashEntry(true, st.hasBirth, st.birthMsecs, st.modifiedMsecs))
             verdict.justCreated = true;
         else
-            verdict.kind = Kind::Dir;
+            verdict.kind = Kind::Folder;
     }
     return verdict;
 }

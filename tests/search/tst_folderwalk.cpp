@@ -282,7 +282,7 @@ void TestFolderWalk::walkOrder()
 
     QCOMPARE(collectFiles(top, filter), expected);
     QCOMPARE(engineCollect({top}, plainSettings()), expected);
-    QCOMPARE(collectSubDirs(top, filter).size(), 4);
+    QCOMPARE(collectSubFolders(top, filter).size(), 4);
 }
 
 void TestFolderWalk::topFolder()
@@ -336,7 +336,7 @@ void TestFolderWalk::transientItems()
     SearchClock::setOffsetMsecs(reference + age - QDateTime::currentMSecsSinceEpoch());
 
     QCOMPARE(isFlashFile(top + "/new.txt"), !kept);
-    QCOMPARE(isFlashDir(top + "/newdir"), !kept);
+    QCOMPARE(isFlashFolder(top + "/newdir"), !kept);
     const QStringList expected =
         kept ? QStringList{top + "/new.txt", top + "/newdir/inside.txt"} : QStringList();
     QCOMPARE(sorted(collectFiles(top, makeWalkFilter(plainSettings()))), expected);
@@ -349,7 +349,7 @@ void TestFolderWalk::transientItems()
 // only, and only looking back.
 void TestFolderWalk::transientWithoutBirthTime_data()
 {
-    QTest::addColumn<bool>("isDir");
+    QTest::addColumn<bool>("isFolder");
     QTest::addColumn<bool>("hasBirth");
     QTest::addColumn<qint64>("birthAge"); // milliseconds before now
     QTest::addColumn<qint64>("modifiedAge");
@@ -382,13 +382,13 @@ void TestFolderWalk::transientWithoutBirthTime_data()
 
 void TestFolderWalk::transientWithoutBirthTime()
 {
-    QFETCH(bool, isDir);
+    QFETCH(bool, isFolder);
     QFETCH(bool, hasBirth);
     QFETCH(qint64, birthAge);
     QFETCH(qint64, modifiedAge);
     QFETCH(bool, flash);
     const qint64 now = SearchClock::nowMsecs();
-    QCOMPARE(isFlashEntry(isDir, hasBirth, now - birthAge, now - modifiedAge), flash);
+    QCOMPARE(isFlashEntry(isFolder, hasBirth, now - birthAge, now - modifiedAge), flash);
 }
 
 void TestFolderWalk::linkCycles()
@@ -416,7 +416,7 @@ void TestFolderWalk::linkCycles()
         names.append(QFileInfo(path).fileName());
     QCOMPARE(sorted(names), (QStringList{"a.txt", "b.txt", "o.txt"}));
     // One of the three paths to sub, and the outside folder without its link back.
-    QCOMPARE(collectSubDirs(top, filter).size(), 2);
+    QCOMPARE(collectSubFolders(top, filter).size(), 2);
     QCOMPARE(engineCollect({top}, plainSettings()), reference);
     // A second searched folder already reached through a link adds nothing.
     QCOMPARE(engineCollect({top, outside}, plainSettings()), reference);
@@ -700,12 +700,12 @@ void TestFolderWalk::portableListingAgrees()
                                     - QDateTime::currentMSecsSinceEpoch());
     const ListingRules rules(makeWalkFilter(settings));
     const std::atomic<bool> stop{false};
-    DirListing fast;
-    DirListing portable;
+    FolderListing fast;
+    FolderListing portable;
     {
         UnprivilegedScope unprivileged;
-        QVERIFY(listDirectory(path.toUtf8(), rules, stop, &fast));
-        QVERIFY(listDirectoryPortable(path.toUtf8(), rules, stop, &portable));
+        QVERIFY(listFolder(path.toUtf8(), rules, stop, &fast));
+        QVERIFY(listFolderPortable(path.toUtf8(), rules, stop, &portable));
         std::vector<ListedFile> opened;
         for (ListedFile f : fast.files) {
             const QString filePath = path + "/" + QString::fromUtf8(fast.nameOf(f));
@@ -717,7 +717,7 @@ void TestFolderWalk::portableListingAgrees()
         fast.files = opened;
     }
 
-    auto filesOf = [](const DirListing &listing) {
+    auto filesOf = [](const FolderListing &listing) {
         QStringList out;
         for (const ListedFile &f : listing.files)
             out.append(QString("%1 %2 %3 %4 %5")
@@ -728,9 +728,9 @@ void TestFolderWalk::portableListingAgrees()
                            .arg(f.mtime));
         return out;
     };
-    auto dirsOf = [](const DirListing &listing) {
+    auto foldersOf = [](const FolderListing &listing) {
         QStringList out;
-        for (const ListedDir &d : listing.subDirs)
+        for (const ListedFolder &d : listing.subFolders)
             out.append(QString("%1 %2 %3")
                            .arg(QString::fromUtf8(listing.nameOf(d)))
                            .arg(d.device)
@@ -738,7 +738,7 @@ void TestFolderWalk::portableListingAgrees()
         return out;
     };
     QCOMPARE(filesOf(fast), filesOf(portable));
-    QCOMPARE(dirsOf(fast), dirsOf(portable));
+    QCOMPARE(foldersOf(fast), foldersOf(portable));
     QCOMPARE(fast.unreadableFiles, portable.unreadableFiles);
     QCOMPARE(fast.justCreatedItems, portable.justCreatedItems);
     if (justNow)
@@ -814,28 +814,28 @@ void TestFolderWalk::largeFolderInToolkitOrder()
         QDir(top).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
                             QDir::Name | QDir::IgnoreCase);
     QStringList files;
-    QStringList dirs;
+    QStringList folders;
     for (const QString &name : toolkitOrder) {
         const QString path = top + "/" + name;
         if (QFileInfo(path).isFile() && !skipFile(path, filter))
             files.append(name);
-        else if (QFileInfo(path).isDir() && !skipDir(path, filter))
-            dirs.append(name);
+        else if (QFileInfo(path).isDir() && !skipFolder(path, filter))
+            folders.append(name);
     }
     QVERIFY(files.size() > 1000);
 
     const ListingRules rules(filter);
     const std::atomic<bool> stop{false};
-    DirListing listing;
-    QVERIFY(listDirectory(top.toUtf8(), rules, stop, &listing));
+    FolderListing listing;
+    QVERIFY(listFolder(top.toUtf8(), rules, stop, &listing));
     QStringList listedFiles;
     for (const ListedFile &f : listing.files)
         listedFiles.append(QString::fromUtf8(listing.nameOf(f)));
-    QStringList listedDirs;
-    for (const ListedDir &d : listing.subDirs)
-        listedDirs.append(QString::fromUtf8(listing.nameOf(d)));
+    QStringList listedFolders;
+    for (const ListedFolder &d : listing.subFolders)
+        listedFolders.append(QString::fromUtf8(listing.nameOf(d)));
     QCOMPARE(listedFiles, files);
-    QCOMPARE(listedDirs, dirs);
+    QCOMPARE(listedFolders, folders);
 
     QStringList paths;
     for (const QString &name : files)

@@ -866,9 +866,9 @@ void TestSearchEngine::stopDuringWalk()
                          &files));
     QCOMPARE(files.count(), qsizetype(0));
 
-    DirListing listing;
-    QVERIFY(!listDirectory(QFile::encodeName(path("unique100")),
-                           ListingRules(makeWalkFilter(plainSettings())), stop, &listing));
+    FolderListing listing;
+    QVERIFY(!listFolder(QFile::encodeName(path("unique100")),
+                        ListingRules(makeWalkFilter(plainSettings())), stop, &listing));
     QVERIFY(listing.files.empty());
 }
 

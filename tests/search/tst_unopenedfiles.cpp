@@ -27,7 +27,7 @@ constexpr qint64 agedOffset = 10000;
 // readable nor identified yet.
 void forgetOpens(CollectedFiles *files)
 {
-    for (DirListing &listing : files->listings) {
+    for (FolderListing &listing : files->listings) {
         for (ListedFile &file : listing.files) {
             file.device = 0;
             file.inode = 0;

@@ -9,10 +9,10 @@
 
 namespace {
 
-bool isFlashInfo(const QFileInfo &info, bool isDir)
+bool isFlashInfo(const QFileInfo &info, bool isFolder)
 {
     const QDateTime birth = info.fileTime(QFileDevice::FileBirthTime);
-    return isFlashEntry(isDir, birth.isValid(), birth.toMSecsSinceEpoch(),
+    return isFlashEntry(isFolder, birth.isValid(), birth.toMSecsSinceEpoch(),
                         info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
 }
 
@@ -23,18 +23,18 @@ QStringList listFolder(const QString &folder)
                                   QDir::Name | QDir::IgnoreCase);
 }
 
-void appendSubDirs(const QString &folder, const WalkFilter &filter, FolderVisits *entered,
-                   QStringList *result)
+void appendSubFolders(const QString &folder, const WalkFilter &filter, FolderVisits *entered,
+                      QStringList *result)
 {
     const QStringList names = listFolder(folder);
     for (const QString &name : names) {
         const QString path = joinPath(folder, name);
-        if (!QFileInfo(path).isDir() || skipDir(path, filter))
+        if (!QFileInfo(path).isDir() || skipFolder(path, filter))
             continue;
         if (!entered->firstVisit(folderKey(fileIdentity(path), path)))
             continue;
         result->append(path);
-        appendSubDirs(path, filter, entered, result);
+        appendSubFolders(path, filter, entered, result);
     }
 }
 
@@ -55,12 +55,12 @@ QString joinPath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-QStringList collectSubDirs(const QString &folder, const WalkFilter &filter)
+QStringList collectSubFolders(const QString &folder, const WalkFilter &filter)
 {
     FolderVisits entered;
     entered.firstVisit(folderKey(fileIdentity(folder), folder));
     QStringList result;
-    appendSubDirs(folder, filter, &entered, &result);
+    appendSubFolders(folder, filter, &entered, &result);
     return result;
 }
 
@@ -68,13 +68,13 @@ QStringList collectFiles(const QString &folder, const WalkFilter &filter)
 {
     QStringList result;
     appendFiles(folder, filter, &result);
-    const QStringList subDirs = collectSubDirs(folder, filter);
-    for (const QString &dir : subDirs)
-        appendFiles(dir, filter, &result);
+    const QStringList subFolders = collectSubFolders(folder, filter);
+    for (const QString &sub : subFolders)
+        appendFiles(sub, filter, &result);
     return result;
 }
 
-bool isFlashDir(const QString &path)
+bool isFlashFolder(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isDir())
@@ -90,13 +90,13 @@ bool isFlashFile(const QString &path)
     return isFlashInfo(info, false);
 }
 
-bool skipDir(const QString &path, const WalkFilter &filter)
+bool skipFolder(const QString &path, const WalkFilter &filter)
 {
-    if (isFlashDir(path))
+    if (isFlashFolder(path))
         return true;
     if (filter.skipHidden && QFileInfo(path).isHidden())
         return true;
-    return filter.skipSubDirs;
+    return filter.skipSubFolders;
 }
 
 bool skipFile(const QString &path, const WalkFilter &filter)

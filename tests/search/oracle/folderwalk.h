@@ -20,14 +20,14 @@ QStringList collectFiles(const QString &folder, const WalkFilter &filter);
 
 // The sub-folders the walk enters, in pre-order. A real folder is entered
 // once, through the first path that reaches it, so link cycles end.
-QStringList collectSubDirs(const QString &folder, const WalkFilter &filter);
+QStringList collectSubFolders(const QString &folder, const WalkFilter &filter);
 
 // The walk's tests of one entry, in the same plain style: true when the
 // sub-folder is not to be entered, the file left out, or either transient
 // (gone, or born a moment ago).
-bool skipDir(const QString &path, const WalkFilter &filter);
+bool skipFolder(const QString &path, const WalkFilter &filter);
 bool skipFile(const QString &path, const WalkFilter &filter);
-bool isFlashDir(const QString &path);
+bool isFlashFolder(const QString &path);
 bool isFlashFile(const QString &path);
 
 #endif

@@ -24,7 +24,7 @@ struct PlainFilter
     QStringList admitExts;
     QStringList excludeExts;
     bool skipHidden = false;
-    bool skipSubDirs = false;
+    bool skipSubFolders = false;
 };
 
 PlainFilter plainFilter(const SearchSettings &s)
@@ -40,7 +40,7 @@ PlainFilter plainFilter(const SearchSettings &s)
             f.excludeExts << "lnk";
     }
     f.skipHidden = s.excludeHide;
-    f.skipSubDirs = s.excludeSub;
+    f.skipSubFolders = s.excludeSub;
     return f;
 }
 
@@ -70,7 +70,7 @@ bool skipFile(const QString &path, const PlainFilter &f)
 
 // walked holds the canonical path of every folder entered in this search, so
 // a link back to an ancestor (or to any folder seen before) is not followed.
-void collectSubDirs(const QString &folder, const PlainFilter &f, QSet<QString> &walked, QStringList &out)
+void collectSubFolders(const QString &folder, const PlainFilter &f, QSet<QString> &walked, QStringList &out)
 {
     for (const QString &name : listFolder(folder)) {
         const QString path = folder + "/" + name;
@@ -79,14 +79,14 @@ void collectSubDirs(const QString &folder, const PlainFilter &f, QSet<QString> &
             continue;
         if (f.skipHidden && info.isHidden())
             continue;
-        if (f.skipSubDirs)
+        if (f.skipSubFolders)
             continue;
         const QString canonical = info.canonicalFilePath();
         if (walked.contains(canonical))
             continue;
         walked.insert(canonical);
         out << path;
-        collectSubDirs(path, f, walked, out);
+        collectSubFolders(path, f, walked, out);
     }
 }
 
@@ -98,7 +98,7 @@ QStringList collectOne(const QString &folder, const PlainFilter &f, QSet<QString
         return files;
     walked.insert(canonical);
     QStringList dirs;
-    collectSubDirs(folder, f, walked, dirs);
+    collectSubFolders(folder, f, walked, dirs);
     dirs.prepend(folder);
     for (const QString &dir : std::as_const(dirs)) {
         for (const QString &name : listFolder(dir)) {

@@ -466,15 +466,7 @@ void TestShellBin::restoreRefuses()
 
 void TestShellBin::driveWithoutBinIsRefusedFirst_data()
 {
-    QTest::addColumn<uint>("type");
-    QTest::addColumn<QString>("why");
-#ifdef Q_OS_WIN
-    QTest::newRow("network drive") << uint(DRIVE_REMOTE) << QStringLiteral("网络位置没有回收站");
-    QTest::newRow("removable drive")
-        << uint(DRIVE_REMOVABLE) << QStringLiteral("此驱动器没有回收站");
-#else
-    QTest::newRow("Windows only") << 0u << QString();
-#endif
+    WineDrive::addRowsWithoutBin();
 }
 
 // A drive whose files the shell would delete for good is refused before the

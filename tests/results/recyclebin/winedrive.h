@@ -22,6 +22,11 @@ public:
     bool isMapped() const { return mapped; }
     QString root() const { return QString(QChar(letter)) + QStringLiteral(":/"); }
 
+    // Adds the rows ("type", "why") of tests over the drives without a bin:
+    // a network and a removable drive with the reason a move is refused
+    // with, or on other systems one row whose test skips.
+    static void addRowsWithoutBin();
+
 private:
     char16_t letter = 0;
     bool mapped = false;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QTest>
 
 #include <qt_windows.h>
 #include <winioctl.h>
@@ -83,4 +84,13 @@ WineDrive::~WineDrive()
 {
     if (mapped)
         defineWineDrive(wchar_t(letter), DRIVE_NO_ROOT_DIR, {});
+}
+
+void WineDrive::addRowsWithoutBin()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("network drive") << uint(DRIVE_REMOTE) << QStringLiteral("网络位置没有回收站");
+    QTest::newRow("removable drive")
+        << uint(DRIVE_REMOVABLE) << QStringLiteral("此驱动器没有回收站");
 }

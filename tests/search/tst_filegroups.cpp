@@ -1,10 +1,8 @@
-#include "filegroups.h"
+#include "grouptables.h"
 
 #include <QtTest>
 
 #include <vector>
-
-using Groups = QList<QList<int>>;
 
 // The groups type every stage takes and gives: what its filter keeps and
 // its append joins, group by group and member by member.
@@ -20,17 +18,6 @@ private slots:
 };
 
 namespace {
-
-FileGroups groupsOf(const Groups &groups)
-{
-    FileGroups made;
-    for (const QList<int> &group : groups) {
-        for (const int pos : group)
-            made.add(qint32(pos));
-        made.close();
-    }
-    return made;
-}
 
 // Each group as its members, read through every accessor a stage uses.
 Groups listOf(const FileGroups &groups)

@@ -1,14 +1,12 @@
 #include "collectedfiles.h"
-#include "filegroups.h"
 #include "groupingstage.h"
+#include "grouptables.h"
 #include "searchcounters.h"
 
 #include <QtTest>
 
 #include <atomic>
 #include <vector>
-
-using Groups = QList<QList<int>>;
 
 // The pairing of the grouping stage over groups found: which heads it takes
 // and with which members, in what order, in both comparisons and at every
@@ -26,17 +24,6 @@ private slots:
 };
 
 namespace {
-
-FileGroups groupsOf(const Groups &groups)
-{
-    FileGroups made;
-    for (const QList<int> &group : groups) {
-        for (const int pos : group)
-            made.add(qint32(pos));
-        made.close();
-    }
-    return made;
-}
 
 // What one grouping stage stored and said.
 struct Grouped

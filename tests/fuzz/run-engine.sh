@@ -5,6 +5,7 @@
 # any difference, crash, hang or leak fails.
 #   FUZZ_SECONDS  run time (default 60)
 #   FUZZ_DIR      work folder to keep (default: a temporary one, removed on success)
+#   FUZZ_BUILD_ONLY=1  only builds it (CI builds ahead, then runs)
 #   FUZZ_BUILD_DIR, CXX_FUZZ  see build.sh
 set -e
 cd "$(dirname "$0")/../.."
@@ -19,6 +20,10 @@ fi
 
 echo "engine fuzzer: building"
 fuzzer="$(sh tests/fuzz/build.sh enginefuzzer)"
+if [ "${FUZZ_BUILD_ONLY:-}" = 1 ]; then
+    [ -n "$FUZZ_DIR" ] || rm -rf "$work"
+    exit 0
+fi
 
 # New inputs go to the work copy; the committed seed corpus stays small. The
 # trees are written under TMPDIR, one at a time, and removed after each input.

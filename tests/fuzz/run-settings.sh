@@ -4,6 +4,7 @@
 # check fails.
 #   FUZZ_SECONDS  run time (default 60)
 #   FUZZ_DIR      work folder to keep (default: a temporary one, removed on success)
+#   FUZZ_BUILD_ONLY=1  only builds it (CI builds ahead, then runs)
 #   FUZZ_BUILD_DIR, CXX_FUZZ  see build.sh
 set -e
 cd "$(dirname "$0")/../.."
@@ -18,6 +19,10 @@ fi
 
 echo "settings fuzzer: building"
 fuzzer="$(sh tests/fuzz/build.sh settingsfuzzer)"
+if [ "${FUZZ_BUILD_ONLY:-}" = 1 ]; then
+    [ -n "$FUZZ_DIR" ] || rm -rf "$work"
+    exit 0
+fi
 
 # New inputs go to the work copy; the committed seed corpus stays small.
 mkdir -p "$work/corpus" "$work/artifacts"

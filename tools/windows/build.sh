@@ -6,6 +6,7 @@
 #                  installs the 32-bit half of wine that runs the installer
 #                  (packaging/check-windows-package.sh does, under wine)
 #   windows-test - builds the tests too and runs them under wine with ctest
+#   windows-test-build - builds the tests too, without running them
 # Extra CMake arguments come from $CMAKE_ARGS.
 set -e
 cd "$(dirname "$0")/../.."
@@ -16,20 +17,15 @@ BUILD_DIR="${BUILD_DIR:-build-windows}"
 # from Debian; makensis from nsis.
 sh tools/install-missing.sh cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-translations-l10n \
     g++-mingw-w64-x86-64-posix wine wine64 nsis xz-utils
-if [ "$what" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    # The installer itself is a 32-bit program: wine needs its 32-bit half,
-    # which Debian keeps in its i386 architecture.
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO dpkg --add-architecture i386
-    $SUDO apt-get update -q
-fi
+# The installer itself is a 32-bit program: wine needs its 32-bit half,
+# which Debian keeps in its i386 architecture (install-missing.sh adds it).
 if [ "$what" = windows ]; then sh tools/install-missing.sh wine32:i386; fi
 qt="$(sh tools/windows/qt-mingw.sh)"
 
 case "$what" in
     windows) tests=OFF ;;
-    windows-test) tests=ON ;;
-    *) echo "usage: $0 windows|windows-test" >&2; exit 2 ;;
+    windows-test|windows-test-build) tests=ON ;;
+    *) echo "usage: $0 windows|windows-test|windows-test-build" >&2; exit 2 ;;
 esac
 # Qt's toolchain file finds Qt wherever the prefix lies; ours names the
 # compilers.
@@ -48,4 +44,5 @@ case "$what" in
         ls -l ./*-win64.exe ./*-win64.zip ;;
     windows-test)
         ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" ;;
+    windows-test-build) ;;
 esac

@@ -12,7 +12,8 @@ APP_ID=veldaro-dupfinder
 # file; the toolkit's translations that the build embeds
 sh tools/install-missing.sh desktop-file-utils dpkg-dev file qt6-translations-l10n
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUPFINDER_BUILD_TESTS=OFF
+# CMAKE_ARGS: further options, as tools/build.sh takes them (CI: warnings as errors).
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUPFINDER_BUILD_TESTS=OFF ${CMAKE_ARGS:-}
 # The package carries only the program; the tests and tools need not be built.
 cmake --build "$BUILD_DIR" --target dupfinder
 rm -f "$BUILD_DIR"/*.deb

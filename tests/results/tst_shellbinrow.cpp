@@ -2,11 +2,11 @@
 #include "filesystemfixtures.h"
 #include "modalanswerer.h"
 #include "resultactions.h"
-#include "trashnotices.h"
 #include "resultsmodel.h"
 #include "resultsview.h"
 #include "searchedfile.h"
 #include "testsandbox.h"
+#include "trashnotices.h"
 #include "winedrive.h"
 
 #include <QDir>
@@ -15,10 +15,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
-#endif
 
 // A row whose file lies where Windows' shell has no bin: the row's move is
 // refused with the reason, and the row and its file stay. The bin's own
@@ -48,22 +44,15 @@ void TestShellBinRow::rowOnDriveWithoutBinStays_data()
 
 void TestShellBinRow::rowOnDriveWithoutBinStays()
 {
-#ifndef Q_OS_WIN
-    QSKIP("the drive types of Windows");
-#else
     QFETCH(uint, type);
     QFETCH(QString, why);
-    if (!runsUnderWine())
-        QSKIP("maps a drive through wine's mount manager");
     const QString folder =
         sandbox->makeFolder(QStringLiteral("drive-%1").arg(QTest::currentDataTag()));
-    const WineDrive drive(type, folder);
-    if (!drive.isMapped())
-        QSKIP("wine's mount manager took no new drive");
-    const std::wstring root = QDir::toNativeSeparators(drive.root()).toStdWString();
-    QCOMPARE(GetDriveTypeW(root.c_str()), UINT(type));
-    const QString path = drive.root() + "副本.txt";
-    QVERIFY(writeFile(path, "stays"));
+    const FileOnWineDrive file(type, folder, QStringLiteral("副本.txt"), "stays");
+    if (!file.skipReason().isEmpty())
+        QSKIP(qPrintable(file.skipReason()));
+    QVERIFY2(file.failure().isEmpty(), qPrintable(file.failure()));
+    const QString path = file.path();
 
     // The row's move looks at the file as the search saw it. wine's mapped
     // network drive has been seen, on a loaded machine, to answer a second
@@ -89,7 +78,6 @@ void TestShellBinRow::rowOnDriveWithoutBinStays()
     QFile kept(folder + "/副本.txt");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("stays"));
-#endif
 }
 
 QTEST_MAIN(TestShellBinRow)

@@ -473,28 +473,20 @@ void TestShellBin::driveWithoutBinIsRefusedFirst_data()
 // shell is asked, and the notice says why.
 void TestShellBin::driveWithoutBinIsRefusedFirst()
 {
-#ifndef Q_OS_WIN
-    QSKIP("the drive types of Windows");
-#else
     QFETCH(uint, type);
     QFETCH(QString, why);
-    if (!runsUnderWine())
-        QSKIP("maps a drive through wine's mount manager");
     const QString folder =
         sandbox->makeFolder(QStringLiteral("drive-%1").arg(QTest::currentDataTag()));
-    const WineDrive drive(type, folder);
-    if (!drive.isMapped())
-        QSKIP("wine's mount manager took no new drive");
-    const std::wstring root = QDir::toNativeSeparators(drive.root()).toStdWString();
-    QCOMPARE(GetDriveTypeW(root.c_str()), UINT(type));
-    const QString path = drive.root() + "副本.txt";
-    QVERIFY(writeFile(path, "stays"));
+    const FileOnWineDrive file(type, folder, QStringLiteral("副本.txt"), "stays");
+    if (!file.skipReason().isEmpty())
+        QSKIP(qPrintable(file.skipReason()));
+    QVERIFY2(file.failure().isEmpty(), qPrintable(file.failure()));
+    const QString path = file.path();
 
     QString whyNot;
     QVERIFY(!moveToRecycleBin(path, nullptr, &whyNot));
     QCOMPARE(whyNot, why);
     QVERIFY(QFileInfo(folder + "/副本.txt").isFile());
-#endif
 }
 
 void TestShellBin::shellFailuresReadAsTheirReason_data()

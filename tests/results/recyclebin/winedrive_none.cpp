@@ -14,3 +14,8 @@ void WineDrive::addRowsWithoutBin()
     QTest::addColumn<QString>("why");
     QTest::newRow("Windows only") << 0u << QString();
 }
+
+FileOnWineDrive::FileOnWineDrive(unsigned int, const QString &, const QString &, const QByteArray &)
+    : skip(QStringLiteral("the drive types of Windows"))
+{
+}

@@ -1,5 +1,8 @@
 #include "winedrive.h"
 
+#include "filesystemfixtures.h"
+#include "testsandbox.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QTest>
@@ -93,4 +96,27 @@ void WineDrive::addRowsWithoutBin()
     QTest::newRow("network drive") << uint(DRIVE_REMOTE) << QStringLiteral("网络位置没有回收站");
     QTest::newRow("removable drive")
         << uint(DRIVE_REMOVABLE) << QStringLiteral("此驱动器没有回收站");
+}
+
+FileOnWineDrive::FileOnWineDrive(unsigned int type, const QString &folder, const QString &name,
+                                 const QByteArray &content)
+{
+    if (!runsUnderWine()) {
+        skip = QStringLiteral("maps a drive through wine's mount manager");
+        return;
+    }
+    drive.emplace(type, folder);
+    if (!drive->isMapped()) {
+        skip = QStringLiteral("wine's mount manager took no new drive");
+        return;
+    }
+    const std::wstring root = QDir::toNativeSeparators(drive->root()).toStdWString();
+    const UINT answered = GetDriveTypeW(root.c_str());
+    if (answered != UINT(type)) {
+        failed = QStringLiteral("the drive answers type %1, not %2").arg(answered).arg(type);
+        return;
+    }
+    filePath = drive->root() + name;
+    if (!writeFile(filePath, content))
+        failed = QStringLiteral("could not write ") + filePath;
 }
